@@ -1,0 +1,26 @@
+// Band outline: the 20-pixel strip along the sampled curve, and the point constructions off it.
+#pragma once
+#include "geometry/MyArray.h"
+#include "geometry/Point.h"
+
+// The overflow signal that the graduation builders and the outline raise when a buffer runs out.
+constexpr int kOverflowSignal = 1;
+
+// Point at signed distance a along the normal of the segment (x0,y0)->(x1,y1), rounded;
+// returns the normal's angle in radians (a further half turn when reversed).
+double NormalPoint(POINT* result, bool reversed, int a, double x0, double y0, double x1, double y1);
+
+// (x0,y0) + n N - b T, n = a (or -a when reversed): off the normal and back along the tangent.
+void CapPoint(int a, POINT* result, bool reversed, int b, double x0, double y0, double x1, double y1);
+
+// Builds the outline polygon of samples xs/ys[0..S] into vertices (sized here from S and
+// factor) and returns the vertex count; throws kOverflowSignal when the buffer fills.
+int OutlinePolygon(CMyArray<POINT>& vertices, const double* xs, const double* ys, int S,
+                   bool reversed, int factor);
+
+#ifdef _WIN32
+#include <windows.h>
+// Makes the band region with CreatePolygonRgn and stores it in *region; on overflow the
+// signal propagates and *region keeps its value.
+void BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S, int factor);
+#endif

@@ -1,0 +1,80 @@
+// Every resource, command, control and message number of Orvane, shared by the .rc and the code.
+#pragma once
+
+// Strings
+#define IDS_TITLE            103   // "Orvane": window title and program name
+#define IDS_WINDOW_CLASS     110   // "MIRELO": class name of the main window
+#define IDS_TIP_SHOWN        200   // tip of the notification icon, ruler shown
+#define IDS_TIP_HIDDEN       201   // ... ruler hidden
+#define IDS_TIP_MINIMIZED    202   // ... unused state 2
+#define IDS_TIP_MAXIMIZED    203   // ... unused state 3
+#define IDS_COLOR            210   // fallback name in the colour chooser's caption
+#define IDS_RULER_BACK       220
+#define IDS_RULER_CIRCLE     221
+#define IDS_RULER_EDGE       222
+#define IDS_RULER_MARK       223
+#define IDS_SCALE_BACK       224
+#define IDS_SCALE_CIRCLE     225
+#define IDS_SCALE_EDGE       226
+#define IDS_SCALE_MARK       227
+
+// Dialogs, menu, accelerators
+#define IDD_ABOUT            105
+#define IDD_SETTINGS         106
+#define IDD_SCALE            107
+#define IDR_ACCELERATORS     110
+#define IDR_CONTEXT_MENU     128
+
+// Icons and cursor
+#define IDC_HANDLE_CURSOR    111
+#define IDI_ORVANE           130   // class icon, 16/32/48
+#define IDI_ORVANE_SMALL     131   // small class icon and settings dialog icon, 16
+#define IDI_TRAY_SHOWN       132
+#define IDI_TRAY_HIDDEN      133
+#define IDI_TRAY_MINIMIZED   134
+#define IDI_TRAY_MAXIMIZED   135
+
+// Submenus of the context menu, by position
+#define MENU_RULER           0
+#define MENU_SCALE           1
+#define MENU_TRAY            2
+
+// Commands
+#define ID_ABOUT             32771
+#define ID_EXIT              32772
+#define ID_SETTINGS          32773
+#define ID_ADD_HANDLE        32774
+#define ID_DELETE_HANDLE     32776
+#define ID_HORIZONTAL        32777
+#define ID_VERTICAL          32778
+#define ID_FLIP              32779
+#define ID_REVERSE_MARKS     32780
+#define ID_HIDE              32782
+#define ID_SHOW              32783
+#define ID_HIDE_SCALE        32784
+#define ID_SHOW_SCALE        32785
+#define ID_REFRESH           32786
+
+// Notification-area icon
+#define WM_TRAYNOTIFY        32897   // 0x8081, the icon's callback message
+#define TRAY_ICON_ID         32898   // 0x8082, the icon's identifier towards the shell
+
+// Controls of the settings dialog
+#define IDC_RULER_BACK_BTN   1000
+#define IDC_RULER_CIRCLE_BTN 1001
+#define IDC_RULER_EDGE_BTN   1002
+#define IDC_RULER_MARK_BTN   1003
+#define IDC_RULER_BACK_PIC   1004
+#define IDC_RULER_CIRCLE_PIC 1005
+#define IDC_RULER_MARK_PIC   1007
+#define IDC_TOPMOST          1009
+#define IDC_UNIT             1010
+#define IDC_UNIT_SPIN        1011
+#define IDC_SHOW_SCALE       1012
+#define IDC_SCALE_BACK_BTN   1020
+#define IDC_SCALE_MARK_BTN   1021
+#define IDC_SCALE_CIRCLE_BTN 1022
+#define IDC_SCALE_EDGE_BTN   1023
+#define IDC_SCALE_BACK_PIC   1024
+#define IDC_SCALE_CIRCLE_PIC 1025
+#define IDC_SCALE_MARK_PIC   1027

@@ -1,0 +1,36 @@
+// The curve ruler: graduations from the reference scale's calibration, and the main window's
+// start-up, shut-down, menus, settings and notification icon, which all act on it.
+#pragma once
+#include "shell/TrayNotify.h"
+#include "view/ViewBase.h"
+
+class CMireloView : public CTrayNotify, public CViewBase {
+public:
+    CMireloView();
+    ~CMireloView() override;
+
+    void DrawNumbers(HDC dc) override;
+    void ReserveMarks(int samples, int factor) override;
+    void MakeMarks(int samples) override;
+    int GetMenuIndex() override;
+
+    // Graduation steps from g_scale's unit and length.
+    void UpdateSteps();
+
+    // Main window (shell/)
+    void OnCreate(HWND hwnd);
+    void OnDestroy(HWND hwnd);
+    void OnInitMenuPopup(HMENU hmenu, HWND hwnd);
+    void ShowAll(HWND hwnd);
+    void ShowTrayMenu(HWND hwnd, POINT point);
+
+    // Settings (settings/)
+    void ReadWriteSettings(HWND hwnd, bool load);
+    void RunSettingsDialog(HWND hwnd);
+
+    bool showScale;
+    int majorStep;
+    int midStep;
+    int minorStep;
+    double scaleFactor;
+};

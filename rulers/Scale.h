@@ -1,0 +1,27 @@
+// The reference scale: two end graduations, its unit number, its measured length and its axis lock.
+#pragma once
+#include "view/ViewBase.h"
+
+class CScale : public CViewBase {
+public:
+    CScale();
+    ~CScale() override;
+
+    void DrawNumbers(HDC dc) override;
+    void ReserveMarks(int samples, int factor) override;
+    void MakeMarks(int samples) override;
+    int GetMenuIndex() override;
+
+    void ToggleHorizontalLock(HWND window);
+    void ToggleVerticalLock(HWND window);
+    void StraightenLocked();
+    void StraightenHorizontal(double L);
+    void StraightenVertical(double L);
+
+    double length;
+    int unit;
+};
+
+// Dialog procedure of the reference-scale window, and its menu preparation.
+INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void ScaleInitMenuPopup(HMENU menu, HWND hwnd);

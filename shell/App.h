@@ -1,0 +1,27 @@
+// Program-wide objects and the main window's entry points; command numbers live in resource.h.
+#pragma once
+#include <windows.h>
+
+#include "resources/resource.h"
+#include "rulers/MireloView.h"
+#include "rulers/Scale.h"
+
+class COption;
+class CMyColorDialog;
+
+extern HINSTANCE g_hInst;
+extern wchar_t g_title[100];
+extern wchar_t g_windowClass[100];
+extern CScale g_scale;
+extern CMireloView g_ruler;
+extern HWND g_hScaleWnd;
+extern bool g_aboutOpen;
+extern COption* g_option;
+extern CMyColorDialog* g_colorDialog;
+extern COLORREF g_custColors[16];
+extern UINT g_taskbarCreatedMsg;
+
+void RegisterMainClass(HINSTANCE hInstance);
+bool CreateMainWindow(HINSTANCE hInstance, int nCmdShow);
+LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK AboutDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);

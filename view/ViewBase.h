@@ -1,0 +1,86 @@
+// The ruler model shared by the curve ruler and the reference scale: handles, samples,
+// graduation buffers, drag state and the drawing resources of its shaped window.
+#pragma once
+#include <windows.h>
+
+#include "geometry/Core.h"
+#include "geometry/MyArray.h"
+
+// Failure codes thrown inside a layout and caught by Rebuild.
+constexpr int kFailNoScreenDC = 3;
+constexpr int kFailNoBitmap = 4;
+constexpr int kFailViewportOrigin = 5;
+
+// Coordinates: model (handle 0 at the origin after every layout), window = model +
+// (originX, originY), screen = model + screenOrigin. The window handle is never stored:
+// every operation that needs it receives it.
+class CViewBase {
+public:
+    CViewBase();
+    virtual ~CViewBase();
+
+    // Implemented by each ruler.
+    virtual void DrawNumbers(HDC dc) = 0;
+    virtual void ReserveMarks(int samples, int factor) = 0;
+    virtual void MakeMarks(int samples) = 0;
+    virtual int GetMenuIndex() = 0;
+
+    // Model
+    void Normalize(HWND window);
+    void ClampToWorkArea(HWND window);
+
+    // Layout and drawing
+    void Initialize(HWND window);
+    bool Rebuild(HWND window);   // true: handles too close together, nothing changed
+    void Paint(HDC dc);
+    void DrawBody(HDC dc);
+    void DrawNumber(int angle, HDC dc, int x, int y, int value);
+
+    // Mouse and keyboard
+    int HitTest(int x, int y) const;
+    bool UpdateCursor(POINT point);
+    bool Nudge(HWND window, int dx, int dy);
+    void BeginDrag(POINT point, HWND window);
+    void DragTo(POINT point, HWND window);
+    void ShowContextMenu(POINT screenPoint, HWND window);
+    void Refresh(HWND window);
+    void AddHandle(HWND window);
+    void DeleteHandle(HWND window);
+    void Flip(HWND window);
+    void ReverseMarks(HWND window);
+    bool SideValue() const;      // which side of a locked pair the band lies on
+
+    COLORREF backColor;
+    COLORREF circleColor;
+    COLORREF edgeColor;
+    COLORREF markColor;
+    CCore core;
+    int count;
+    CMyArray<int> xs;
+    CMyArray<int> ys;
+    CMyArray<POINT> handles;
+    bool reversed;
+    CMyArray<POINT> markPoints;
+    CMyArray<DWORD> markCounts;
+    int markCount;
+    CMyArray<POINT> numberPoints;
+    CMyArray<int> numberAngles;
+    int numberCount;
+    CMyArray<double> sampleXs;
+    CMyArray<double> sampleYs;
+    int dragIndex;
+    int menuIndex;
+    POINT dragOffset;
+    int originX;
+    int originY;
+    POINT screenOrigin;
+    HBITMAP bitmap;
+    HRGN region;
+    HCURSOR handCursor;
+    HFONT font;
+    int lock;       // 0 none, 1 horizontal, 2 vertical (two-handle reference scale only)
+    bool dragSide;
+
+    CViewBase(const CViewBase&) = delete;
+    CViewBase& operator=(const CViewBase&) = delete;
+};
