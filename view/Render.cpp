@@ -1,0 +1,221 @@
+// Ruler layout and drawing: the first layout of a window, the layout every change ends with,
+// the offscreen image with handles, graduations and rotated numbers, and its blit on paint.
+#include "view/ViewBase.h"
+
+#include <cstring>
+#include <cwchar>
+
+#include "geometry/Core.h"
+#include "geometry/Outline.h"
+#include "resources/resource.h"
+
+namespace {
+
+// Base font face of the numbers: "ＭＳ Ｐゴシック" (full-width M, S, space, full-width P, katakana).
+const wchar_t kNumberFace[] = L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF";
+
+HINSTANCE WindowModule(HWND window)
+{
+    return reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
+}
+
+}  // namespace
+
+void CViewBase::Initialize(HWND window)
+{
+    // With every offset still 0 this puts the model origin on the screen origin, so the
+    // handle positions from the settings file, which are screen positions, read correctly.
+    MoveWindow(window, 0, 0, 20, 20, FALSE);
+    ClampToWorkArea(window);
+
+    handCursor = static_cast<HCURSOR>(LoadImageW(WindowModule(window),
+                                                 MAKEINTRESOURCEW(IDC_HANDLE_CURSOR), IMAGE_CURSOR,
+                                                 0, 0, LR_SHARED));
+    if (!handCursor)
+        handCursor = LoadCursorW(nullptr, IDC_ARROW);
+
+    LOGFONTW logFont = {};
+    logFont.lfHeight = -14;
+    logFont.lfWeight = FW_NORMAL;
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    logFont.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+    logFont.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    logFont.lfQuality = DEFAULT_QUALITY;
+    logFont.lfPitchAndFamily = DEFAULT_PITCH;
+    static_assert(sizeof kNumberFace <= sizeof logFont.lfFaceName, "face name too long");
+    std::memcpy(logFont.lfFaceName, kNumberFace, sizeof kNumberFace);
+    font = CreateFontIndirectW(&logFont);
+
+    if (Rebuild(window)) {
+        ys.data[1] = ys.data[0];
+        xs.data[1] = xs.data[0] + 10;
+        Rebuild(window);
+    }
+}
+
+bool CViewBase::Rebuild(HWND window)
+{
+    const int samples = SampleCount(count, xs.data, ys.data);
+    if (samples == 0)
+        return true;
+
+    // Phase 1: the model, its samples, graduations and outline.
+    Normalize(window);
+    sampleXs.SetSize(samples + 1);
+    sampleYs.SetSize(samples + 1);
+    core.Compute(count, samples, sampleXs.data, sampleYs.data, xs.data, ys.data);
+    for (int i = 0; i < count; ++i)
+        handles.data[i] = POINT{xs.data[i], ys.data[i]};
+
+    HRGN newRegion = nullptr;
+    HDC memory = nullptr;
+    HGDIOBJ previousBitmap = nullptr;
+    try {
+        // Buffers are sized from the sample count rather than counted in advance; a curve that
+        // outgrows them is laid out once more with twice the room.
+        try {
+            ReserveMarks(samples, 1);
+            MakeMarks(samples);
+            BuildOutline(sampleXs.data, sampleYs.data, reversed, &newRegion, samples, 1);
+        } catch (int) {
+            ReserveMarks(samples, 2);
+            MakeMarks(samples);
+            BuildOutline(sampleXs.data, sampleYs.data, reversed, &newRegion, samples, 2);
+        }
+        // The platform could not make the region: nothing to measure or hand over.
+        if (!newRegion)
+            return false;
+
+        // Phase 2: the window.
+        RECT box;
+        GetRgnBox(newRegion, &box);
+        originX = -box.left;
+        originY = -box.top;
+        const int width = box.right - box.left;
+        const int height = box.bottom - box.top;
+        OffsetRgn(newRegion, originX, originY);
+
+        HDC screen = GetDC(nullptr);
+        if (!screen)
+            throw kFailNoScreenDC;
+        if (bitmap) {
+            DeleteObject(bitmap);
+            bitmap = nullptr;
+        }
+        bitmap = CreateCompatibleBitmap(screen, width, height);
+        memory = CreateCompatibleDC(screen);
+        ReleaseDC(nullptr, screen);
+        if (!bitmap || !memory)
+            throw kFailNoBitmap;
+
+        previousBitmap = SelectObject(memory, bitmap);
+        RECT whole = {0, 0, width, height};
+        HBRUSH back = CreateSolidBrush(backColor);
+        FillRect(memory, &whole, back);
+        DeleteObject(back);
+        if (!SetViewportOrgEx(memory, originX, originY, nullptr))
+            throw kFailViewportOrigin;
+        DrawBody(memory);
+        SelectObject(memory, previousBitmap);
+        DeleteDC(memory);
+        memory = nullptr;
+
+        MoveWindow(window, screenOrigin.x - originX, screenOrigin.y - originY, width, height, TRUE);
+        // From here on the window owns the region.
+        SetWindowRgn(window, newRegion, TRUE);
+        region = newRegion;
+        return false;
+    } catch (int) {
+        if (newRegion)
+            DeleteObject(newRegion);
+        if (memory) {
+            if (previousBitmap)
+                SelectObject(memory, previousBitmap);
+            DeleteDC(memory);
+        }
+        return false;
+    }
+}
+
+void CViewBase::Paint(HDC dc)
+{
+    if (!bitmap)
+        return;
+    BITMAP info;
+    if (!GetObjectW(bitmap, sizeof info, &info))
+        return;
+    HDC memory = CreateCompatibleDC(dc);
+    if (!memory)
+        return;
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    if (previous) {
+        BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, previous);
+    }
+    DeleteDC(memory);
+}
+
+void CViewBase::DrawBody(HDC dc)
+{
+    // Handle circles, the last one first, so that handle 0 lies on top.
+    HPEN edgePen = CreatePen(PS_SOLID, 1, edgeColor);
+    HBRUSH fill = CreateSolidBrush(circleColor);
+    HGDIOBJ previousPen = SelectObject(dc, edgePen);
+    HGDIOBJ previousBrush = SelectObject(dc, fill);
+    for (int i = count - 1; i >= 0; --i) {
+        const POINT c = handles.data[i];
+        Ellipse(dc, c.x - 10, c.y - 10, c.x + 11, c.y + 11);
+    }
+    SelectObject(dc, previousBrush);
+    SelectObject(dc, previousPen);
+    DeleteObject(fill);
+    DeleteObject(edgePen);
+
+    HPEN markPen = CreatePen(PS_SOLID, 1, markColor);
+    previousPen = SelectObject(dc, markPen);
+    if (markCount > 0)
+        PolyPolyline(dc, markPoints.data, markCounts.data, static_cast<DWORD>(markCount));
+    SelectObject(dc, previousPen);
+    DeleteObject(markPen);
+
+    DrawNumbers(dc);
+}
+
+NumberPose PoseForAngle(int angle)
+{
+    int a = angle % 360;
+    if (a < 0)
+        a += 360;
+    // Negative escapement turns the baseline clockwise on the screen, along the y-down angle.
+    if (a >= 90 && a < 270)
+        return NumberPose{-10 * a - 1800, TA_CENTER | TA_BOTTOM};
+    return NumberPose{-10 * a, TA_CENTER | TA_TOP};
+}
+
+void CViewBase::DrawNumber(int angle, HDC dc, int x, int y, int value)
+{
+    const NumberPose pose = PoseForAngle(angle);
+    LOGFONTW logFont = {};
+    if (font)
+        GetObjectW(font, sizeof logFont, &logFont);
+    logFont.lfEscapement = pose.escapement;
+    logFont.lfOrientation = pose.escapement;
+    HFONT rotated = CreateFontIndirectW(&logFont);
+    if (!rotated)
+        return;
+
+    wchar_t text[16];
+    const int length = std::swprintf(text, sizeof text / sizeof text[0], L"%d", value);
+
+    HGDIOBJ previousFont = SelectObject(dc, rotated);
+    const UINT previousAlign = SetTextAlign(dc, pose.alignment);
+    const int previousMode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF previousColor = SetTextColor(dc, markColor);
+    if (length > 0)
+        TextOutW(dc, x, y, text, length);
+    SetTextColor(dc, previousColor);
+    SetBkMode(dc, previousMode);
+    SetTextAlign(dc, previousAlign);
+    SelectObject(dc, previousFont);
+    DeleteObject(rotated);
+}

@@ -11,6 +11,15 @@ constexpr int kFailNoScreenDC = 3;
 constexpr int kFailNoBitmap = 4;
 constexpr int kFailViewportOrigin = 5;
 
+// How a number label at a given angle (degrees, any value) is drawn: the escapement and
+// orientation of its font in tenths of a degree, and its text alignment. Labels at 90 to 269
+// degrees are turned a half turn so that they read upright.
+struct NumberPose {
+    int escapement;
+    UINT alignment;
+};
+NumberPose PoseForAngle(int angle);
+
 // Coordinates: model (handle 0 at the origin after every layout), window = model +
 // (originX, originY), screen = model + screenOrigin. The window handle is never stored:
 // every operation that needs it receives it.
