@@ -1,0 +1,112 @@
+// The notification-area icon: its state records, the shell calls and the icon's callbacks.
+#include "shell/TrayNotify.h"
+
+#include <shellapi.h>
+
+#include "resources/resource.h"
+#include "shell/App.h"
+
+// The record is the layout with the balloon fields and the item GUID; on 32-bit Windows
+// that is the 952-byte form the shell has accepted since Windows XP.
+constexpr DWORD kNotifyRecordSize = NOTIFYICONDATAW_V3_SIZE;
+#if defined(_M_IX86) || defined(__i386__)
+static_assert(kNotifyRecordSize == 952, "32-bit notification record must be 952 bytes");
+#endif
+
+constexpr int kTipLength = 128;
+
+CTrayNotify::CTrayNotify()
+    : currentState(-1),
+      states{
+          {0, TRAY_ICON_ID, IDI_TRAY_SHOWN, IDS_TIP_SHOWN},
+          {1, TRAY_ICON_ID, IDI_TRAY_HIDDEN, IDS_TIP_HIDDEN},
+          {2, TRAY_ICON_ID, IDI_TRAY_MINIMIZED, IDS_TIP_MINIMIZED},
+          {3, TRAY_ICON_ID, IDI_TRAY_MAXIMIZED, IDS_TIP_MAXIMIZED},
+      } {}
+
+void FillNotifyRecord(NOTIFYICONDATAW* record, HWND hwnd, HICON hIcon, UINT uID,
+                      const wchar_t* tip) {
+    ZeroMemory(record, sizeof(*record));
+    record->cbSize = kNotifyRecordSize;
+    record->hWnd = hwnd;
+    record->uID = uID;
+    record->uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    record->uCallbackMessage = WM_TRAYNOTIFY;
+    record->hIcon = hIcon;
+    if (tip != nullptr) {
+        int i = 0;
+        for (; i < kTipLength - 1 && tip[i] != L'\0'; ++i) record->szTip[i] = tip[i];
+        record->szTip[i] = L'\0';
+    }
+}
+
+BOOL NotifyIcon(HWND hwnd, HICON hIcon, DWORD message, UINT uID, const wchar_t* tip) {
+    NOTIFYICONDATAW record;
+    FillNotifyRecord(&record, hwnd, hIcon, uID, tip);
+    const BOOL result = Shell_NotifyIconW(message, &record);
+    // The shell keeps its own copy of the picture.
+    if (hIcon != nullptr) DestroyIcon(hIcon);
+    return result;
+}
+
+BOOL CTrayNotify::ModifyIcon(HWND hwnd, int index) {
+    const TrayState& s = states[index];
+    wchar_t tip[kTipLength];
+    tip[0] = L'\0';
+    if (LoadStringW(g_hInst, static_cast<UINT>(s.tipId), tip, kTipLength) <= 0) tip[0] = L'\0';
+    HICON icon = static_cast<HICON>(
+        LoadImageW(g_hInst, MAKEINTRESOURCEW(s.iconId), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+    return NotifyIcon(hwnd, icon, NIM_MODIFY, s.uID, tip);
+}
+
+void CTrayNotify::AddIcon(HWND hwnd) {
+    NotifyIcon(hwnd, nullptr, NIM_ADD, states[0].uID, nullptr);
+    ModifyIcon(hwnd, 0);
+    currentState = 0;
+}
+
+void CTrayNotify::DeleteIcon(HWND hwnd) {
+    NotifyIcon(hwnd, nullptr, NIM_DELETE, TRAY_ICON_ID, nullptr);
+    currentState = -1;
+}
+
+void CMireloView::ShowTrayMenu(HWND hwnd, POINT point) {
+    menuIndex = -1;
+    HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
+    HMENU menu = LoadMenuW(instance, MAKEINTRESOURCEW(IDR_CONTEXT_MENU));
+    if (menu == nullptr) return;
+    HMENU submenu = GetSubMenu(menu, MENU_TRAY);
+    if (submenu == nullptr) {
+        DestroyMenu(menu);
+        return;
+    }
+    // The default item (bold) is what a double click on the icon would do.
+    SetMenuDefaultItem(submenu, IsWindowVisible(hwnd) ? ID_HIDE : ID_SHOW, FALSE);
+    TrackPopupMenu(submenu, TPM_RIGHTBUTTON, point.x, point.y, 0, hwnd, nullptr);
+    DestroyMenu(menu);
+}
+
+LRESULT OnTrayNotify(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    switch (lParam) {
+    case WM_LBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        // An open dialog or the reference-scale window, if it was active last.
+        SetForegroundWindow(GetLastActivePopup(hwnd));
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        PostMessageW(hwnd, WM_COMMAND, IsWindowVisible(hwnd) ? ID_HIDE : ID_SHOW, 0);
+        return 0;
+    case WM_RBUTTONUP: {
+        // The menu only closes on a click elsewhere if its owner is the foreground window,
+        // and the posted null message lets the next click dismiss it (a known shell quirk).
+        SetForegroundWindow(hwnd);
+        POINT point;
+        GetCursorPos(&point);
+        g_ruler.ShowTrayMenu(hwnd, point);
+        PostMessageW(hwnd, WM_NULL, 0, 0);
+        return 0;
+    }
+    default:
+        return DefWindowProcW(hwnd, WM_TRAYNOTIFY, wParam, lParam);
+    }
+}

@@ -1,6 +1,7 @@
 // The notification-area icon: its four states and the shell calls that show them.
 #pragma once
 #include <windows.h>
+#include <shellapi.h>
 
 struct TrayState {
     int state;
@@ -22,5 +23,15 @@ public:
     TrayState states[4];
 };
 
+// The shell record for one call: hwnd, uID, hIcon and the tip (cut to 127 characters, empty
+// when null); callback WM_TRAYNOTIFY, flags message, icon and tip, everything else zero.
+void FillNotifyRecord(NOTIFYICONDATAW* record, HWND hwnd, HICON hIcon, UINT uID,
+                      const wchar_t* tip);
+
 // One Shell_NotifyIconW call; destroys hIcon afterwards.
 BOOL NotifyIcon(HWND hwnd, HICON hIcon, DWORD message, UINT uID, const wchar_t* tip);
+
+// The icon's callback (WM_TRAYNOTIFY) at the main window, dispatched on the mouse message in
+// lParam: press brings the program forward, double click toggles shown and hidden, right
+// button up opens the menu; anything else goes to DefWindowProcW.
+LRESULT OnTrayNotify(HWND hwnd, WPARAM wParam, LPARAM lParam);
