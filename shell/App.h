@@ -21,6 +21,14 @@ extern CMyColorDialog* g_colorDialog;
 extern COLORREF g_custColors[16];
 extern UINT g_taskbarCreatedMsg;
 
+// How the main window first appears for the start's show command: a minimised start stays
+// hidden with only its icon; otherwise ShowWindow gets command (maximised becomes normal).
+struct StartShow {
+    bool hidden;
+    int command;
+};
+StartShow StartShowFor(int nCmdShow);
+
 void RegisterMainClass(HINSTANCE hInstance);
 bool CreateMainWindow(HINSTANCE hInstance, int nCmdShow);
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
