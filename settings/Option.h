@@ -2,11 +2,15 @@
 #pragma once
 #include <windows.h>
 
+// One colour swatch: a square bitmap shown by a static control of the dialog; owns the bitmap.
 class CMyPicture {
 public:
     CMyPicture() = default;
     virtual ~CMyPicture();
     void Draw(HWND dialog, bool enabled);
+
+    CMyPicture(const CMyPicture&) = delete;
+    CMyPicture& operator=(const CMyPicture&) = delete;
 
     HBITMAP image = nullptr;
     int controlId = 0;
@@ -14,6 +18,7 @@ public:
     COLORREF* edge = nullptr;
 };
 
+// Lives on the heap only while the dialog runs; g_option points to it meanwhile.
 class COption {
 public:
     COption() = default;
@@ -32,6 +37,9 @@ public:
     bool showScale = false;
     CMyPicture swatches[6];
     HICON smallIcon = nullptr;
+
+    COption(const COption&) = delete;
+    COption& operator=(const COption&) = delete;
 };
 
 INT_PTR CALLBACK SettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,311 @@
+// The settings dialog: a private copy of the values in a COption, the colour swatches, the
+// unit check on every keystroke, and the hand-over to both rulers on OK.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <new>
+
+#include "settings/ColorDialog.h"
+#include "settings/Option.h"
+#include "shell/App.h"
+
+namespace {
+
+constexpr int kNameLength = 100;
+constexpr int kSmallIconSize = 16;
+constexpr int kMinUnit = 50;
+constexpr int kMaxUnit = 200;
+constexpr int kFallbackUnit = 100;
+
+// Swatch numbers, in the order of COption::swatches.
+enum Swatch { kRulerBack, kRulerCircle, kRulerMark, kScaleBack, kScaleCircle, kScaleMark };
+
+// The reference scale's swatches and buttons follow the show-scale check.
+constexpr int kFirstScaleSwatch = kScaleBack;
+const int kScaleButtons[] = {IDC_SCALE_BACK_BTN, IDC_SCALE_CIRCLE_BTN, IDC_SCALE_EDGE_BTN,
+                             IDC_SCALE_MARK_BTN};
+
+struct ColorButton {
+    int buttonId;
+    COLORREF COption::*field;
+    int nameId;
+    int swatch;
+};
+
+const ColorButton kColorButtons[] = {
+    {IDC_RULER_BACK_BTN, &COption::rulerBack, IDS_RULER_BACK, kRulerBack},
+    {IDC_RULER_CIRCLE_BTN, &COption::rulerCircle, IDS_RULER_CIRCLE, kRulerCircle},
+    {IDC_RULER_EDGE_BTN, &COption::rulerEdge, IDS_RULER_EDGE, kRulerCircle},
+    {IDC_RULER_MARK_BTN, &COption::rulerMark, IDS_RULER_MARK, kRulerMark},
+    {IDC_SCALE_BACK_BTN, &COption::scaleBack, IDS_SCALE_BACK, kScaleBack},
+    {IDC_SCALE_MARK_BTN, &COption::scaleMark, IDS_SCALE_MARK, kScaleMark},
+    {IDC_SCALE_CIRCLE_BTN, &COption::scaleCircle, IDS_SCALE_CIRCLE, kScaleCircle},
+    {IDC_SCALE_EDGE_BTN, &COption::scaleEdge, IDS_SCALE_EDGE, kScaleCircle},
+};
+
+struct SwatchSetup {
+    int controlId;
+    COLORREF COption::*fill;
+    COLORREF COption::*edge;   // null for a plain square
+};
+
+const SwatchSetup kSwatches[] = {
+    {IDC_RULER_BACK_PIC, &COption::rulerBack, nullptr},
+    {IDC_RULER_CIRCLE_PIC, &COption::rulerCircle, &COption::rulerEdge},
+    {IDC_RULER_MARK_PIC, &COption::rulerMark, nullptr},
+    {IDC_SCALE_BACK_PIC, &COption::scaleBack, nullptr},
+    {IDC_SCALE_CIRCLE_PIC, &COption::scaleCircle, &COption::scaleEdge},
+    {IDC_SCALE_MARK_PIC, &COption::scaleMark, nullptr},
+};
+
+// Swatches 0 to 2 always in colour, 3 to 5 only while the scale is to be shown.
+void DrawSwatches(COption& option, HWND hwnd)
+{
+    for (int i = 0; i < 6; ++i)
+        option.swatches[i].Draw(hwnd, i < kFirstScaleSwatch || option.showScale);
+}
+
+void EnableScaleButtons(HWND hwnd, bool enable)
+{
+    for (int id : kScaleButtons)
+        EnableWindow(GetDlgItem(hwnd, id), enable);
+}
+
+// Each swatch gets a square bitmap as high as its control's client area.
+void CreateSwatchImages(COption& option, HWND hwnd)
+{
+    HDC dc = GetDC(hwnd);
+    for (int i = 0; i < 6; ++i) {
+        CMyPicture& swatch = option.swatches[i];
+        swatch.controlId = kSwatches[i].controlId;
+        swatch.fill = &(option.*kSwatches[i].fill);
+        swatch.edge = kSwatches[i].edge ? &(option.*kSwatches[i].edge) : nullptr;
+        RECT client = {};
+        GetClientRect(GetDlgItem(hwnd, swatch.controlId), &client);
+        const int side = client.bottom - client.top;
+        if (dc && side > 0)
+            swatch.image = CreateCompatibleBitmap(dc, side, side);
+    }
+    if (dc)
+        ReleaseDC(hwnd, dc);
+}
+
+void OnInitDialog(COption& option, HWND hwnd)
+{
+    option.smallIcon = static_cast<HICON>(LoadImageW(g_hInst, MAKEINTRESOURCEW(IDI_ORVANE_SMALL),
+        IMAGE_ICON, kSmallIconSize, kSmallIconSize, LR_DEFAULTCOLOR));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(option.smallIcon));
+    CheckDlgButton(hwnd, IDC_TOPMOST, option.topmost ? BST_CHECKED : BST_UNCHECKED);
+    CreateSwatchImages(option, hwnd);
+    DrawSwatches(option, hwnd);
+    SendDlgItemMessageW(hwnd, IDC_UNIT_SPIN, UDM_SETRANGE32, kMinUnit, kMaxUnit);
+    // Not yet visible, so the change notification that this sends is ignored.
+    SetDlgItemInt(hwnd, IDC_UNIT, static_cast<UINT>(option.unit), FALSE);
+    CheckDlgButton(hwnd, IDC_SHOW_SCALE, option.showScale ? BST_CHECKED : BST_UNCHECKED);
+    EnableScaleButtons(hwnd, option.showScale);
+}
+
+void ChooseColor(COption& option, HWND hwnd, const ColorButton& button)
+{
+    wchar_t name[kNameLength] = L"";
+    LoadStringW(g_hInst, button.nameId, name, kNameLength);
+    CMyColorDialog chooser;
+    g_colorDialog = &chooser;
+    chooser.Choose(name, hwnd, &(option.*button.field));
+    option.swatches[button.swatch].Draw(hwnd, true);
+    g_colorDialog = nullptr;
+}
+
+// Keeps the edit at a number from 50 to 200 after every keystroke: text that does not convert
+// becomes 100, a number outside the range its nearest bound. Rewriting the edit comes back
+// here once more and then passes.
+void ValidateUnit(COption& option, HWND hwnd)
+{
+    BOOL converted = FALSE;
+    const UINT value = GetDlgItemInt(hwnd, IDC_UNIT, &converted, FALSE);
+    if (!converted) {
+        option.unit = kFallbackUnit;
+    } else {
+        if (value >= static_cast<UINT>(kMinUnit) && value <= static_cast<UINT>(kMaxUnit)) {
+            option.unit = static_cast<int>(value);
+            return;
+        }
+        option.unit = value > static_cast<UINT>(kMaxUnit) ? kMaxUnit : kMinUnit;
+    }
+    SetDlgItemInt(hwnd, IDC_UNIT, static_cast<UINT>(option.unit), FALSE);
+}
+
+void OnShowScaleCheck(COption& option, HWND hwnd)
+{
+    option.showScale = IsDlgButtonChecked(hwnd, IDC_SHOW_SCALE) == BST_CHECKED;
+    EnableScaleButtons(hwnd, option.showScale);
+    for (int i = kFirstScaleSwatch; i < 6; ++i)
+        option.swatches[i].Draw(hwnd, option.showScale);
+}
+
+INT_PTR OnCommand(COption& option, HWND hwnd, WPARAM wParam)
+{
+    const int id = LOWORD(wParam);
+    switch (id) {
+    case IDOK:
+    case IDCANCEL:
+        EndDialog(hwnd, id);
+        return TRUE;
+    case IDC_TOPMOST:
+        option.topmost = IsDlgButtonChecked(hwnd, IDC_TOPMOST) == BST_CHECKED;
+        return TRUE;
+    case IDC_UNIT:
+        if (!IsWindowVisible(hwnd) || HIWORD(wParam) != EN_CHANGE)
+            return FALSE;
+        ValidateUnit(option, hwnd);
+        return TRUE;
+    case IDC_SHOW_SCALE:
+        OnShowScaleCheck(option, hwnd);
+        return TRUE;
+    default:
+        break;
+    }
+    for (const ColorButton& button : kColorButtons) {
+        if (button.buttonId == id) {
+            ChooseColor(option, hwnd, button);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+CMyPicture::~CMyPicture()
+{
+    if (image)
+        DeleteObject(image);
+}
+
+void CMyPicture::Draw(HWND dialog, bool enabled)
+{
+    if (!image || !fill)
+        return;
+    HDC memory = CreateCompatibleDC(nullptr);
+    if (!memory)
+        return;
+    // Everything the picture needs is made before the bitmap is touched, so a failure leaves
+    // the image that the control shows as it was.
+    const bool circle = enabled && edge;
+    HBRUSH brush = enabled ? CreateSolidBrush(*fill) : nullptr;
+    HPEN pen = circle ? CreatePen(PS_SOLID, 1, *edge) : nullptr;
+    if ((enabled && !brush) || (circle && !pen)) {
+        if (brush)
+            DeleteObject(brush);
+        if (pen)
+            DeleteObject(pen);
+        DeleteDC(memory);
+        return;
+    }
+
+    BITMAP info = {};
+    GetObjectW(image, sizeof(info), &info);
+    const RECT whole = {0, 0, info.bmWidth, info.bmHeight};
+    HGDIOBJ oldBitmap = SelectObject(memory, image);
+    if (!enabled) {
+        FillRect(memory, &whole, GetSysColorBrush(COLOR_BTNFACE));
+    } else if (circle) {
+        FillRect(memory, &whole, GetSysColorBrush(COLOR_BTNFACE));
+        HGDIOBJ oldPen = SelectObject(memory, pen);
+        HGDIOBJ oldBrush = SelectObject(memory, brush);
+        Ellipse(memory, whole.left, whole.top, whole.right, whole.bottom);
+        SelectObject(memory, oldBrush);
+        SelectObject(memory, oldPen);
+    } else {
+        FillRect(memory, &whole, brush);
+    }
+    SelectObject(memory, oldBitmap);
+    DeleteDC(memory);
+    if (brush)
+        DeleteObject(brush);
+    if (pen)
+        DeleteObject(pen);
+
+    // A static control may keep a copy of a bitmap instead of the bitmap itself; that copy
+    // comes back here when it is replaced and is ours to delete.
+    HBITMAP previous = reinterpret_cast<HBITMAP>(SendDlgItemMessageW(dialog, controlId,
+        STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image)));
+    if (previous && previous != image)
+        DeleteObject(previous);
+}
+
+COption::~COption()
+{
+    // The swatches are destroyed after this body, last one first.
+    if (smallIcon)
+        DestroyIcon(smallIcon);
+}
+
+INT_PTR CALLBACK SettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
+{
+    if (!g_option)
+        return FALSE;
+    COption& option = *g_option;
+    switch (message) {
+    case WM_INITDIALOG:
+        OnInitDialog(option, hwnd);
+        return TRUE;
+    case WM_SYSCOLORCHANGE:
+        DrawSwatches(option, hwnd);
+        return TRUE;
+    case WM_COMMAND:
+        return OnCommand(option, hwnd, wParam);
+    default:
+        return FALSE;
+    }
+}
+
+void CMireloView::RunSettingsDialog(HWND hwnd)
+{
+    COption* option = new (std::nothrow) COption;
+    if (!option)
+        return;
+    g_option = option;
+    option->topmost = (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    option->rulerBack = backColor;
+    option->rulerCircle = circleColor;
+    option->rulerEdge = edgeColor;
+    option->rulerMark = markColor;
+    option->scaleBack = g_scale.backColor;
+    option->scaleCircle = g_scale.circleColor;
+    option->scaleEdge = g_scale.edgeColor;
+    option->scaleMark = g_scale.markColor;
+    option->unit = g_scale.unit;
+    // What the user sees now, not the stored flag: a hidden program shows no scale.
+    option->showScale = g_hScaleWnd && IsWindowVisible(g_hScaleWnd);
+
+    const HINSTANCE instance =
+        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
+    const INT_PTR result = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_SETTINGS), hwnd,
+                                           SettingsDlgProc, 0);
+    if (result == IDOK) {
+        SetWindowPos(hwnd, option->topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE);
+        backColor = option->rulerBack;
+        circleColor = option->rulerCircle;
+        edgeColor = option->rulerEdge;
+        markColor = option->rulerMark;
+        g_scale.backColor = option->scaleBack;
+        g_scale.circleColor = option->scaleCircle;
+        g_scale.edgeColor = option->scaleEdge;
+        g_scale.markColor = option->scaleMark;
+        g_scale.unit = option->unit;
+        showScale = option->showScale;
+        // Handled in this order once the dialog has gone: show or hide the scale, lay the
+        // scale out with its new colours and unit, then recompute the ruler's steps.
+        PostMessageW(hwnd, WM_COMMAND, showScale ? ID_SHOW_SCALE : ID_HIDE_SCALE, 0);
+        if (g_hScaleWnd)
+            PostMessageW(g_hScaleWnd, WM_COMMAND, ID_REFRESH, 0);
+        Rebuild(hwnd);
+        UpdateWindow(hwnd);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        PostMessageW(hwnd, WM_COMMAND, ID_REFRESH, 0);
+    }
+    delete option;
+    g_option = nullptr;
+}
