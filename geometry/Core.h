@@ -11,6 +11,8 @@ public:
     // Two handles give a straight segment and leave the solver untouched.
     void Compute(int n, int S, double* outX, double* outY, const int* xs, const int* ys);
 
+    // pointCount and the arrays describe the last curve solved with three or more handles;
+    // spans and pivots are work vectors of Solve.
     int pointCount = 0;
     CMyArray<double> params;
     CMyArray<double> momentsX;
@@ -18,8 +20,12 @@ public:
     CMyArray<double> spans;
     CMyArray<double> pivots;
 
+    // Chord-length parameters of the pointCount handles, then the moments of x and y.
     void Parameterize(const int* xs, const int* ys);
+    // Moments (one sixth of the second derivatives) of one coordinate, natural ends.
     void Solve(const int* values, double* moments);
+    // One coordinate at parameter t, its interval found by bisection. Compute gives the
+    // same bits for every sample while finding the intervals by a forward walk.
     double Evaluate(const double* moments, const int* values, double t) const;
 };
 

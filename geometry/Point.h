@@ -1,7 +1,8 @@
 // POINT: the platform's own on Windows, an identical plain pair elsewhere.
 #pragma once
 #ifdef _WIN32
-#include <windef.h>
+// The full header, not windef.h alone: the latter does not build on its own with every SDK.
+#include <windows.h>
 #else
 #include <cstdint>
 struct POINT {
