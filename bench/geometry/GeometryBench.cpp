@@ -1,0 +1,199 @@
+// Times curve sampling and the outline polygon, and compares the sampling with GSL's spline.
+//
+// For wavy ten-handle curves of about 1,000, 10,000 and 100,000 samples it prints the time
+// per sample of SampleCount + Compute, of OutlinePolygon, and of a natural cubic spline from
+// GSL (gsl_interp_cspline, one for x and one for y, over the same chord-length parameters
+// and evaluated at the same t = i * step), the ratio of our sampling to GSL's, and the
+// largest distance between the two sets of points.
+#include "geometry/Core.h"
+#include "geometry/MyArray.h"
+#include "geometry/Outline.h"
+#include "geometry/Point.h"
+
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_interp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kHandles = 10;
+constexpr double kAgreement = 1e-9;
+
+struct Row {
+    std::vector<int> xs;
+    std::vector<int> ys;
+};
+
+// Ten handles on a wave whose polyline is about samples / 5 pixels long.
+Row WavyRow(int samples)
+{
+    std::vector<double> ux(kHandles);
+    std::vector<double> uy(kHandles);
+    double length = 0;
+    for (int k = 0; k < kHandles; ++k) {
+        ux[static_cast<size_t>(k)] = k;
+        uy[static_cast<size_t>(k)] = 0.6 * std::sin(k * 1.7) + 0.2 * std::cos(k * 0.6);
+        if (k > 0)
+            length += std::hypot(ux[static_cast<size_t>(k)] - ux[static_cast<size_t>(k - 1)],
+                                 uy[static_cast<size_t>(k)] - uy[static_cast<size_t>(k - 1)]);
+    }
+    const double scale = samples / 5.0 / length;
+    Row row;
+    for (int k = 0; k < kHandles; ++k) {
+        row.xs.push_back(static_cast<int>(std::lround(ux[static_cast<size_t>(k)] * scale)));
+        row.ys.push_back(static_cast<int>(std::lround(uy[static_cast<size_t>(k)] * scale)));
+    }
+    return row;
+}
+
+// Our side: the buffers live across rounds, as they do in a ruler during a drag.
+struct Ours {
+    CCore core;
+    CMyArray<double> xs;
+    CMyArray<double> ys;
+    CMyArray<POINT> outline;
+    int S = 0;
+    int vertices = 0;
+
+    void Sample(const Row& row)
+    {
+        const int n = static_cast<int>(row.xs.size());
+        S = SampleCount(n, row.xs.data(), row.ys.data());
+        xs.SetSize(S + 1);
+        ys.SetSize(S + 1);
+        core.Compute(n, S, xs.data, ys.data, row.xs.data(), row.ys.data());
+    }
+
+    void Outline() { vertices = OutlinePolygon(outline, xs.data, ys.data, S, false, 1); }
+};
+
+// GSL's side: chord-length parameters as the solver forms them, then two natural splines.
+struct Gsl {
+    std::vector<double> t;
+    std::vector<double> vx;
+    std::vector<double> vy;
+    std::vector<double> xs;
+    std::vector<double> ys;
+    gsl_interp* splineX;
+    gsl_interp* splineY;
+    gsl_interp_accel* accelX;
+    gsl_interp_accel* accelY;
+
+    explicit Gsl(size_t n)
+        : t(n), vx(n), vy(n),
+          splineX(gsl_interp_alloc(gsl_interp_cspline, n)),
+          splineY(gsl_interp_alloc(gsl_interp_cspline, n)),
+          accelX(gsl_interp_accel_alloc()), accelY(gsl_interp_accel_alloc())
+    {
+    }
+    ~Gsl()
+    {
+        gsl_interp_accel_free(accelY);
+        gsl_interp_accel_free(accelX);
+        gsl_interp_free(splineY);
+        gsl_interp_free(splineX);
+    }
+    Gsl(const Gsl&) = delete;
+    Gsl& operator=(const Gsl&) = delete;
+
+    void Sample(const Row& row, int S)
+    {
+        const size_t n = row.xs.size();
+        t[0] = 0;
+        for (size_t k = 0; k < n; ++k) {
+            vx[k] = row.xs[k];
+            vy[k] = row.ys[k];
+            if (k > 0) {
+                const double dx = vx[k] - vx[k - 1];
+                const double dy = vy[k] - vy[k - 1];
+                t[k] = t[k - 1] + std::sqrt(dx * dx + dy * dy);
+            }
+        }
+        for (size_t k = 1; k < n; ++k)
+            t[k] = t[k] / t[n - 1];
+        gsl_interp_init(splineX, t.data(), vx.data(), n);
+        gsl_interp_init(splineY, t.data(), vy.data(), n);
+        gsl_interp_accel_reset(accelX);
+        gsl_interp_accel_reset(accelY);
+
+        xs.resize(static_cast<size_t>(S) + 1);
+        ys.resize(static_cast<size_t>(S) + 1);
+        const double step = 1.0 / S;
+        for (int i = 0; i <= S; ++i) {
+            const double ti = i * step;
+            xs[static_cast<size_t>(i)] = gsl_interp_eval(splineX, t.data(), vx.data(), ti, accelX);
+            ys[static_cast<size_t>(i)] = gsl_interp_eval(splineY, t.data(), vy.data(), ti, accelY);
+        }
+    }
+};
+
+// Best time of one call of f, in nanoseconds, over several rounds of at least 50 ms each.
+template <class F>
+double BestNanoseconds(F f)
+{
+    using Clock = std::chrono::steady_clock;
+    double best = 1e300;
+    for (int round = 0; round < 7; ++round) {
+        long calls = 0;
+        const Clock::time_point start = Clock::now();
+        Clock::time_point now;
+        do {
+            f();
+            ++calls;
+            now = Clock::now();
+        } while (now - start < std::chrono::milliseconds(50));
+        const double ns = std::chrono::duration<double, std::nano>(now - start).count()
+                        / static_cast<double>(calls);
+        best = std::min(best, ns);
+    }
+    return best;
+}
+
+} // namespace
+
+int main()
+{
+    gsl_set_error_handler_off();
+    std::printf("%9s %8s | %12s %12s %12s | %12s %10s | %s\n", "samples", "vertices",
+                "sample ns/s", "outline ns/s", "total ns/s", "GSL ns/s", "ours/GSL",
+                "largest difference");
+    bool agree = true;
+    double worstRatio = 0;
+    for (int target : {1000, 10000, 100000}) {
+        const Row row = WavyRow(target);
+        Ours ours;
+        Gsl gsl(row.xs.size());
+
+        ours.Sample(row);
+        ours.Outline();
+        gsl.Sample(row, ours.S);
+        double difference = 0;
+        for (int i = 0; i <= ours.S; ++i) {
+            const size_t j = static_cast<size_t>(i);
+            difference = std::max(difference, std::hypot(ours.xs.data[i] - gsl.xs[j],
+                                                         ours.ys.data[i] - gsl.ys[j]));
+        }
+        // A NaN from GSL (a t outside its range) must not pass as agreement.
+        const bool same = difference <= kAgreement;
+        agree = agree && same;
+
+        const double perSample = 1.0 / ours.S;
+        const double sampling = BestNanoseconds([&] { ours.Sample(row); }) * perSample;
+        const double outline = BestNanoseconds([&] { ours.Outline(); }) * perSample;
+        const double spline = BestNanoseconds([&] { gsl.Sample(row, ours.S); }) * perSample;
+        const double ratio = sampling / spline;
+        worstRatio = std::max(worstRatio, ratio);
+        std::printf("%9d %8d | %12.2f %12.2f %12.2f | %12.2f %10.3f | %.3g px (%s)\n", ours.S,
+                    ours.vertices, sampling, outline, sampling + outline, spline, ratio,
+                    difference, same ? "agrees" : "DIFFERS");
+    }
+    std::printf("Sampling agrees with GSL within %g px: %s. Largest ratio ours/GSL: %.3f "
+                "(target at most 0.5): %s.\n",
+                kAgreement, agree ? "yes" : "NO", worstRatio, worstRatio <= 0.5 ? "met" : "missed");
+    return agree ? 0 : 1;
+}
