@@ -98,10 +98,11 @@ void CCore::Compute(int n, int S, double* outX, double* outY, const int* xs, con
         momentsY.SetSize(n);
         Parameterize(xs, ys);
 
-        // Both coordinates share one parameter row, so one interval serves x and y. The t
-        // grow with i, so the interval is found by walking forward: "t > t_lo" holds for a
-        // prefix of the non-decreasing parameters, and the walk stops at the same first
-        // index with t <= t_lo that the bisection finds.
+        // x and y share one parameter row, so one interval serves both. Neither the t = i * step
+        // nor the parameters ever decrease, so "t > t_lo" holds for a prefix of the handles and
+        // walking forward stops at the same first index with t <= t_lo as the bisection of
+        // Evaluate does. The terms that do not depend on t are formed once per interval, by
+        // the same operations, so every sample keeps its bits.
         const double* t = params.data;
         const double step = 1.0 / S;
         int lo = 0;
