@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine with a Wine prefix and a headless X display kept in the build tree.
+#
+#   wine-run.sh PROGRAM.exe [ARGS...]      run the program; exits with its exit code
+#   wine-run.sh --exec COMMAND [ARGS...]   run a native command (a test driver, xdotool, import)
+#                                           with DISPLAY, WINEPREFIX and the Wine settings exported
+#   wine-run.sh --setup                    only create the prefix and start the display
+#
+# The build tree is ORVANE_BUILD_DIR, or the nearest folder holding CMakeCache.txt above the
+# current directory or above the program. In it live wineprefix/ (made once, about 20 s) and
+# wine-run/ (the shared Xvfb's pid, display number and log, and the lock that serialises set-up).
+# With ORVANE_USE_DISPLAY=1 and DISPLAY set, the existing display is used instead of an Xvfb.
+# tools/wine-stop.sh ends the Xvfb and the prefix's wineserver.
+set -u
+
+die() { echo "wine-run.sh: $*" >&2; exit 125; }
+
+mode=run
+case "${1:-}" in
+    --exec) mode=exec; shift ;;
+    --setup) mode=setup; shift ;;
+    -h|--help) sed -n '2,14s/^# \{0,1\}//p' "$0"; exit 0 ;;
+esac
+if [ "$mode" != setup ] && [ $# -lt 1 ]; then
+    die "usage: wine-run.sh PROGRAM.exe [ARGS...] | --exec COMMAND [ARGS...] | --setup"
+fi
+
+# The nearest ancestor of $1 (itself included) that holds CMakeCache.txt.
+find_build_dir() {
+    local dir
+    dir=$(cd "$1" 2>/dev/null && pwd -P) || return 1
+    while [ -n "$dir" ]; do
+        if [ -f "$dir/CMakeCache.txt" ]; then
+            printf '%s\n' "$dir"
+            return 0
+        fi
+        [ "$dir" = / ] && break
+        dir=$(dirname "$dir")
+    done
+    return 1
+}
+
+if [ -n "${ORVANE_BUILD_DIR:-}" ]; then
+    mkdir -p "$ORVANE_BUILD_DIR" || die "cannot create $ORVANE_BUILD_DIR"
+    build=$(cd "$ORVANE_BUILD_DIR" && pwd -P)
+else
+    build=$(find_build_dir "$PWD") ||
+        { [ "$mode" = run ] && build=$(find_build_dir "$(dirname "$1")"); } ||
+        die "no build tree (CMakeCache.txt) above $PWD; set ORVANE_BUILD_DIR"
+fi
+
+state="$build/wine-run"
+mkdir -p "$state" || die "cannot create $state"
+export WINEPREFIX="$build/wineprefix"
+export WINEARCH=win64
+export WINEDEBUG=-all
+# No Mono or Gecko download prompts, and no menu entries or file associations written to $HOME.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# The program's texts are Japanese: run Wine in a Japanese locale when the system has one.
+if locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\{0,1\}8'; then
+    export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+else
+    jp_missing=1
+fi
+# How long the wineserver (and with it Wine's desktop process) outlives its last program.
+persist=${ORVANE_WINESERVER_PERSIST:-30}
+
+# Whether pid $1 is alive and is the Xvfb this script started.
+is_our_xvfb() {
+    local cmd
+    [ -n "$1" ] && [ -r "/proc/$1/cmdline" ] || return 1
+    cmd=$(tr '\0' ' ' <"/proc/$1/cmdline")
+    case "$cmd" in "Xvfb -displayfd 3 "*) ;; *) return 1 ;; esac
+}
+
+display_answers() {
+    xdpyinfo -display "$1" >/dev/null 2>&1 || xset -display "$1" q >/dev/null 2>&1
+}
+
+# Starts the shared Xvfb unless a live one is recorded; sets DISPLAY.
+ensure_xvfb() {
+    local pid="" num="" i
+    [ -f "$state/xvfb.pid" ] && pid=$(cat "$state/xvfb.pid")
+    [ -f "$state/xvfb.display" ] && num=$(cat "$state/xvfb.display")
+    if [ -n "$num" ] && is_our_xvfb "$pid" && display_answers ":$num"; then
+        export DISPLAY=":$num"
+        return 0
+    fi
+    rm -f "$state/xvfb.pid" "$state/xvfb.display" "$state/xvfb.fd"
+    command -v Xvfb >/dev/null || die "Xvfb is not installed (apt-get install xvfb)"
+    # -displayfd lets the server take the first free display number and tell it back;
+    # -terminate ends it a while after its last client (Wine's desktop process) has gone.
+    setsid Xvfb -displayfd 3 -screen 0 "${ORVANE_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp \
+        -terminate 120 \
+        3>"$state/xvfb.fd" </dev/null >"$state/xvfb.log" 2>&1 &
+    pid=$!
+    for i in $(seq 1 100); do
+        num=$(tr -dc '0-9' <"$state/xvfb.fd" 2>/dev/null)
+        if [ -n "$num" ] && display_answers ":$num"; then
+            echo "$pid" >"$state/xvfb.pid"
+            echo "$num" >"$state/xvfb.display"
+            export DISPLAY=":$num"
+            return 0
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null
+    die "Xvfb did not start (see $state/xvfb.log)"
+}
+
+# The font faces the program and the dialogs ask for, drawn with the IPA Gothic fonts.
+write_font_registry() {
+    local reg="$state/fonts.reg" gothic pgothic
+    gothic=IPAGothic
+    pgothic=IPAPGothic
+    {
+        printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+        printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+        local face
+        for face in "MS UI Gothic" "MS Gothic" "ＭＳ ゴシック" "MS Mincho" "ＭＳ 明朝"; do
+            printf '"%s"="%s"\r\n' "$face" "$gothic"
+        done
+        for face in "MS PGothic" "ＭＳ Ｐゴシック" "MS PMincho" "ＭＳ Ｐ明朝" "Meiryo" "メイリオ" "Meiryo UI"; do
+            printf '"%s"="%s"\r\n' "$face" "$pgothic"
+        done
+        # Without a window manager Wine draws captions and frames itself, as Windows would.
+        printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Decorated"="N"\r\n'
+        printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
+        printf '"MS Shell Dlg"="MS UI Gothic"\r\n"MS Shell Dlg 2"="MS UI Gothic"\r\n'
+        # Faces that stay Latin (Wine's own Tahoma and friends) fall back to IPA Gothic for
+        # the characters they lack.
+        printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n'
+        for face in "Tahoma" "Tahoma Bold" "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" \
+                    "Segoe UI" "Lucida Sans Unicode" "Arial" "Courier New" "Times New Roman" \
+                    "MS Sans Serif"; do
+            # REG_MULTI_SZ as hex(7): UTF-16LE strings, each ended by NUL, then a final NUL.
+            printf '"%s"=hex(7):%s\r\n' "$face" \
+                "$(printf 'ipag.ttf,IPAGothic\0\0' | iconv -f UTF-8 -t UTF-16LE | od -An -v -tx1 |
+                   tr -s ' \n' ',' | sed 's/^,//; s/,$//')"
+        done
+    } | iconv -f UTF-8 -t UTF-16LE >"$reg.body" || die "iconv failed"
+    printf '\xff\xfe' | cat - "$reg.body" >"$reg" && rm -f "$reg.body"
+    wine regedit /S "$(winepath_of "$reg")" </dev/null >>"$state/prefix.log" 2>&1
+}
+
+winepath_of() { printf 'Z:%s\n' "$(printf '%s' "$1" | tr / '\\')"; }
+
+# Creates the prefix once; a marker file tells later runs that it is complete.
+ensure_prefix() {
+    [ -f "$WINEPREFIX/.orvane-ready" ] && return 0
+    command -v wine >/dev/null || die "wine is not installed (apt-get install wine wine64)"
+    [ -n "${jp_missing:-}" ] &&
+        echo "wine-run.sh: no ja_JP.UTF-8 locale; Japanese menus need it (locale-gen)" >&2
+    echo "wine-run.sh: creating Wine prefix $WINEPREFIX" >&2
+    rm -rf "$WINEPREFIX"
+    wineserver -k >/dev/null 2>&1
+    wineboot -i </dev/null >"$state/prefix.log" 2>&1 || die "wineboot failed (see $state/prefix.log)"
+    write_font_registry || die "font registry import failed (see $state/prefix.log)"
+    wineserver -w
+    touch "$WINEPREFIX/.orvane-ready"
+}
+
+# Starts a lasting wineserver and Wine's system processes detached from our output, so that
+# they never hold the pipe a test runner reads. Leaves them alone when they already run.
+ensure_server() {
+    wineserver "-p$persist" </dev/null >/dev/null 2>&1
+    case $? in
+        0) wine wineboot </dev/null >>"$state/prefix.log" 2>&1 ;;  # a new server: boot the session
+        2) ;;                                                      # one is running already
+        *) die "wineserver failed to start" ;;
+    esac
+}
+
+setup() {
+    exec 8>"$state/lock" || die "cannot open $state/lock"
+    flock 8 || die "cannot lock $state/lock"
+    if [ "${ORVANE_USE_DISPLAY:-0}" = 1 ] && [ -n "${DISPLAY:-}" ]; then
+        :
+    else
+        ensure_xvfb
+    fi
+    ensure_prefix
+    ensure_server
+    flock -u 8
+    exec 8>&-
+}
+
+setup
+case $mode in
+    setup) exit 0 ;;
+    exec) exec "$@" ;;
+    run) exec wine "$@" ;;
+esac
