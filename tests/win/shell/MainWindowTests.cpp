@@ -1,0 +1,212 @@
+// The start show rules, and a real main window taken from a minimised start through the
+// icon's toggle, its menu, the About box and a session end to Esc.
+#include <doctest.h>
+
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+#include "TestWindow.h"
+#include "resources/resource.h"
+#include "settings/Settings.h"
+#include "shell/App.h"
+
+TEST_CASE("start show command: a minimised start stays hidden, maximised shows normally") {
+    struct Case { int nCmdShow; bool hidden; int command; };
+    const Case cases[] = {
+        {SW_HIDE, false, SW_HIDE},
+        {SW_SHOWNORMAL, false, SW_SHOWNORMAL},
+        {SW_SHOWMINIMIZED, true, SW_HIDE},
+        {SW_SHOWMAXIMIZED, false, SW_SHOWNORMAL},
+        {SW_SHOWNOACTIVATE, false, SW_SHOWNOACTIVATE},
+        {SW_SHOW, false, SW_SHOW},
+        {SW_MINIMIZE, true, SW_HIDE},
+        {SW_SHOWMINNOACTIVE, true, SW_HIDE},
+        {SW_SHOWNA, false, SW_SHOWNA},
+        {SW_RESTORE, false, SW_RESTORE},
+        {SW_SHOWDEFAULT, false, SW_SHOWDEFAULT},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.nCmdShow);
+        const StartShow start = StartShowFor(c.nCmdShow);
+        CHECK(start.hidden == c.hidden);
+        if (!c.hidden) CHECK(start.command == c.command);
+    }
+}
+
+namespace {
+
+bool FileExists(const wchar_t* path) {
+    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The main window's procedure with a look at every popup menu it has prepared.
+WNDPROC g_mainProc = nullptr;
+LRESULT CALLBACK WatchMenus(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = CallWindowProcW(g_mainProc, hwnd, message, wParam, lParam);
+    if (message == WM_INITMENUPOPUP) RecordMenu(reinterpret_cast<HMENU>(wParam));
+    return result;
+}
+
+VOID CALLBACK CloseMenuSoon(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    EndMenu();
+}
+
+// Closes the About box with OK, noting whether the program knew it was open.
+HWND g_mainWindow = nullptr;
+bool g_aboutSeenOpen = false;
+bool g_aboutFound = false;
+BOOL CALLBACK FindAbout(HWND hwnd, LPARAM) {
+    if (hwnd != g_hScaleWnd && GetWindow(hwnd, GW_OWNER) == g_mainWindow && IsWindowVisible(hwnd)) {
+        g_aboutFound = true;
+        SendMessageW(hwnd, WM_COMMAND, IDOK, 0);
+        return FALSE;
+    }
+    return TRUE;
+}
+VOID CALLBACK CloseAbout(HWND, UINT, UINT_PTR id, DWORD) {
+    g_aboutSeenOpen = g_aboutOpen;
+    EnumThreadWindows(GetCurrentThreadId(), FindAbout, 0);
+    if (g_aboutFound) KillTimer(nullptr, id);
+}
+
+void OpenIconMenu(HWND hwnd) {
+    g_menuSeen = MenuSeen();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, CloseMenuSoon);
+    SendMessageW(hwnd, WM_TRAYNOTIFY, TRAY_ICON_ID, WM_RBUTTONUP);
+    KillTimer(nullptr, timer);
+    Pump();
+}
+
+bool MenuHas(UINT id) {
+    for (int i = 0; i < g_menuSeen.itemCount && i < 16; ++i)
+        if (g_menuSeen.ids[i] == id) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_CASE("main window: minimised start, icon toggle, menus, About box, session end, Esc") {
+    wchar_t iniPath[kIniPathLength];
+    GetIniPath(iniPath);
+    DeleteFileW(iniPath);
+
+    LoadStringW(g_hInst, IDS_TITLE, g_title, static_cast<int>(std::size(g_title)));
+    LoadStringW(g_hInst, IDS_WINDOW_CLASS, g_windowClass, static_cast<int>(std::size(g_windowClass)));
+    REQUIRE(std::wstring(g_windowClass) == std::wstring(L"MIRELO"));
+    RegisterMainClass(g_hInst);
+
+    // A minimised start: created, icon added, the scale window made, nothing shown yet.
+    REQUIRE(CreateMainWindow(g_hInst, SW_SHOWMINNOACTIVE));
+    HWND main = FindWindowW(g_windowClass, g_title);
+    REQUIRE(main != nullptr);
+    g_mainWindow = main;
+    CHECK(g_ruler.currentState == 0);
+    REQUIRE(g_hScaleWnd != nullptr);
+    CHECK(GetWindow(g_hScaleWnd, GW_OWNER) == main);
+    CHECK((GetWindowLongPtrW(main, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0);
+    CHECK_FALSE(IsWindowVisible(main));
+    CHECK(IsWindowVisible(g_hScaleWnd) == g_ruler.showScale);
+    const MSG hide = TakePosted(main, WM_COMMAND, WM_COMMAND);
+    CHECK(hide.wParam == static_cast<WPARAM>(ID_HIDE));
+    DispatchMessageW(&hide);
+    CHECK_FALSE(IsWindowVisible(main));
+    CHECK_FALSE(IsWindowVisible(g_hScaleWnd));
+    const bool wantsScale = g_ruler.showScale;
+
+    g_mainProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchMenus)));
+
+    SUBCASE("the icon's double click shows and hides both windows") {
+        SendMessageW(main, WM_TRAYNOTIFY, TRAY_ICON_ID, WM_LBUTTONDBLCLK);
+        Pump();
+        CHECK(IsWindowVisible(main));
+        CHECK(IsWindowVisible(g_hScaleWnd) == wantsScale);
+
+        // The scale asked for while hidden shows with the next show, not before.
+        SendMessageW(main, WM_COMMAND, ID_HIDE, 0);
+        SendMessageW(main, WM_COMMAND, ID_SHOW_SCALE, 0);
+        CHECK(g_ruler.showScale);
+        CHECK_FALSE(IsWindowVisible(g_hScaleWnd));
+        SendMessageW(main, WM_TRAYNOTIFY, TRAY_ICON_ID, WM_LBUTTONDBLCLK);
+        Pump();
+        CHECK(IsWindowVisible(main));
+        CHECK(IsWindowVisible(g_hScaleWnd));
+
+        SendMessageW(main, WM_TRAYNOTIFY, TRAY_ICON_ID, WM_LBUTTONDBLCLK);
+        Pump();
+        CHECK_FALSE(IsWindowVisible(main));
+        CHECK_FALSE(IsWindowVisible(g_hScaleWnd));
+        CHECK(g_ruler.showScale);
+
+        SendMessageW(main, WM_COMMAND, ID_SHOW, 0);
+        SendMessageW(main, WM_COMMAND, ID_HIDE_SCALE, 0);
+        CHECK_FALSE(g_ruler.showScale);
+        CHECK(IsWindowVisible(main));
+        CHECK_FALSE(IsWindowVisible(g_hScaleWnd));
+        g_ruler.showScale = wantsScale;
+    }
+
+    SUBCASE("the icon's menu offers only the toggle that changes the state, as default") {
+        OpenIconMenu(main);
+        REQUIRE(g_menuSeen.opened);
+        CHECK(g_menuSeen.itemCount == 6);
+        CHECK_FALSE(MenuHas(ID_HIDE));
+        CHECK(MenuHas(ID_SHOW));
+        CHECK(g_menuSeen.defaultItem == static_cast<UINT>(ID_SHOW));
+
+        SendMessageW(main, WM_COMMAND, ID_SHOW, 0);
+        OpenIconMenu(main);
+        REQUIRE(g_menuSeen.opened);
+        CHECK(MenuHas(ID_HIDE));
+        CHECK_FALSE(MenuHas(ID_SHOW));
+        CHECK(g_menuSeen.defaultItem == static_cast<UINT>(ID_HIDE));
+    }
+
+    SUBCASE("the About box runs modally and clears its flag when closed") {
+        g_aboutFound = false;
+        g_aboutSeenOpen = false;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 100, CloseAbout);
+        SendMessageW(main, WM_COMMAND, ID_ABOUT, 0);
+        KillTimer(nullptr, timer);
+        CHECK(g_aboutFound);
+        CHECK(g_aboutSeenOpen);
+        CHECK_FALSE(g_aboutOpen);
+    }
+
+    SUBCASE("a re-created taskbar gets the icon back") {
+        g_ruler.DeleteIcon(main);
+        CHECK(g_ruler.currentState == -1);
+        SendMessageW(main, g_taskbarCreatedMsg, 0, 0);
+        CHECK(g_ruler.currentState == 0);
+        CHECK(g_ruler.ModifyIcon(main, 1) == TRUE);
+    }
+
+    SUBCASE("a session end writes the settings; a cancelled one does not") {
+        CHECK(SendMessageW(main, WM_QUERYENDSESSION, 0, 0) == TRUE);
+        SendMessageW(main, WM_ENDSESSION, FALSE, 0);
+        CHECK_FALSE(FileExists(iniPath));
+        SendMessageW(main, WM_ENDSESSION, TRUE, 0);
+        REQUIRE(FileExists(iniPath));
+        wchar_t value[32] = {};
+        GetPrivateProfileStringW(L"MireloPos", L"X000", L"", value, 32, iniPath);
+        CHECK(std::wstring(value) != L"");
+        GetPrivateProfileStringW(L"ScalePos", L"X000", L"", value, 32, iniPath);
+        CHECK(std::wstring(value) != L"");
+        // The window lives on, and a later exit still works.
+        CHECK(IsWindow(main));
+        DeleteFileW(iniPath);
+    }
+
+    // Esc ends the program as the exit command does.
+    SendMessageW(main, WM_KEYDOWN, VK_ESCAPE, 0);
+    CHECK_FALSE(IsWindow(main));
+    CHECK(g_hScaleWnd == nullptr);
+    CHECK(g_ruler.currentState == -1);
+    CHECK(FileExists(iniPath));
+    MSG quit;
+    REQUIRE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    CHECK(quit.wParam == 0u);
+    DeleteFileW(iniPath);
+}

@@ -1,0 +1,88 @@
+// The main window's menu rules on fresh copies of the context menu, case by case.
+#include <doctest.h>
+
+#include <string>
+
+#include "TestWindow.h"
+#include "resources/resource.h"
+#include "settings/Option.h"
+#include "shell/App.h"
+
+namespace {
+
+enum Item { E, G, X };   // enabled, greyed, not in the menu
+
+Item StateOf(HMENU menu, UINT id) {
+    const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
+    if (state == static_cast<UINT>(-1)) return X;
+    return (state & MF_GRAYED) ? G : E;
+}
+
+const char* Name(Item item) { return item == E ? "enabled" : item == G ? "greyed" : "absent"; }
+
+struct MenuCase {
+    const char* name;
+    int submenu;
+    int menuIndex;
+    int count;
+    bool visible;
+    bool aboutOpen;
+    bool settingsOpen;
+    // settings, add, delete, flip, show, hide, about, reverse, exit
+    Item expected[9];
+};
+
+const UINT kItems[9] = {ID_SETTINGS, ID_ADD_HANDLE, ID_DELETE_HANDLE, ID_FLIP, ID_SHOW,
+                        ID_HIDE,     ID_ABOUT,      ID_REVERSE_MARKS, ID_EXIT};
+
+const MenuCase kCases[] = {
+    //                                   sub idx cnt  vis    about  opt     S  A  D  F  N  H  B  M  X
+    {"ruler, off every handle",           0, -1, 3, true,  false, false, {E, G, G, E, X, E, E, E, E}},
+    {"ruler, first of three",             0,  0, 3, true,  false, false, {E, E, E, E, X, E, E, E, E}},
+    {"ruler, middle of three",            0,  1, 3, true,  false, false, {E, G, E, E, X, E, E, E, E}},
+    {"ruler, last of three",              0,  2, 3, true,  false, false, {E, E, E, E, X, E, E, E, E}},
+    {"ruler, first of two",               0,  0, 2, true,  false, false, {E, E, G, E, X, E, E, E, E}},
+    {"ruler, last of two",                0,  1, 2, true,  false, false, {E, E, G, E, X, E, E, E, E}},
+    {"ruler, index past the end",         0,  3, 3, true,  false, false, {E, G, G, E, X, E, E, E, E}},
+    {"ruler, hidden window",              0,  0, 3, false, false, false, {E, E, E, G, E, X, E, E, E}},
+    {"ruler, About box open",             0,  1, 4, true,  true,  false, {E, G, E, E, X, E, G, E, E}},
+    {"ruler, settings dialog open",       0,  3, 4, true,  false, true,  {G, E, E, E, X, E, E, E, E}},
+    {"icon menu, shown",                  2, -1, 3, true,  false, false, {E, X, X, X, X, E, E, X, E}},
+    {"icon menu, hidden, both dialogs",   2, -1, 2, false, true,  true,  {G, X, X, X, E, X, G, X, E}},
+};
+
+}  // namespace
+
+TEST_CASE("menu rules grey and remove items of a freshly loaded menu") {
+    const int savedIndex = g_ruler.menuIndex;
+    const int savedCount = g_ruler.count;
+    COption option;
+
+    for (const MenuCase& c : kCases) {
+        CAPTURE(c.name);
+        TestWindow window(c.visible);
+        HMENU menu = LoadMenuW(g_hInst, MAKEINTRESOURCEW(IDR_CONTEXT_MENU));
+        REQUIRE(menu != nullptr);
+        HMENU submenu = GetSubMenu(menu, c.submenu);
+        REQUIRE(submenu != nullptr);
+
+        g_ruler.menuIndex = c.menuIndex;
+        g_ruler.count = c.count;
+        g_aboutOpen = c.aboutOpen;
+        g_option = c.settingsOpen ? &option : nullptr;
+        g_ruler.OnInitMenuPopup(submenu, window.hwnd);
+        g_aboutOpen = false;
+        g_option = nullptr;
+
+        for (int i = 0; i < 9; ++i) {
+            CAPTURE(kItems[i]);
+            CHECK(Name(StateOf(submenu, kItems[i])) == std::string(Name(c.expected[i])));
+        }
+        // Only removals change the length: one of show and hide goes.
+        const int loaded = c.submenu == MENU_RULER ? 12 : 7;
+        CHECK(GetMenuItemCount(submenu) == loaded - 1);
+        DestroyMenu(menu);
+    }
+    g_ruler.menuIndex = savedIndex;
+    g_ruler.count = savedCount;
+}
