@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -132,26 +133,34 @@ struct Gsl {
     }
 };
 
-// Best time of one call of f, in nanoseconds, over several rounds of at least 50 ms each.
+// Mean time of one call of f over a round of at least 30 ms, in nanoseconds.
 template <class F>
-double BestNanoseconds(F f)
+double RoundNanoseconds(F& f)
 {
     using Clock = std::chrono::steady_clock;
-    double best = 1e300;
-    for (int round = 0; round < 7; ++round) {
-        long calls = 0;
-        const Clock::time_point start = Clock::now();
-        Clock::time_point now;
-        do {
-            f();
-            ++calls;
-            now = Clock::now();
-        } while (now - start < std::chrono::milliseconds(50));
-        const double ns = std::chrono::duration<double, std::nano>(now - start).count()
-                        / static_cast<double>(calls);
-        best = std::min(best, ns);
+    long calls = 0;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point now;
+    do {
+        f();
+        ++calls;
+        now = Clock::now();
+    } while (now - start < std::chrono::milliseconds(30));
+    return std::chrono::duration<double, std::nano>(now - start).count() / static_cast<double>(calls);
+}
+
+// Best round of each of two contenders. Their rounds alternate, so that a busy machine
+// slows both alike.
+template <class F, class G>
+std::pair<double, double> BestOfBoth(F f, G g)
+{
+    double bestF = 1e300;
+    double bestG = 1e300;
+    for (int round = 0; round < 11; ++round) {
+        bestF = std::min(bestF, RoundNanoseconds(f));
+        bestG = std::min(bestG, RoundNanoseconds(g));
     }
-    return best;
+    return {bestF, bestG};
 }
 
 } // namespace
@@ -183,9 +192,14 @@ int main()
         agree = agree && same;
 
         const double perSample = 1.0 / ours.S;
-        const double sampling = BestNanoseconds([&] { ours.Sample(row); }) * perSample;
-        const double outline = BestNanoseconds([&] { ours.Outline(); }) * perSample;
-        const double spline = BestNanoseconds([&] { gsl.Sample(row, ours.S); }) * perSample;
+        const std::pair<double, double> times =
+            BestOfBoth([&] { ours.Sample(row); }, [&] { gsl.Sample(row, ours.S); });
+        const double sampling = times.first * perSample;
+        const double spline = times.second * perSample;
+        auto outlineCall = [&] { ours.Outline(); };
+        double outline = 1e300;
+        for (int round = 0; round < 5; ++round)
+            outline = std::min(outline, RoundNanoseconds(outlineCall) * perSample);
         const double ratio = sampling / spline;
         worstRatio = std::max(worstRatio, ratio);
         std::printf("%9d %8d | %12.2f %12.2f %12.2f | %12.2f %10.3f | %.3g px (%s)\n", ours.S,
