@@ -19,6 +19,20 @@ HINSTANCE WindowModule(HWND window)
     return reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
 }
 
+// Wine builds the region of a self-overlapping polygon (a tightly bent band) with side-by-side
+// rectangles that touch, and its window manager then refuses the region as malformed. A union
+// with a copy of itself merges them; the region is changed in place and returned.
+HRGN Merged(HRGN shape)
+{
+    HRGN copy = CreateRectRgn(0, 0, 0, 0);
+    if (copy) {
+        CombineRgn(copy, shape, nullptr, RGN_COPY);
+        CombineRgn(shape, shape, copy, RGN_OR);
+        DeleteObject(copy);
+    }
+    return shape;
+}
+
 }  // namespace
 
 void CViewBase::Initialize(HWND window)
@@ -121,9 +135,11 @@ bool CViewBase::Rebuild(HWND window)
         memory = nullptr;
 
         MoveWindow(window, screenOrigin.x - originX, screenOrigin.y - originY, width, height, TRUE);
-        // From here on the window owns the region.
-        SetWindowRgn(window, newRegion, TRUE);
-        region = newRegion;
+        // From here on the window owns the region; one it refuses is still ours to delete.
+        if (SetWindowRgn(window, newRegion, TRUE) || SetWindowRgn(window, Merged(newRegion), TRUE))
+            region = newRegion;
+        else
+            DeleteObject(newRegion);
         return false;
     } catch (int) {
         if (newRegion)

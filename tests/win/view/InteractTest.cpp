@@ -1,0 +1,345 @@
+// Mouse and keyboard: hit testing, the cursor, arrow-key steps, drags with and without an axis
+// lock, and the add, delete, flip and reverse commands.
+#include <doctest.h>
+
+#include <climits>
+
+#include "TestRuler.h"
+
+namespace {
+
+POINT Cursor()
+{
+    POINT p;
+    GetCursorPos(&p);
+    return p;
+}
+
+// A two-handle ruler 200 pixels long heading right from (300, 400), laid out.
+struct StraightRuler : RulerFixture {
+    StraightRuler() : RulerFixture({{300, 400}, {500, 400}}) { ruler.Initialize(window.hwnd); }
+};
+
+void CheckHandlesSame(const CViewBase& a, const int* x, const int* y)
+{
+    for (int i = 0; i < a.count; ++i) {
+        CHECK(a.xs.data[i] == x[i]);
+        CHECK(a.ys.data[i] == y[i]);
+    }
+}
+
+}  // namespace
+
+TEST_CASE("HitTest takes the first handle within radius 10, rim included")
+{
+    CTestRuler ruler;
+    ruler.count = 3;
+    ruler.handles.SetSize(3);
+    ruler.handles.data[0] = POINT{0, 0};
+    ruler.handles.data[1] = POINT{5, 0};
+    ruler.handles.data[2] = POINT{INT_MAX, INT_MIN};
+    struct Case {
+        int x, y, want;
+    };
+    const Case cases[] = {
+        {10, 0, 0},                       // distance squared 100
+        {-6, -8, 0},                      // 100
+        {-10, 1, -1},                     // 101
+        {-7, -8, -1},                     // 113
+        {15, 0, 1},                       // only handle 1 within reach
+        {3, 0, 0},                        // both: the lower index wins
+        {65536, 0, -1},                   // its square wraps to 0 in 32 bits
+        {-65536, 65536, -1},
+        {INT_MIN, INT_MAX, -1},
+        {INT_MAX - 6, INT_MIN + 8, 2},
+        {INT_MAX - 6, INT_MIN + 9, -1},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.x);
+        CAPTURE(c.y);
+        CHECK(ruler.HitTest(c.x, c.y) == c.want);
+    }
+}
+
+TEST_CASE("UpdateCursor shows the hand over a handle only")
+{
+    StraightRuler f;
+    REQUIRE(f.ruler.handCursor != nullptr);
+    SetCursor(nullptr);
+    CHECK(f.ruler.UpdateCursor(f.ClientOf(POINT{200, -5})));
+    CHECK(GetCursor() == f.ruler.handCursor);
+    CHECK_FALSE(f.ruler.UpdateCursor(f.ClientOf(POINT{100, -5})));
+    f.ruler.handCursor = nullptr;
+    CHECK_FALSE(f.ruler.UpdateCursor(f.ClientOf(POINT{200, -5})));
+}
+
+TEST_CASE("Nudge steps the handle under the pointer, or the whole window")
+{
+    StraightRuler f;
+    const int x[] = {0, 200}, y[] = {0, 0};
+
+    SUBCASE("on a handle inside the band: the handle and the pointer move")
+    {
+        const POINT start = f.ScreenPoint(POINT{200, -4});
+        SetCursorPos(start.x, start.y);
+        CHECK(f.ruler.Nudge(f.window.hwnd, 0, 1));
+        CHECK(f.ScreenOf(1).x == 500);
+        CHECK(f.ScreenOf(1).y == 401);
+        CHECK(Cursor().x == start.x);
+        CHECK(Cursor().y == start.y + 1);
+        CHECK(f.ruler.handles.data[1].y == 1);
+    }
+    SUBCASE("stepping handle 0 keeps the other handle on the screen")
+    {
+        const POINT start = f.ScreenPoint(POINT{2, -4});
+        SetCursorPos(start.x, start.y);
+        CHECK(f.ruler.Nudge(f.window.hwnd, -1, 0));
+        CHECK(f.ScreenOf(0).x == 299);
+        CHECK(f.ScreenOf(1).x == 500);
+        CHECK(f.ruler.xs.data[0] == 0);
+    }
+    SUBCASE("off every handle: the window moves, the model stays")
+    {
+        const RECT before = f.WindowRect();
+        const POINT start = f.ScreenPoint(POINT{100, -10});
+        SetCursorPos(start.x, start.y);
+        CHECK_FALSE(f.ruler.Nudge(f.window.hwnd, -1, 0));
+        const RECT after = f.WindowRect();
+        CHECK(after.left == before.left - 1);
+        CHECK(after.top == before.top);
+        CHECK(after.right - after.left == before.right - before.left);
+        CheckHandlesSame(f.ruler, x, y);
+        CHECK(Cursor().x == start.x);
+    }
+    SUBCASE("on a handle but outside the band: nothing moves")
+    {
+        const RECT before = f.WindowRect();
+        const POINT start = f.ScreenPoint(POINT{200, 5});
+        SetCursorPos(start.x, start.y);
+        CHECK_FALSE(f.ruler.Nudge(f.window.hwnd, 1, 0));
+        const RECT after = f.WindowRect();
+        CHECK(EqualRect(&before, &after));
+        CheckHandlesSame(f.ruler, x, y);
+        CHECK(Cursor().x == start.x);
+    }
+    SUBCASE("a horizontal lock reduces an up step to nothing, which still lays out")
+    {
+        f.ruler.lock = 1;
+        const POINT start = f.ScreenPoint(POINT{200, -4});
+        SetCursorPos(start.x, start.y);
+        CHECK(f.ruler.Nudge(f.window.hwnd, 0, -1));
+        CheckHandlesSame(f.ruler, x, y);
+        CHECK(Cursor().y == start.y);
+    }
+}
+
+TEST_CASE("Nudge undoes a step that brings two handles closer than 10 pixels")
+{
+    RulerFixture f({{300, 400}, {310, 400}});
+    f.ruler.Initialize(f.window.hwnd);
+    const POINT start = f.ScreenPoint(POINT{10, -4});
+    SetCursorPos(start.x, start.y);
+    CHECK_FALSE(f.ruler.Nudge(f.window.hwnd, -1, 0));
+    CHECK(f.ruler.xs.data[1] == 10);
+    CHECK(Cursor().x == start.x);
+    CHECK(f.ruler.Nudge(f.window.hwnd, 1, 0));
+    CHECK(f.ruler.xs.data[1] == 11);
+}
+
+TEST_CASE("dragging a handle")
+{
+    StraightRuler f;
+
+    SUBCASE("of a horizontally locked pair past the other keeps it on the line and the band in place")
+    {
+        f.ruler.lock = 1;
+        CHECK(f.InRegion(POINT{100, -10}));
+        f.ruler.BeginDrag(f.ClientOf(POINT{198, -3}), f.window.hwnd);
+        CHECK(f.ruler.dragIndex == 1);
+        CHECK(f.ruler.dragOffset.x == -2);
+        CHECK(f.ruler.dragOffset.y == -3);
+        CHECK(GetCapture() == f.window.hwnd);
+        CHECK_FALSE(f.ruler.dragSide);
+        f.ruler.DragTo(f.ClientOf(POINT{-102, 30}), f.window.hwnd);
+        CHECK(f.ruler.reversed);
+        CHECK(f.ScreenOf(1).x == 200);
+        CHECK(f.ScreenOf(1).y == 400);
+        CHECK(f.ScreenOf(0).x == 300);
+        CHECK(f.InRegion(POINT{-50, -10}));    // the band is still above the edge
+        CHECK_FALSE(f.InRegion(POINT{-50, 10}));
+        f.ruler.DragTo(f.ClientOf(POINT{48, 0}), f.window.hwnd);   // back to the right of handle 0
+        CHECK_FALSE(f.ruler.reversed);
+        CHECK(f.ScreenOf(1).x == 350);
+        CHECK(f.InRegion(POINT{25, -10}));
+        ReleaseCapture();
+    }
+    SUBCASE("of a vertically locked pair keeps its x")
+    {
+        f.ruler.lock = 2;
+        f.ruler.BeginDrag(f.ClientOf(POINT{200, -3}), f.window.hwnd);
+        f.ruler.DragTo(f.ClientOf(POINT{150, 97}), f.window.hwnd);
+        CHECK(f.ScreenOf(1).x == 300);
+        CHECK(f.ScreenOf(1).y == 500);
+        CHECK_FALSE(f.ruler.reversed);   // the side value cannot change while the x are equal
+        ReleaseCapture();
+    }
+    SUBCASE("onto its neighbour stops where the last layout left it")
+    {
+        f.ruler.BeginDrag(f.ClientOf(POINT{200, -3}), f.window.hwnd);
+        f.ruler.DragTo(f.ClientOf(POINT{30, 17}), f.window.hwnd);
+        CHECK(f.ScreenOf(1).x == 330);
+        CHECK(f.ScreenOf(1).y == 420);
+        f.ruler.DragTo(f.ClientOf(POINT{4, -3}), f.window.hwnd);   // 4 pixels from handle 0
+        CHECK(f.ScreenOf(1).x == 330);
+        CHECK(f.ScreenOf(1).y == 420);
+        CHECK(f.ruler.handles.data[1].x == f.ruler.xs.data[1]);
+        CHECK(f.ruler.handles.data[1].y == f.ruler.ys.data[1]);
+        ReleaseCapture();
+    }
+    SUBCASE("off every handle moves the whole window with the pointer")
+    {
+        const RECT before = f.WindowRect();
+        const POINT grab = f.ScreenPoint(POINT{100, -10});
+        SetCursorPos(grab.x, grab.y);
+        POINT client = grab;
+        ScreenToClient(f.window.hwnd, &client);
+        f.ruler.BeginDrag(client, f.window.hwnd);
+        CHECK(f.ruler.dragIndex == -1);
+        SetCursorPos(grab.x + 40, grab.y + 25);
+        f.ruler.DragTo(POINT{0, 0}, f.window.hwnd);
+        const RECT after = f.WindowRect();
+        CHECK(after.left == before.left + 40);
+        CHECK(after.top == before.top + 25);
+        CHECK(f.ruler.xs.data[1] == 200);
+        ReleaseCapture();
+    }
+}
+
+TEST_CASE("AddHandle puts a handle 40 pixels beyond the end under the last right click")
+{
+    struct Case {
+        const char* name;
+        POINT a, b;
+        int menuIndex;
+        int wantCount;
+        int newIndex;
+        POINT want;
+    };
+    const Case cases[] = {
+        {"before handle 0", {100, 100}, {100, 200}, 0, 3, 0, {100, 60}},
+        {"after the last handle", {100, 100}, {200, 100}, 1, 3, 2, {240, 100}},
+        {"after a slanted end", {100, 100}, {130, 140}, 1, 3, 2, {154, 172}},
+        {"on no handle", {100, 100}, {200, 100}, -1, 2, -1, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        RulerFixture f({c.a, c.b});
+        f.ruler.Initialize(f.window.hwnd);
+        f.ruler.lock = 1;
+        f.ruler.menuIndex = c.menuIndex;
+        f.ruler.AddHandle(f.window.hwnd);
+        REQUIRE(f.ruler.count == c.wantCount);
+        if (c.newIndex < 0)
+            continue;
+        CHECK(f.ruler.lock == 0);
+        CHECK(f.ScreenOf(c.newIndex).x == c.want.x);
+        CHECK(f.ScreenOf(c.newIndex).y == c.want.y);
+        const int old = c.newIndex == 0 ? 1 : 0;
+        CHECK(f.ScreenOf(old).x == c.a.x);
+        CHECK(f.ScreenOf(old).y == c.a.y);
+        CHECK(f.ruler.xs.size == 3);
+        CHECK(f.ruler.handles.size >= 3);
+    }
+
+    RulerFixture middle({{100, 100}, {200, 100}, {300, 150}});
+    middle.ruler.Initialize(middle.window.hwnd);
+    middle.ruler.menuIndex = 1;
+    middle.ruler.AddHandle(middle.window.hwnd);
+    CHECK(middle.ruler.count == 3);
+}
+
+TEST_CASE("DeleteHandle removes the handle under the last right click, never below two")
+{
+    SUBCASE("refused on two handles")
+    {
+        StraightRuler f;
+        f.ruler.menuIndex = 1;
+        f.ruler.DeleteHandle(f.window.hwnd);
+        CHECK(f.ruler.count == 2);
+        CHECK(f.ruler.xs.data[1] == 200);
+    }
+    SUBCASE("the middle one of three")
+    {
+        RulerFixture f({{100, 100}, {200, 160}, {300, 100}});
+        f.ruler.Initialize(f.window.hwnd);
+        f.ruler.lock = 2;
+        f.ruler.menuIndex = 1;
+        f.ruler.DeleteHandle(f.window.hwnd);
+        CHECK(f.ruler.count == 2);
+        CHECK(f.ruler.lock == 0);
+        CHECK(f.ScreenOf(1).x == 300);
+        CHECK(f.ScreenOf(1).y == 100);
+    }
+    SUBCASE("on no handle")
+    {
+        RulerFixture f({{100, 100}, {200, 160}, {300, 100}});
+        f.ruler.Initialize(f.window.hwnd);
+        f.ruler.menuIndex = -1;
+        f.ruler.DeleteHandle(f.window.hwnd);
+        CHECK(f.ruler.count == 3);
+    }
+    SUBCASE("leaving two handles too close puts handle 1 ten pixels right of handle 0")
+    {
+        RulerFixture f({{100, 100}, {300, 100}, {104, 103}});
+        f.ruler.Initialize(f.window.hwnd);
+        f.ruler.menuIndex = 1;
+        f.ruler.DeleteHandle(f.window.hwnd);
+        REQUIRE(f.ruler.count == 2);
+        CHECK(f.ruler.xs.data[1] == 10);
+        CHECK(f.ruler.ys.data[1] == 0);
+        CHECK(f.ScreenOf(0).x == 100);
+        CHECK(f.ruler.handles.data[1].x == 10);
+    }
+}
+
+TEST_CASE("Flip moves the band across the edge; Flip or ReverseMarks twice give the ruler back")
+{
+    RulerFixture f({{300, 400}, {420, 330}, {560, 420}});
+    f.ruler.Initialize(f.window.hwnd);
+    const int x[] = {0, 120, 260}, y[] = {0, -70, 20};
+    const POINT origin = f.ruler.screenOrigin;
+    const RECT rect = f.WindowRect();
+
+    f.ruler.Flip(f.window.hwnd);
+    CHECK(f.ruler.reversed);
+    CHECK(f.InRegion(POINT{0, 10}));
+    CHECK_FALSE(f.InRegion(POINT{0, -10}));
+    f.ruler.Flip(f.window.hwnd);
+    CHECK_FALSE(f.ruler.reversed);
+    CHECK(f.InRegion(POINT{0, -10}));
+    CheckHandlesSame(f.ruler, x, y);
+    RECT now = f.WindowRect();
+    CHECK(EqualRect(&now, &rect));
+
+    f.ruler.ReverseMarks(f.window.hwnd);
+    CHECK(f.ruler.reversed);
+    CHECK(f.ScreenOf(0).x == 560);
+    CHECK(f.ScreenOf(2).x == 300);
+    CHECK(f.InRegion(POINT{-260, -30}));   // the band stays above old handle 0, now last
+    f.ruler.ReverseMarks(f.window.hwnd);
+    CHECK_FALSE(f.ruler.reversed);
+    CheckHandlesSame(f.ruler, x, y);
+    CHECK(f.ruler.screenOrigin.x == origin.x);
+    CHECK(f.ruler.screenOrigin.y == origin.y);
+    now = f.WindowRect();
+    CHECK(EqualRect(&now, &rect));
+}
+
+TEST_CASE("ShowContextMenu records the handle under the click even without a menu")
+{
+    StraightRuler f;
+    f.ruler.ShowContextMenu(f.ScreenPoint(POINT{197, -4}), f.window.hwnd);
+    CHECK(f.ruler.menuIndex == 1);
+    f.ruler.ShowContextMenu(f.ScreenPoint(POINT{100, -4}), f.window.hwnd);
+    CHECK(f.ruler.menuIndex == -1);
+}
