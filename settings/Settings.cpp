@@ -266,31 +266,37 @@ bool SaveSettings(HWND hwnd, const wchar_t* path)
 {
     if (!path[0])
         return false;
+    // A read-only settings file is kept as it is, even where a rename could replace it.
+    const DWORD attributes = GetFileAttributesW(path);
+    const bool existed = attributes != INVALID_FILE_ATTRIBUTES;
+    if (existed && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return false;
+
     // Beside the file, named after this process so that two copies ending together do not
     // share a temporary file.
     wchar_t temp[kIniPathLength + 24];
     wsprintfW(temp, L"%s.%lx.tmp", path, GetCurrentProcessId());
-
+    DiscardFile(temp);
     // Start from a copy so that sections and keys of others survive; no file, a fresh start.
-    if (!CopyFileW(path, temp, FALSE)) {
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND) {
-            DiscardFile(temp);
-            return false;
-        }
+    if (existed && !CopyFileW(path, temp, FALSE)) {
         DiscardFile(temp);
+        return false;
     }
 
     bool ok = WriteRulerSections(hwnd, temp);
     ok = ReadWriteScaleSettings(temp, false) && ok;
     ok = FlushToDisk(temp) && ok;
-    if (ok) {
+    if (ok && existed) {
+        // ReplaceFileW keeps the file's attributes and security; where the file system
+        // refuses it, a plain move over the old file still replaces it in one step.
         ok = ReplaceFileW(path, temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                           nullptr) != FALSE;
-        // No file to replace yet, or a replace that the file system refuses: a plain move.
         if (!ok)
             ok = MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
                  FALSE;
+    } else if (ok) {
+        ok = MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+             FALSE;
     }
     if (!ok)
         DiscardFile(temp);

@@ -20,7 +20,8 @@ void LoadSettings(HWND hwnd, const wchar_t* path);
 
 // Writes the whole file at path from g_ruler, g_scale, g_custColors and hwnd's topmost style.
 // The keys go into a temporary copy beside the file, which then replaces it in one step, so a
-// crash midway leaves the previous file whole. False, with the file untouched, on any failure.
+// crash midway leaves the previous file whole. False, with the file untouched, on any failure
+// and for a read-only file.
 bool SaveSettings(HWND hwnd, const wchar_t* path);
 
 // The sections "Scale" and "ScalePos" for g_scale. False when a write failed (reading always

@@ -105,7 +105,7 @@ void OnInitDialog(COption& option, HWND hwnd)
     EnableScaleButtons(hwnd, option.showScale);
 }
 
-void ChooseColor(COption& option, HWND hwnd, const ColorButton& button)
+void PickColor(COption& option, HWND hwnd, const ColorButton& button)
 {
     wchar_t name[kNameLength] = L"";
     LoadStringW(g_hInst, button.nameId, name, kNameLength);
@@ -167,7 +167,7 @@ INT_PTR OnCommand(COption& option, HWND hwnd, WPARAM wParam)
     }
     for (const ColorButton& button : kColorButtons) {
         if (button.buttonId == id) {
-            ChooseColor(option, hwnd, button);
+            PickColor(option, hwnd, button);
             return TRUE;
         }
     }
