@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the 64-bit Windows program and starts it under Wine.
+#
+#   bash tools/run.sh
+#
+# With a working X display (DISPLAY set) the program runs there until you end it (Esc, or
+# "終了(&X)" from a context menu). Without one it runs on a private Xvfb: after a few seconds
+# a screenshot is saved to build/screenshot.png, the program is ended with Esc (so that it
+# writes its settings file) and the Xvfb is stopped.
+#   ORVANE_SKIP_INSTALL=1      do not look for missing packages
+#   ORVANE_SCREENSHOT_DELAY=S  seconds to wait before the screenshot (default 5)
+set -u -o pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
+build="$root/build/win64"
+exe="$build/shell/orvane.exe"
+shot="$root/build/screenshot.png"
+run="$root/tools/wine-run.sh"
+
+fail() { echo "run.sh: $*" >&2; exit 1; }
+
+if [ "${ORVANE_SKIP_INSTALL:-0}" != 1 ]; then
+    # shellcheck source=tools/deps.sh
+    . "$root/tools/deps.sh"
+    orvane_install_missing || fail "installing the packages failed"
+fi
+
+echo "=== building $exe"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
+    </dev/null >/dev/null || fail "configuring the win64 build failed"
+cmake --build "$build" --target orvane </dev/null || fail "building orvane.exe failed"
+[ -f "$exe" ] || fail "$exe was not made"
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    echo "=== starting Orvane on display $DISPLAY (end it with Esc)"
+    cd "$(dirname "$exe")" || exit 1
+    ORVANE_USE_DISPLAY=1 ORVANE_BUILD_DIR="$build" exec "$run" "$exe"
+fi
+
+echo "=== no display: starting Orvane on a private Xvfb"
+unset DISPLAY
+export ORVANE_BUILD_DIR="$build"
+"$run" --setup || fail "could not set up Wine and Xvfb"
+(cd "$(dirname "$exe")" && exec "$run" "$exe") &
+pid=$!
+sleep "${ORVANE_SCREENSHOT_DELAY:-5}"
+kill -0 "$pid" 2>/dev/null || echo "run.sh: orvane.exe ended by itself before the screenshot" >&2
+"$run" --exec import -window root "$shot" || fail "the screenshot failed"
+echo "=== screenshot saved to $shot"
+
+# End the program as a user would: Esc in the main window (its title is "Orvane").
+if kill -0 "$pid" 2>/dev/null; then
+    window=$("$run" --exec xdotool search --name '^Orvane$' 2>/dev/null | head -n 1)
+    if [ -n "$window" ]; then
+        "$run" --exec xdotool windowfocus --sync "$window" key Escape >/dev/null 2>&1
+    fi
+    for _ in $(seq 1 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.2
+    done
+fi
+kill -0 "$pid" 2>/dev/null && echo "run.sh: orvane.exe did not end on Esc; stopping Wine" >&2
+bash "$root/tools/wine-stop.sh" "$build"
+wait "$pid" 2>/dev/null
+[ -f "$build/shell/orvane.ini" ] && echo "=== settings written to $build/shell/orvane.ini"
+exit 0
