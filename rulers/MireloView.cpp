@@ -1,0 +1,162 @@
+// The curve ruler's graduations: steps chosen from the reference scale's calibration, one
+// graduation every minor step of length along the sampled curve, and the numbers.
+#include "rulers/MireloView.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
+#include "geometry/Numeric.h"
+#include "geometry/Outline.h"
+#include "resources/resource.h"
+#include "shell/App.h"
+
+CMireloView::CMireloView()
+    : showScale(false), majorStep(100), midStep(50), minorStep(10), scaleFactor(1.0)
+{
+}
+
+CMireloView::~CMireloView() {}
+
+// scaleFactor is hundredths of a unit per pixel of curve. Each decade of it scales the three
+// steps by ten, so that minor graduations stay 2.86 to 7.14 pixels apart.
+//
+// A unit of 0 or below, or a length that makes the factor infinite or NaN (only a hand-edited
+// settings file or a scale that was never laid out brings these), is no calibration at all: the
+// factor becomes 0 and the steps the first row, so the ruler shows only its start. Past the
+// decades whose steps fit in 32 bits the largest steps that fit stay (1000000000, 500000000,
+// 100000000); the graduations are then simply closer together.
+void CMireloView::UpdateSteps()
+{
+    scaleFactor = g_scale.unit / g_scale.length * 100.0;
+    if (!(scaleFactor > 0.0) || !std::isfinite(scaleFactor)) {
+        scaleFactor = 0.0;
+        majorStep = 100;
+        midStep = 50;
+        minorStep = 10;
+        return;
+    }
+
+    double a = scaleFactor;
+    int b = 1;
+    for (;;) {
+        // A decade whose 500 b would not fit (b = 10^7) keeps its first row whatever a is, so
+        // b never grows past it.
+        if (a <= 2.8 || b > INT_MAX / 500) {
+            majorStep = 100 * b;
+            midStep = 50 * b;
+            minorStep = 10 * b;
+            return;
+        }
+        const double q = a / 5.0;
+        if (q <= 1.4) {
+            majorStep = 500 * b;
+            midStep = 100 * b;
+            minorStep = 20 * b;
+            return;
+        }
+        if (q <= 2.8) {
+            majorStep = 500 * b;
+            midStep = 100 * b;
+            minorStep = 50 * b;
+            return;
+        }
+        a = q * 0.5;
+        b = b * 10;
+    }
+}
+
+void CMireloView::ReserveMarks(int samples, int factor)
+{
+    const long long n = static_cast<long long>(samples) * factor;
+    markPoints.SetSize(static_cast<int>(n / 5 + 8));
+    markCounts.SetSize(static_cast<int>(n / 10 + 8));
+    numberPoints.SetSize(static_cast<int>(n / 100 + 8));
+    numberAngles.SetSize(static_cast<int>(n / 100 + 8));
+    markCount = 0;
+    numberCount = 0;
+}
+
+// Walks the samples once, summing the length, and puts graduation k on the sample whose length
+// times scaleFactor lies nearest to k minorStep: the nearest is the last one before the distance
+// starts to grow again. Graduations point into the band, numbers hang from its far side.
+void CMireloView::MakeMarks(int samples)
+{
+    const double* x = sampleXs.data;
+    const double* y = sampleYs.data;
+    const int n = samples;
+
+    POINT* marks = markPoints.data;
+    marks[0] = POINT{Round(x[0]), Round(y[0])};
+    NormalPoint(&marks[1], reversed, -7, x[0], y[0], x[1], y[1]);
+    markCounts.data[0] = 2;
+    markCount = 1;
+
+    double angle = NormalPoint(&numberPoints.data[0], reversed, -20, x[0], y[0], x[1], y[1]);
+    numberAngles.data[0] = Round(angle * 180.0 / kPi + 270.0);
+    numberCount = 1;
+
+    // Without a usable calibration there is nothing to graduate beyond the start.
+    if (!(scaleFactor > 0.0) || !std::isfinite(scaleFactor))
+        return;
+
+    int next = minorStep;
+    double best = DBL_MAX;
+    double s = 0.0;
+    for (int i = 1; i <= n + 1; ++i) {
+        // One step past the end the last segment counts once more, as if the curve went on.
+        const int from = i <= n ? i - 1 : n - 1;
+        const double dx = x[from + 1] - x[from];
+        const double dy = y[from + 1] - y[from];
+        s = s + std::sqrt(dx * dx + dy * dy);
+        const double h = std::fabs(next - s * scaleFactor);
+        // A tie keeps moving toward the later sample. The first sample always opens the search,
+        // so no graduation can land on sample 0 and look back past the start.
+        if (h <= best || i == 1) {
+            best = h;
+            continue;
+        }
+
+        const int j = i - 1;
+        int length = 4;
+        const bool numbered = next % majorStep == 0;
+        if (numbered)
+            length = 7;
+        else if (next % midStep == 0)
+            length = 6;
+        POINT* mark = &markPoints.data[2 * markCount];
+        mark[0] = POINT{Round(x[j]), Round(y[j])};
+        NormalPoint(&mark[1], reversed, length, x[j], y[j], x[j - 1], y[j - 1]);
+        markCounts.data[markCount] = 2;
+        ++markCount;
+        if (numbered) {
+            angle = NormalPoint(&numberPoints.data[numberCount], reversed, 20, x[j], y[j], x[j - 1],
+                                y[j - 1]);
+            numberAngles.data[numberCount] = Round(angle * 180.0 / kPi + 450.0);
+            ++numberCount;
+        }
+        best = DBL_MAX;
+
+        // Room for one more graduation and one more label, or the layout is redone with more.
+        if (markCount >= markCounts.size || 2 * markCount + 2 > markPoints.size ||
+            numberCount >= numberPoints.size || numberCount >= numberAngles.size)
+            throw kOverflowSignal;
+        // A value past the 32-bit range cannot be a graduation: the walk ends there.
+        if (next > INT_MAX - minorStep)
+            return;
+        next = next + minorStep;
+    }
+}
+
+void CMireloView::DrawNumbers(HDC dc)
+{
+    for (int i = 0; i < numberCount; ++i) {
+        const int value = static_cast<int>(static_cast<long long>(i) * majorStep / 100);
+        DrawNumber(numberAngles.data[i], dc, numberPoints.data[i].x, numberPoints.data[i].y, value);
+    }
+}
+
+int CMireloView::GetMenuIndex()
+{
+    return MENU_RULER;
+}
