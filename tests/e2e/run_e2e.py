@@ -1,0 +1,1160 @@
+#!/usr/bin/env python3
+"""Runs one end-to-end case of orvane.exe: the real program under Wine in a private Xvfb,
+driven with real X input from xdotool, watched through the Windows probe (windows, regions,
+menus, notification icon) and through screenshots, and judged by its .ini file after exit.
+
+Each case gets its own folder with a copy of the program and its own .ini; all cases share one
+Wine prefix (made once by tools/wine-run.sh) and run one at a time, each with a fresh Xvfb and
+a fresh wineserver."""
+
+import argparse
+import fcntl
+import json
+import os
+import select
+import shutil
+import subprocess
+import sys
+import time
+
+SCREEN_W, SCREEN_H = 1280, 1024
+INSET = 16  # handles are kept this far inside the screen at start
+
+# Default colours of the two rulers as the screen shows them (RGB).
+RULER_BACK = (255, 204, 102)
+CIRCLE = (0, 255, 128)
+SCALE_BACK = (0, 204, 255)
+BLACK = (0, 0, 0)
+ICON_SHOWN_FILL = (192, 192, 192)
+ICON_HIDDEN_FILL = (128, 128, 128)
+
+# Default handle positions: curve ruler and reference scale (screen coordinates).
+RULER_HANDLES = [(64, 96), (164, 96), (264, 96)]
+SCALE_HANDLES = [(64, 64), (164, 64)]
+
+ID_ABOUT, ID_EXIT, ID_SETTINGS = 32771, 32772, 32773
+ID_ADD_HANDLE, ID_DELETE_HANDLE = 32774, 32776
+ID_HORIZONTAL, ID_VERTICAL, ID_FLIP, ID_REVERSE_MARKS = 32777, 32778, 32779, 32780
+ID_HIDE, ID_SHOW = 32782, 32783
+MENU_TEXT = {
+    ID_ABOUT: "バージョン情報(&A)...", ID_EXIT: "終了(&X)", ID_SETTINGS: "設定(&S)...",
+    ID_ADD_HANDLE: "半円の追加(&E)", ID_DELETE_HANDLE: "半円の削除(&D)", ID_HORIZONTAL: "水平(&O)",
+    ID_VERTICAL: "垂直(&V)", ID_FLIP: "反転(&R)", ID_REVERSE_MARKS: "目盛りを反転(&M)",
+    ID_HIDE: "表示しない(&H)", ID_SHOW: "表示する(&N)",
+}
+SEP = "-"
+MFT_SEPARATOR, MFS_GRAYED, MFS_CHECKED = 0x800, 0x3, 0x8
+
+WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK = 513, 514, 515
+WM_RBUTTONDOWN, WM_RBUTTONUP = 516, 517
+WS_EX_TOPMOST = 0x8
+SW_SHOWNORMAL = 1
+
+SETTINGS_CAPTION = "設定 - Orvane"
+
+
+class Failure(Exception):
+    pass
+
+
+def check(cond, message):
+    if not cond:
+        raise Failure(message)
+
+
+def default_ini():
+    """The file a first start writes, section by section in write order."""
+    mirelo = [("IroMake%X" % i, str(i * 1052688)) for i in range(16)]
+    mirelo += [("Temae", "0"), ("Reverse", "0"), ("Haikei", "6737151"), ("MaruIro", "8453888"),
+               ("FuchiIro", "8454143"), ("MemoriIro", "8388608"), ("ScaleShow", "1")]
+    ruler_pos = []
+    for i, (x, y) in enumerate(RULER_HANDLES):
+        ruler_pos += [("X%03x" % i, str(x)), ("Y%03x" % i, str(y))]
+    scale = [("Reverse", "0"), ("Unit", "100"), ("Haikei", "16763904"), ("MaruIro", "8453888"),
+             ("FuchiIro", "8454143"), ("MemoriIro", "8388608"), ("Seigen", "0")]
+    scale_pos = []
+    for i, (x, y) in enumerate(SCALE_HANDLES):
+        scale_pos += [("X%03x" % i, str(x)), ("Y%03x" % i, str(y))]
+    return [("Mirelo", mirelo), ("MireloPos", ruler_pos), ("Scale", scale), ("ScalePos", scale_pos)]
+
+
+def parse_ini(path):
+    """Sections in file order, each a list of (key, value) in line order."""
+    sections = []
+    with open(path, "rb") as f:
+        text = f.read().decode("latin-1")
+    for raw in text.splitlines():
+        line = raw.strip()
+        if not line or line.startswith(";"):
+            continue
+        if line.startswith("[") and line.endswith("]"):
+            sections.append((line[1:-1], []))
+        elif "=" in line and sections:
+            key, value = line.split("=", 1)
+            sections[-1][1].append((key.strip(), value.strip()))
+    return sections
+
+
+def ini_dict(sections):
+    return {name: dict(items) for name, items in sections}
+
+
+def write_ini(path, sections):
+    lines = []
+    for name, items in sections:
+        lines.append("[%s]" % name)
+        lines += ["%s=%s" % kv for kv in items]
+    with open(path, "wb") as f:
+        f.write(("\r\n".join(lines) + "\r\n").encode("ascii") if lines else b"")
+
+
+def handles_of(ini, section):
+    """Handle positions stored in a position section, in index order."""
+    pos = ini.get(section, {})
+    out = []
+    i = 0
+    while ("X%03x" % i) in pos and ("Y%03x" % i) in pos:
+        out.append((int(pos["X%03x" % i]), int(pos["Y%03x" % i])))
+        i += 1
+    return out
+
+
+class Image:
+    """A screenshot as raw RGB, read from ImageMagick's PPM output."""
+
+    def __init__(self, data):
+        parts = []
+        pos = 0
+        while len(parts) < 4:
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            if data[pos:pos + 1] == b"#":
+                pos = data.index(b"\n", pos) + 1
+                continue
+            end = pos
+            while not data[end:end + 1].isspace():
+                end += 1
+            parts.append(data[pos:end])
+            pos = end
+        check(parts[0] == b"P6" and parts[3] == b"255", "unexpected screenshot format")
+        self.w, self.h = int(parts[1]), int(parts[2])
+        self.pixels = data[pos + 1:]
+
+    def pixel(self, x, y):
+        i = (y * self.w + x) * 3
+        return tuple(self.pixels[i:i + 3])
+
+    def box_pixels(self, box):
+        left, top, right, bottom = box
+        return [self.pixel(x, y) for y in range(max(top, 0), min(bottom, self.h))
+                for x in range(max(left, 0), min(right, self.w))]
+
+    def fraction(self, box, colour):
+        px = self.box_pixels(box)
+        return sum(1 for p in px if p == colour) / max(len(px), 1)
+
+    def count(self, box, colour):
+        return sum(1 for p in self.box_pixels(box) if p == colour)
+
+
+class Session:
+    """One case: its folder, its Xvfb, the prefix's wineserver and the probe."""
+
+    def __init__(self, args):
+        self.args = args
+        self.work = os.path.abspath(args.work)
+        self.wine_root = os.path.join(self.work, "wine")
+        self.dir = os.path.join(self.work, "cases", args.case)
+        self.wine_run = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "wine-run.sh")
+        self.xvfb = None
+        self.probe = None
+        self.pending = b""
+        self.main_hwnd = None
+        self.shots = 0
+
+    # ----- set-up and tear-down -----
+
+    def __enter__(self):
+        os.makedirs(self.wine_root, exist_ok=True)
+        self.lock = open(os.path.join(self.wine_root, "e2e.lock"), "w")
+        fcntl.flock(self.lock, fcntl.LOCK_EX)
+        shutil.rmtree(self.dir, ignore_errors=True)
+        os.makedirs(self.dir)
+        self.exe = os.path.join(self.dir, "orvane.exe")
+        shutil.copy(self.args.exe, self.exe)
+        self.ini = os.path.join(self.dir, "orvane.ini")
+        self.start_xvfb()
+        self.env = dict(os.environ, DISPLAY=self.display, ORVANE_BUILD_DIR=self.wine_root, ORVANE_USE_DISPLAY="1")
+        self.env.pop("WINESERVER", None)
+        self.env["WINEPREFIX"] = os.path.join(self.wine_root, "wineprefix")
+        # A wineserver left from an earlier case still speaks to that case's display.
+        subprocess.run([self.wine_run, "--exec", "wineserver", "-k"], env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        r = subprocess.run([self.wine_run, "--setup"], env=self.env, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, timeout=180)
+        check(r.returncode == 0, "wine-run.sh --setup failed: %s" % r.stdout.decode(errors="replace"))
+        self.probe = subprocess.Popen([self.wine_run, os.path.abspath(self.args.probe)], env=self.env,
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                      stderr=subprocess.DEVNULL, cwd=self.dir)
+        self.ask("cursor", timeout=60)
+        return self
+
+    def __exit__(self, *exc):
+        try:
+            if self.probe and self.probe.poll() is None:
+                try:
+                    self.ask("kill", timeout=5)
+                    self.ask("quit", timeout=5)
+                except Exception:
+                    pass
+                try:
+                    self.probe.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    self.probe.kill()
+            subprocess.run([self.wine_run, "--exec", "wineserver", "-k"], env=self.env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        finally:
+            if self.xvfb:
+                self.xvfb.terminate()
+                try:
+                    self.xvfb.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    self.xvfb.kill()
+            fcntl.flock(self.lock, fcntl.LOCK_UN)
+            self.lock.close()
+        return False
+
+    def start_xvfb(self):
+        """A fresh Xvfb on the first free display from :150, with a black root."""
+        for num in range(150, 250):
+            if os.path.exists("/tmp/.X%d-lock" % num) or os.path.exists("/tmp/.X11-unix/X%d" % num):
+                continue
+            proc = subprocess.Popen(["Xvfb", ":%d" % num, "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H),
+                                     "-br", "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+            deadline = time.time() + 10
+            while time.time() < deadline and proc.poll() is None:
+                if subprocess.run(["xdpyinfo", "-display", ":%d" % num], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL).returncode == 0:
+                    self.xvfb = proc
+                    self.display = ":%d" % num
+                    return
+                time.sleep(0.1)
+            proc.kill()
+            proc.wait()
+        raise Failure("no free X display for Xvfb")
+
+    # ----- the probe -----
+
+    def ask(self, line, timeout=15):
+        self.probe.stdin.write((line + "\n").encode("utf-8"))
+        self.probe.stdin.flush()
+        deadline = time.time() + timeout
+        fd = self.probe.stdout.fileno()
+        while b"\n" not in self.pending:
+            left = deadline - time.time()
+            check(left > 0, "probe did not answer %r" % line)
+            ready, _, _ = select.select([fd], [], [], left)
+            if ready:
+                chunk = os.read(fd, 65536)
+                check(chunk, "probe ended while answering %r" % line)
+                self.pending += chunk
+        answer, self.pending = self.pending.split(b"\n", 1)
+        result = json.loads(answer.decode("ascii"))
+        check(result.get("ok"), "probe %r: %s" % (line, result.get("error")))
+        return result
+
+    def windows(self):
+        return self.ask("windows")["windows"]
+
+    def all_windows(self):
+        return self.ask("windows all")["windows"]
+
+    def main(self):
+        for w in self.windows():
+            if w["class"] == "MIRELO":
+                self.main_hwnd = w["hwnd"]
+                return w
+        return None
+
+    def scale(self):
+        """The reference-scale window: the captionless dialog owned by the main window."""
+        for w in self.windows():
+            if w["class"] == "#32770" and w["owner"] == self.main_hwnd and w["text"] == "" \
+                    and not (w["style"] & 0x00C00000):
+                return w
+        return None
+
+    def dialog(self, caption):
+        for w in self.windows():
+            if w["class"] == "#32770" and w["text"] == caption and w["visible"]:
+                return w
+        return None
+
+    def children(self, hwnd):
+        return {c["id"]: c for c in self.ask("children %d" % hwnd)["windows"]}
+
+    def region(self, hwnd, points=()):
+        coords = " ".join("%d %d" % p for p in points)
+        return self.ask("rgn %d %s" % (hwnd, coords))
+
+    def menu(self):
+        menus = self.ask("menu")["menus"]
+        return menus[0] if menus else None
+
+    # ----- waiting -----
+
+    def wait(self, what, fn, timeout=15, interval=0.1):
+        deadline = time.time() + timeout
+        while True:
+            value = fn()
+            if value:
+                return value
+            if time.time() > deadline:
+                raise Failure("timed out waiting for " + what)
+            time.sleep(interval)
+
+    def settle(self, seconds=0.3):
+        time.sleep(seconds)
+
+    # ----- the program -----
+
+    def launch(self, show=SW_SHOWNORMAL, wait_visible=True):
+        self.main_hwnd = None
+        self.ask("launch %d Z:%s" % (show, self.exe.replace("/", "\\")))
+        if wait_visible:
+            m = self.wait("the main window to show", lambda: (lambda w: w if w and w["visible"] else None)(self.main()),
+                          timeout=30)
+            self.settle(0.5)
+            return m
+        return None
+
+    def wait_exit(self, timeout=15):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            r = self.ask("wait 500")
+            if r["exited"]:
+                return r["code"]
+        raise Failure("the program did not end")
+
+    def inside_main(self):
+        """A screen point inside the main window's shape."""
+        m = self.main()
+        check(m and m["visible"], "main window not shown")
+        left, top, right, bottom = self.region(m["hwnd"])["box"]
+        candidates = [(left + (right - left) * i // 8, top + (bottom - top) * j // 4)
+                      for j in (1, 2, 3) for i in range(1, 8)]
+        inside = self.region(m["hwnd"], candidates)["in"]
+        for p, ok in zip(candidates, inside):
+            if ok:
+                return p
+        raise Failure("no point inside the main window's region")
+
+    def escape_main(self, timeout=15):
+        """Clicks the ruler's band to give it the keyboard and presses Esc; returns the exit code."""
+        x, y = self.inside_main()
+        self.xdo("mousemove", x, y)
+        self.xdo("click", "1")
+        self.settle(0.2)
+        self.xdo("key", "Escape")
+        return self.wait_exit(timeout)
+
+    def read_ini(self):
+        check(os.path.exists(self.ini), "no settings file written")
+        return parse_ini(self.ini)
+
+    # ----- X input and screenshots -----
+
+    def xdo(self, *args):
+        r = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, timeout=20)
+        check(r.returncode == 0, "xdotool %s: %s" % (args, r.stderr.decode(errors="replace")))
+        return r.stdout.decode()
+
+    def xdo_list(self, *args):
+        """xdotool output split in words; a search that finds nothing is not an error."""
+        r = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, timeout=20)
+        return r.stdout.decode().split()
+
+    def move(self, x, y):
+        self.xdo("mousemove", x, y)
+
+    def press_and_move(self, start, end, steps=10):
+        """Left button down at start, then moved in steps to end; the button stays down."""
+        self.move(*start)
+        self.settle(0.1)
+        self.xdo("mousedown", "1")
+        self.settle(0.1)
+        for k in range(1, steps + 1):
+            self.move(start[0] + (end[0] - start[0]) * k // steps, start[1] + (end[1] - start[1]) * k // steps)
+            time.sleep(0.03)
+        self.settle(0.3)
+
+    def release(self):
+        self.xdo("mouseup", "1")
+        self.settle(0.3)
+
+    def drag(self, start, end, steps=10):
+        self.press_and_move(start, end, steps)
+        self.release()
+
+    def right_click(self, x, y):
+        self.move(x, y)
+        self.settle(0.1)
+        self.xdo("click", "3")
+        return self.wait("a popup menu", lambda: (lambda m: m if m and m["menu"] else None)(self.menu()))
+
+    def close_menu(self):
+        self.xdo("key", "Escape")
+        self.wait("the menu to close", lambda: self.menu() is None)
+
+    def choose_key(self, key):
+        self.xdo("key", key)
+        self.wait("the menu to close", lambda: self.menu() is None)
+        self.settle(0.3)
+
+    def click_item(self, menu, command):
+        item = [i for i in menu["menu"]["items"] if i["id"] == command]
+        check(item, "menu has no item %d" % command)
+        left, top, right, bottom = item[0]["rect"]
+        self.move((left + right) // 2, (top + bottom) // 2)
+        self.settle(0.1)
+        self.xdo("click", "1")
+        self.wait("the menu to close", lambda: self.menu() is None)
+        self.settle(0.3)
+
+    def shot(self, name=None):
+        r = subprocess.run(["import", "-display", self.display, "-window", "root", "-depth", "8", "ppm:-"],
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        check(r.returncode == 0, "screenshot failed: %s" % r.stderr.decode(errors="replace"))
+        if name:
+            subprocess.run(["convert", "ppm:-", os.path.join(self.dir, name + ".png")], input=r.stdout)
+        return Image(r.stdout)
+
+    def key_over(self, window, *keys):
+        """Keys to the program with the pointer resting over one of its windows."""
+        left, top, right, bottom = window["client"]
+        self.move(left + 4, bottom - 4)
+        self.settle(0.1)
+        for k in keys:
+            self.xdo("key", k)
+            time.sleep(0.05)
+        self.settle(0.2)
+
+    def click_control(self, control):
+        left, top, right, bottom = control["rect"]
+        self.move((left + right) // 2, (top + bottom) // 2)
+        self.settle(0.1)
+        self.xdo("click", "1")
+        self.settle(0.2)
+
+    # ----- the notification icon -----
+
+    def tray_present(self):
+        return bool(self.ask("tray %d" % self.main_hwnd)["present"])
+
+    def tray_icon_rect(self):
+        """Wine without a window manager shows icons in its own standalone tray window."""
+        trays = [w for w in self.all_windows() if w["class"] == "__winex11_standalone_tray" and w["visible"]]
+        check(trays, "no tray window")
+        icons = [c for c in self.ask("children %d" % trays[0]["hwnd"])["windows"] if c["visible"]]
+        check(len(icons) == 1, "expected one icon in the tray, found %d" % len(icons))
+        return icons[0]["rect"]
+
+    def tray_tip(self):
+        """The tip Wine's tray shows when the pointer rests on the icon."""
+        left, top, right, bottom = self.tray_icon_rect()
+        self.move(700, 700)
+        self.settle(0.2)
+        self.move((left + right) // 2, (top + bottom) // 2)
+        self.settle(0.1)
+        self.move((left + right) // 2 + 1, (top + bottom) // 2)
+
+        def shown():
+            for w in self.all_windows():
+                if w["class"] == "tooltips_class32" and w["visible"] and w["text"]:
+                    return w["text"]
+            return None
+        tip = self.wait("the icon's tip", shown, timeout=6)
+        self.move(700, 700)
+        self.settle(0.3)
+        return tip
+
+    def tray_fill(self):
+        """Counts of the shown-state and hidden-state fill colours in the icon's picture."""
+        img = self.shot()
+        box = self.tray_icon_rect()
+        return img.count(box, ICON_SHOWN_FILL), img.count(box, ICON_HIDDEN_FILL)
+
+    def tray_notice(self, *mouse_messages):
+        self.ask("traynotify %d %s" % (self.main_hwnd, " ".join(str(m) for m in mouse_messages)))
+
+    def tray_double_click(self):
+        self.tray_notice(WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP)
+
+    def tray_menu(self):
+        self.move(700, 500)
+        self.settle(0.1)
+        self.tray_notice(WM_RBUTTONDOWN, WM_RBUTTONUP)
+        return self.wait("the notification-area menu", lambda: (lambda m: m if m and m["menu"] else None)(self.menu()))
+
+    # ----- the settings dialog -----
+
+    def open_settings(self):
+        """Opens the settings dialog from a real right click on the ruler's band."""
+        self.right_click(139, 80)
+        self.choose_key("s")
+        dlg = self.wait("the settings dialog", lambda: self.dialog(SETTINGS_CAPTION))
+        self.settle(0.3)
+        return dlg
+
+    def choose_colour(self, dlg, button, expected_caption, rgb, confirm=True):
+        """Opens a colour button's chooser, types a colour into it and confirms or cancels."""
+        self.click_control(self.children(dlg["hwnd"])[button])
+        chooser = self.wait("the colour chooser", lambda: self.dialog(expected_caption), timeout=10)
+        self.settle(0.3)
+        self.key_over(chooser, "alt+d")  # open the custom-colour half with its RGB edits
+        self.settle(0.3)
+        kids = self.children(chooser["hwnd"])
+        for edit_id, value in zip((706, 707, 708), rgb):
+            self.click_control(kids[edit_id])
+            self.xdo("key", "End", "shift+Home")
+            self.xdo("type", str(value))
+        self.settle(0.2)
+        self.key_over(chooser, "Return" if confirm else "Escape")
+        self.wait("the chooser to close", lambda: self.dialog(expected_caption) is None)
+        self.settle(0.3)
+        return chooser
+
+    def set_unit(self, dlg, text):
+        """Selects the unit edit's text and replaces it: pasted, or deleted when text is empty."""
+        self.click_control(self.children(dlg["hwnd"])[1010])
+        self.xdo("key", "End", "shift+Home")
+        if text:
+            self.ask("clip " + text)
+            self.xdo("key", "ctrl+v")
+        else:
+            self.xdo("key", "Delete")
+        self.settle(0.3)
+        return self.children(dlg["hwnd"])[1010]["text"]
+
+
+# ----------------------------------------------------------------------------------------------
+# Checks shared by the cases
+
+def check_box(box, expected, tol, what):
+    check(all(abs(a - b) <= tol for a, b in zip(box, expected)),
+          "%s: box %s, expected %s (within %d)" % (what, box, expected, tol))
+
+
+def handle_probe_point(h):
+    """A point inside a handle's visible half (the band lies above a left-to-right edge)."""
+    return (h[0] + 4, h[1] - 3)
+
+
+def check_default_windows(s, img):
+    """The default rulers where a first start puts them, checked on the windows and the pixels."""
+    m, sc = s.main(), s.scale()
+    check(sc and sc["visible"], "reference scale not shown")
+    r = s.region(m["hwnd"], [handle_probe_point(h) for h in RULER_HANDLES] + [(139, 80)])
+    check(r["has"], "main window has no region")
+    check_box(r["box"], (50, 76, 278, 96), 1, "curve ruler shape")
+    check(all(r["in"]), "curve ruler region misses its handles or band: %s" % r["in"])
+    out = s.region(m["hwnd"], [(139, 101), (45, 86), (284, 86), (64, 110)])["in"]
+    check(not any(out), "curve ruler region reaches outside its band: %s" % out)
+    r = s.region(sc["hwnd"], [handle_probe_point(h) for h in SCALE_HANDLES] + [(90, 50)])
+    check_box(r["box"], (50, 44, 178, 64), 1, "reference scale shape")
+    check(all(r["in"]), "scale region misses its handles or band: %s" % r["in"])
+    for h in RULER_HANDLES + SCALE_HANDLES:
+        f = img.fraction((h[0] - 7, h[1] - 7, h[0] + 8, h[1]), CIRCLE)
+        check(f >= 0.5, "handle at %s not drawn in the circle colour (%.2f)" % (h, f))
+    f = img.fraction((124, 77, 149, 88), RULER_BACK)
+    check(f >= 0.9, "curve ruler band not in its background colour (%.2f)" % f)
+    f = img.fraction((75, 46, 100, 56), SCALE_BACK)
+    check(f >= 0.9, "scale band not in its background colour (%.2f)" % f)
+    check(img.pixel(139, 104) == BLACK, "something drawn below the curve ruler")
+
+
+def items_of(menu):
+    """A menu as (command or SEP, greyed, checked) per item, with its texts checked."""
+    out = []
+    for item in menu["menu"]["items"]:
+        check(item is not None, "unreadable menu item")
+        if item["type"] & MFT_SEPARATOR:
+            out.append((SEP, False, False))
+            continue
+        check(item["text"] == MENU_TEXT.get(item["id"]),
+              "item %d reads %r" % (item["id"], item["text"]))
+        out.append((item["id"], bool(item["state"] & MFS_GRAYED), bool(item["state"] & MFS_CHECKED)))
+    return out
+
+
+def check_menu(menu, expected, what):
+    """expected: commands and separators in order; a command prefixed by '~' must be greyed,
+    by '+' checked."""
+    want = []
+    for e in expected:
+        if e == SEP:
+            want.append((SEP, False, False))
+        elif isinstance(e, str):
+            want.append((int(e[1:]), e[0] == "~", e[0] == "+"))
+        else:
+            want.append((e, False, False))
+    got = items_of(menu)
+    check(got == want, "%s: menu %s, expected %s" % (what, got, want))
+
+
+def on_screen(p):
+    return INSET <= p[0] <= SCREEN_W - INSET and INSET <= p[1] <= SCREEN_H - INSET
+
+
+def visible(w):
+    return bool(w and w["visible"])
+
+
+# ----------------------------------------------------------------------------------------------
+# Cases of the program: start, drag, edit, lock, minimised start, hand-edited files, menus
+
+def case_first_start(s):
+    check(not os.path.exists(s.ini), "case folder not clean")
+    m = s.launch()
+    s.wait("the reference scale", lambda: visible(s.scale()))
+    s.settle(0.5)
+    img = s.shot("first_start")
+    check_default_windows(s, img)
+    # The X server's view of the main window agrees with the platform's.
+    xids = s.xdo("search", "--onlyvisible", "--name", "^Orvane$").split()
+    check(len(xids) == 1, "expected one visible X window named Orvane, found %s" % xids)
+    geo = s.xdo("getwindowgeometry", "--shell", xids[0])
+    g = dict(line.split("=", 1) for line in geo.split())
+    left, top, right, bottom = s.main()["client"]
+    check((int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])) == (left, top, right - left, bottom - top),
+          "X window geometry %s differs from the main window %s" % (g, m["client"]))
+    check(not os.path.exists(s.ini), "settings file written before exit")
+    check(s.escape_main() == 0, "exit code not 0")
+    got = s.read_ini()
+    check(got == default_ini(), "default file differs:\n%s\nexpected\n%s" % (got, default_ini()))
+
+
+def case_drag_handle(s):
+    s.launch()
+    m = s.main()
+    before = m["rect"]
+    # Grab handle 1 six pixels above its centre and move it down and right.
+    s.press_and_move((164, 90), (200, 150))
+    s.release()
+    m = s.wait("the ruler to take the new shape", lambda: (lambda w: w if w["rect"] != before else None)(s.main()))
+    check(s.region(m["hwnd"], [(200, 150)])["in"] == [1], "the dragged handle is not under the pointer")
+    check(m["rect"][3] >= 150, "the ruler did not follow the handle: %s" % m["rect"])
+    check(s.escape_main() == 0, "exit code not 0")
+    ini = ini_dict(s.read_ini())
+    got = handles_of(ini, "MireloPos")
+    check(got == [(64, 96), (200, 156), (264, 96)], "stored handles %s" % got)
+    check(len(ini["MireloPos"]) == 6, "stray handle keys: %s" % ini["MireloPos"])
+
+
+def case_add_delete_handle(s):
+    s.launch()
+    # Handle 2 is an end: adding is offered; chosen with its accelerator letter.
+    menu = s.right_click(268, 92)
+    check_menu(menu, [ID_SETTINGS, SEP, ID_ADD_HANDLE, ID_DELETE_HANDLE, ID_FLIP, ID_REVERSE_MARKS, SEP,
+                      ID_HIDE, SEP, ID_ABOUT, ID_EXIT], "menu on the last handle")
+    s.choose_key("e")
+    s.wait("the new handle", lambda: s.main()["rect"][2] >= 316)
+    # Handle 1 is now in the middle of four: only deleting is offered; chosen with the mouse.
+    menu = s.right_click(168, 92)
+    check_menu(menu, [ID_SETTINGS, SEP, "~%d" % ID_ADD_HANDLE, ID_DELETE_HANDLE, ID_FLIP, ID_REVERSE_MARKS, SEP,
+                      ID_HIDE, SEP, ID_ABOUT, ID_EXIT], "menu on a middle handle")
+    s.click_item(menu, ID_DELETE_HANDLE)
+    check(s.escape_main() == 0, "exit code not 0")
+    ini = ini_dict(s.read_ini())
+    got = handles_of(ini, "MireloPos")
+    check(got == [(64, 96), (264, 96), (304, 96)], "stored handles %s" % got)
+    check(len(ini["MireloPos"]) == 6, "stray handle keys: %s" % ini["MireloPos"])
+
+
+def ink(img, box, background):
+    """Pixels in box that are not the band's background: graduations and numbers."""
+    return sum(1 for p in img.box_pixels(box) if p != background)
+
+
+def case_scale_drag_follows(s):
+    s.launch()
+    s.wait("the reference scale", lambda: visible(s.scale()))
+    main_rect = s.main()["rect"]
+    before = s.shot("scale_drag_before")
+    label_box = (105, 77, 124, 89)  # where the label "50" stands at the default calibration
+    check(ink(before, label_box, RULER_BACK) > 10, "no label at 50 before the drag")
+    # Drag the scale's end handle to twice the length and keep the button down.
+    s.press_and_move((164, 58), (264, 58))
+    sc = s.scale()
+    check(sc["rect"][2] >= 270, "the scale did not follow the drag: %s" % sc["rect"])
+    during = s.shot("scale_drag_during")
+    check(s.main()["rect"] == main_rect, "the curve ruler moved")
+    box = (main_rect[0], main_rect[1], main_rect[2], main_rect[3])
+    changed = sum(1 for a, b in zip(before.box_pixels(box), during.box_pixels(box)) if a != b)
+    check(changed > 20, "the curve ruler's graduations did not change during the drag (%d pixels)" % changed)
+    # A 200-pixel scale for 100 units puts a number every 100 pixels: the one at 50 is gone.
+    check(ink(during, label_box, RULER_BACK) == 0, "label at 50 still shown during the drag")
+    s.release()
+    check(s.escape_main() == 0, "exit code not 0")
+    ini = ini_dict(s.read_ini())
+    check(handles_of(ini, "ScalePos") == [(64, 64), (264, 64)], "stored scale %s" % handles_of(ini, "ScalePos"))
+    check(handles_of(ini, "MireloPos") == RULER_HANDLES, "the curve ruler's handles changed")
+
+
+def case_scale_lock(s):
+    # A horizontally locked scale saved askew: the start straightens it about its midpoint.
+    write_ini(s.ini, [("MireloPos", [("X000", "64"), ("Y000", "300"), ("X001", "164"), ("Y001", "300"),
+                                     ("X002", "264"), ("Y002", "300")]),
+                      ("Scale", [("Seigen", "1")]),
+                      ("ScalePos", [("X000", "50"), ("Y000", "50"), ("X001", "110"), ("Y001", "130")])])
+    s.launch()
+    sc = s.wait("the reference scale", lambda: (lambda w: w if visible(w) else None)(s.scale()))
+    r = s.region(sc["hwnd"], [(34, 87), (134, 87)])
+    check_box(r["box"], (16, 70, 144, 90), 1, "straightened scale")
+    check(all(r["in"]), "straightened scale misses its handles")
+    # Drag the end handle down and right: it stays on the row of the other handle.
+    s.press_and_move((130, 84), (220, 170))
+    box = s.region(s.scale()["hwnd"])["box"]
+    check_box(box, (16, 70, 234, 90), 1, "locked scale during the drag")
+    s.release()
+    check(s.escape_main() == 0, "exit code not 0")
+    ini = ini_dict(s.read_ini())
+    check(handles_of(ini, "ScalePos") == [(30, 90), (220, 90)], "stored scale %s" % handles_of(ini, "ScalePos"))
+    check(ini["Scale"]["Seigen"] == "1", "lock not stored")
+    # Second run: the lock is still on, shown checked in the scale's menu, and holds.
+    s.launch()
+    s.wait("the reference scale", lambda: visible(s.scale()))
+    menu = s.right_click(34, 86)
+    check_menu(menu, [ID_SETTINGS, SEP, "+%d" % ID_HORIZONTAL, ID_VERTICAL, SEP, ID_ADD_HANDLE,
+                      "~%d" % ID_DELETE_HANDLE, ID_FLIP, SEP, ID_HIDE], "scale menu after restart")
+    s.close_menu()
+    s.press_and_move((30, 84), (60, 20))
+    box = s.region(s.scale()["hwnd"])["box"]
+    check_box(box, (46, 70, 234, 90), 1, "locked scale after restart")
+    s.release()
+    check(s.escape_main() == 0, "exit code not 0")
+    ini = ini_dict(s.read_ini())
+    check(handles_of(ini, "ScalePos") == [(60, 90), (220, 90)], "stored scale %s" % handles_of(ini, "ScalePos"))
+    check(ini["Scale"]["Seigen"] == "1", "lock lost at the second exit")
+
+
+def case_minimised_start(s):
+    for show in (2, 6, 7):  # SW_SHOWMINIMIZED, SW_MINIMIZE, SW_SHOWMINNOACTIVE
+        if os.path.exists(s.ini):
+            os.remove(s.ini)
+        s.launch(show, wait_visible=False)
+        s.wait("the main window to exist", s.main, timeout=30)
+        s.wait("the notification icon", s.tray_present)
+        # Watch the start for a while: the main window never shows, the scale ends hidden.
+        deadline = time.time() + 2.0
+        while time.time() < deadline:
+            check(not visible(s.main()), "show %d: the main window showed" % show)
+            time.sleep(0.1)
+        s.wait("the scale to be hidden", lambda: s.scale() and not visible(s.scale()))
+        check(not s.xdo_list("search", "--onlyvisible", "--name", "^Orvane$"),
+              "show %d: the main window is mapped on the X screen" % show)
+        check([w for w in s.windows() if w["visible"]] == [], "show %d: visible windows %s" %
+              (show, [w for w in s.windows() if w["visible"]]))
+        tip = s.tray_tip()
+        check(tip == "Orvane [非表示]", "show %d: tip %r" % (show, tip))
+        shown, hidden = s.tray_fill()
+        check(hidden > 10 and hidden > shown, "show %d: icon not in its hidden picture (%d, %d)" % (show, shown, hidden))
+        menu = s.tray_menu()
+        check(menu["menu"]["default"] == ID_SHOW, "show %d: default item %d" % (show, menu["menu"]["default"]))
+        s.choose_key("x")
+        check(s.wait_exit() == 0, "exit code not 0")
+        ini = ini_dict(s.read_ini())
+        check(handles_of(ini, "MireloPos") == RULER_HANDLES, "show %d: stored ruler changed" % show)
+        check(ini["Mirelo"]["ScaleShow"] == "1", "show %d: the hidden start cleared ScaleShow" % show)
+
+
+def case_hand_edited_files(s):
+    big = 2147483000
+    many = []
+    for i in range(300):  # more pairs than the 255 that are read
+        many += [("X%03x" % i, str(64 + 4 * (i % 255))), ("Y%03x" % i, str(200 + 30 * (i % 2)))]
+    table = [
+        # name, sections, expected ruler handles (or None), expected scale handles (or None)
+        ("far off every screen",
+         [("MireloPos", [("X000", "-100000"), ("Y000", "-100000"), ("X001", "-99900"), ("Y001", "-100000")]),
+          ("ScalePos", [("X000", "900000"), ("Y000", "900000"), ("X001", "900100"), ("Y001", "900000")])],
+         [(16, 16), (116, 16)], [(1164, 1008), (1264, 1008)]),
+        ("near the 32-bit limits",
+         [("MireloPos", [("X000", str(big)), ("Y000", str(big)), ("X001", str(big + 100)), ("Y001", str(big))]),
+          ("ScalePos", [("X000", str(-big)), ("Y000", str(-big)), ("X001", str(-big + 100)), ("Y001", str(-big))])],
+         [(1164, 1008), (1264, 1008)], [(16, 16), (116, 16)]),
+        ("spread from one limit to the other",
+         [("MireloPos", [("X000", str(-big)), ("Y000", "500"), ("X001", str(big)), ("Y001", "500")]),
+          ("ScalePos", [("X000", "300"), ("Y000", str(-big)), ("X001", "300"), ("Y001", str(big))])],
+         None, None),
+        ("300 handle pairs", [("MireloPos", many)], None, None),
+        ("Unit 0 and Seigen 3", [("Scale", [("Unit", "0"), ("Seigen", "3")])], RULER_HANDLES, SCALE_HANDLES),
+        ("every key missing", [("Mirelo", []), ("MireloPos", []), ("Scale", []), ("ScalePos", [])],
+         RULER_HANDLES, SCALE_HANDLES),
+        ("empty file", [], RULER_HANDLES, SCALE_HANDLES),
+    ]
+    for name, sections, ruler, scale in table:
+        write_ini(s.ini, sections)
+        m = s.launch()
+        left, top, right, bottom = m["rect"]
+        check(left < SCREEN_W and right > 0 and top < SCREEN_H and bottom > 0,
+              "%s: main window off the screen at %s" % (name, m["rect"]))
+        check(s.region(m["hwnd"])["has"], "%s: main window has no shape" % name)
+        check(s.escape_main() == 0, "%s: exit code not 0" % name)
+        ini = ini_dict(s.read_ini())
+        got_ruler, got_scale = handles_of(ini, "MireloPos"), handles_of(ini, "ScalePos")
+        for what, got in (("ruler", got_ruler), ("scale", got_scale)):
+            check(len(got) >= 2, "%s: %s stored with %d handles" % (name, what, len(got)))
+            off = [p for p in got if not on_screen(p)]
+            check(not off, "%s: %s handles off the screen: %s" % (name, what, off[:5]))
+            check(max(abs(a[0] - b[0]) + abs(a[1] - b[1]) for a in got for b in got) >= 10,
+                  "%s: %s collapsed to %s" % (name, what, got[:5]))
+        if ruler is not None:
+            check(got_ruler == ruler, "%s: ruler stored as %s, expected %s" % (name, got_ruler, ruler))
+        if scale is not None:
+            check(got_scale == scale, "%s: scale stored as %s, expected %s" % (name, got_scale, scale))
+        if name == "300 handle pairs":
+            check(len(got_ruler) == 255, "%s: %d handles stored" % (name, len(got_ruler)))
+        if name == "Unit 0 and Seigen 3":
+            check(ini["Scale"]["Unit"] == "0" and ini["Scale"]["Seigen"] == "0",
+                  "%s: stored Unit %s, Seigen %s" % (name, ini["Scale"]["Unit"], ini["Scale"]["Seigen"]))
+        if name == "empty file":
+            check(s.read_ini() == default_ini(), "%s: written file is not the default file" % name)
+
+
+RULER_MENU_SHOWN = [ID_SETTINGS, SEP, ID_ADD_HANDLE, ID_DELETE_HANDLE, ID_FLIP, ID_REVERSE_MARKS, SEP,
+                    ID_HIDE, SEP, ID_ABOUT, ID_EXIT]
+SCALE_MENU_SHOWN = [ID_SETTINGS, SEP, ID_HORIZONTAL, ID_VERTICAL, SEP, ID_ADD_HANDLE, ID_DELETE_HANDLE,
+                    ID_FLIP, SEP, ID_HIDE]
+
+
+def grey(menu, *commands):
+    return [("~%d" % e) if e in commands else e for e in menu]
+
+
+def case_menu_rules(s):
+    s.launch()
+    s.wait("the reference scale", lambda: visible(s.scale()))
+    table = [
+        ("curve ruler, off every handle", (139, 80), grey(RULER_MENU_SHOWN, ID_ADD_HANDLE, ID_DELETE_HANDLE)),
+        ("curve ruler, first handle", (68, 92), RULER_MENU_SHOWN),
+        ("curve ruler, middle handle", (168, 92), grey(RULER_MENU_SHOWN, ID_ADD_HANDLE)),
+        ("curve ruler, last handle", (268, 92), RULER_MENU_SHOWN),
+        ("scale, last handle", (168, 60), grey(SCALE_MENU_SHOWN, ID_DELETE_HANDLE)),
+        ("scale, off every handle", (90, 50), grey(SCALE_MENU_SHOWN, ID_ADD_HANDLE, ID_DELETE_HANDLE)),
+    ]
+    for i, (what, point, expected) in enumerate(table):
+        menu = s.right_click(*point)
+        if i in (0, 4):
+            s.shot("menu_%d" % i)
+        check_menu(menu, expected, what)
+        left, top = menu["rect"][0], menu["rect"][1]
+        check(abs(left - point[0]) <= 2 and abs(top - point[1]) <= 2,
+              "%s: menu opened at %s, not at the pointer %s" % (what, menu["rect"], point))
+        s.close_menu()
+    # A two-handle ruler offers no deletion even on a handle.
+    s.right_click(268, 92)
+    s.choose_key("d")  # delete the last handle: two are left
+    s.wait("the ruler to shrink", lambda: s.main()["rect"][2] <= 180)
+    menu = s.right_click(168, 92)
+    check_menu(menu, grey(RULER_MENU_SHOWN, ID_DELETE_HANDLE), "two-handle curve ruler, last handle")
+    s.close_menu()
+    check(s.escape_main() == 0, "exit code not 0")
+    check(handles_of(ini_dict(s.read_ini()), "MireloPos") == RULER_HANDLES[:2], "deletion not stored")
+
+
+# ----------------------------------------------------------------------------------------------
+# Cases of the notification icon and the settings dialog
+
+def case_tray_icon(s):
+    for show_scale in ("1", "0"):
+        write_ini(s.ini, [("Mirelo", [("ScaleShow", show_scale)])])
+        s.launch()
+        if show_scale == "1":
+            s.wait("the reference scale", lambda: visible(s.scale()))
+        s.settle(0.5)
+        check(visible(s.scale()) == (show_scale == "1"), "ScaleShow %s: scale shown %s" % (show_scale, visible(s.scale())))
+        check(s.tray_present(), "no notification icon after start")
+        tip = s.tray_tip()
+        check(tip == "Orvane", "tip %r while shown" % tip)
+        shown, hidden = s.tray_fill()
+        check(shown > 10 and shown > hidden, "icon not in its shown picture (%d, %d)" % (shown, hidden))
+        s.tray_double_click()
+        s.wait("both windows to hide", lambda: not visible(s.main()) and not visible(s.scale()))
+        check(s.tray_present(), "icon gone after hiding")
+        tip = s.tray_tip()
+        check(tip == "Orvane [非表示]", "tip %r while hidden" % tip)
+        shown, hidden = s.tray_fill()
+        check(hidden > 10 and hidden > shown, "icon not in its hidden picture (%d, %d)" % (shown, hidden))
+        s.tray_double_click()
+        s.wait("the main window to show again", lambda: visible(s.main()))
+        if show_scale == "1":
+            s.wait("the scale to show again", lambda: visible(s.scale()))
+        else:
+            s.settle(1.0)
+            check(not visible(s.scale()), "the scale showed although ScaleShow is 0")
+        check(s.tray_tip() == "Orvane", "tip not back to Orvane")
+        shown, hidden = s.tray_fill()
+        check(shown > 10 and shown > hidden, "icon not back in its shown picture (%d, %d)" % (shown, hidden))
+        check(s.escape_main() == 0, "exit code not 0")
+        check(ini_dict(s.read_ini())["Mirelo"]["ScaleShow"] == show_scale, "ScaleShow changed")
+        check(s.ask("tray %d" % s.main_hwnd)["present"] == 0, "icon left behind after exit")
+
+
+def case_taskbar_created(s):
+    s.launch()
+    check(s.tray_present(), "no notification icon after start")
+    s.tray_double_click()
+    s.wait("the windows to hide", lambda: not visible(s.main()))
+    check(s.tray_tip() == "Orvane [非表示]", "tip not the hidden one")
+    # A restarting shell forgets every icon and then announces itself.
+    check(s.ask("traydel %d" % s.main_hwnd)["deleted"] == 1, "could not drop the icon")
+    check(not s.tray_present(), "icon still present after the shell dropped it")
+    s.ask("taskbarcreated")
+    s.wait("the icon to come back", s.tray_present, timeout=10)
+    check(s.tray_tip() == "Orvane", "re-added icon does not show the state-0 tip")
+    shown, hidden = s.tray_fill()
+    check(shown > 10 and shown > hidden, "re-added icon not in the state-0 picture (%d, %d)" % (shown, hidden))
+    check(not visible(s.main()), "re-adding the icon showed the window")
+    s.tray_double_click()
+    s.wait("the window to show", lambda: visible(s.main()))
+    check(s.escape_main() == 0, "exit code not 0")
+
+
+TRAY_MENU = [ID_SETTINGS, SEP, ID_HIDE, SEP, ID_ABOUT, ID_EXIT]
+
+
+def case_tray_menu(s):
+    s.launch()
+    s.wait("the reference scale", lambda: visible(s.scale()))
+    menu = s.tray_menu()
+    s.shot("tray_menu")
+    check_menu(menu, TRAY_MENU, "icon menu while shown")
+    check(menu["menu"]["default"] == ID_HIDE, "default item %d while shown" % menu["menu"]["default"])
+    s.choose_key("h")
+    s.wait("both windows to hide", lambda: not visible(s.main()) and not visible(s.scale()))
+    menu = s.tray_menu()
+    check_menu(menu, [ID_SETTINGS, SEP, ID_SHOW, SEP, ID_ABOUT, ID_EXIT], "icon menu while hidden")
+    check(menu["menu"]["default"] == ID_SHOW, "default item %d while hidden" % menu["menu"]["default"])
+    s.choose_key("n")
+    s.wait("both windows to show", lambda: visible(s.main()) and visible(s.scale()))
+    # The About box greys its own item.
+    menu = s.tray_menu()
+    s.choose_key("a")
+    about = s.wait("the About box", lambda: s.dialog("バージョン情報"))
+    s.settle(0.3)
+    s.shot("about")
+    menu = s.tray_menu()
+    check_menu(menu, TRAY_MENU[:4] + ["~%d" % ID_ABOUT, ID_EXIT], "icon menu with the About box open")
+    s.close_menu()
+    s.key_over(about, "Escape")
+    s.wait("the About box to close", lambda: s.dialog("バージョン情報") is None)
+    # The settings dialog greys "設定(&S)..." in the icon's menu and in the scale's menu.
+    dlg = s.open_settings()
+    menu = s.tray_menu()
+    check_menu(menu, ["~%d" % ID_SETTINGS] + TRAY_MENU[1:], "icon menu with the settings dialog open")
+    s.close_menu()
+    menu = s.right_click(90, 50)
+    check_menu(menu, ["~%d" % ID_SETTINGS] + grey(SCALE_MENU_SHOWN, ID_ADD_HANDLE, ID_DELETE_HANDLE)[1:],
+               "scale menu with the settings dialog open")
+    s.close_menu()
+    s.key_over(dlg, "Escape")
+    s.wait("the settings dialog to close", lambda: s.dialog(SETTINGS_CAPTION) is None)
+    check(s.escape_main() == 0, "exit code not 0")
+
+
+NEW_BACK = (10, 20, 30)
+NEW_BACK_REF = 30 << 16 | 20 << 8 | 10  # the same colour as 0x00BBGGRR
+
+
+def swatch_colour(s, dlg, control_id):
+    c = s.children(dlg["hwnd"])[control_id]["rect"]
+    return s.shot().pixel((c[0] + c[2]) // 2, (c[1] + c[3]) // 2)
+
+
+def change_everything(s, dlg):
+    """Background colour through the chooser, the unit, and both check boxes."""
+    s.choose_colour(dlg, 1000, "背景 - Orvane", NEW_BACK)
+    check(swatch_colour(s, dlg, 1004) == NEW_BACK, "the swatch does not show the chosen colour")
+    check(s.set_unit(dlg, "150") == "150", "unit edit does not hold 150")
+    kids = s.children(dlg["hwnd"])
+    check(kids[1009]["checked"] == 0 and kids[1012]["checked"] == 1, "unexpected initial check boxes")
+    s.key_over(dlg, "alt+f", "alt+s")
+    kids = s.children(dlg["hwnd"])
+    check(kids[1009]["checked"] == 1 and kids[1012]["checked"] == 0, "check boxes did not toggle")
+
+
+def case_settings_cancel(s):
+    s.launch()
+    s.wait("the reference scale", lambda: visible(s.scale()))
+    dlg = s.open_settings()
+    s.shot("settings")
+    change_everything(s, dlg)
+    s.key_over(dlg, "Escape")
+    s.wait("the dialog to close", lambda: s.dialog(SETTINGS_CAPTION) is None)
+    s.settle(0.5)
+    check(not (s.main()["exstyle"] & WS_EX_TOPMOST), "Cancel made the ruler topmost")
+    check(visible(s.scale()), "Cancel hid the scale")
+    img = s.shot()
+    check(img.fraction((124, 77, 149, 88), RULER_BACK) >= 0.9, "Cancel changed the ruler's colour")
+    check(s.escape_main() == 0, "exit code not 0")
+    check(ini_dict(s.read_ini()) == ini_dict(default_ini()), "Cancel changed the stored settings")
+
+
+def case_settings_ok(s):
+    s.launch()
+    s.wait("the reference scale", lambda: visible(s.scale()))
+    dlg = s.open_settings()
+    change_everything(s, dlg)
+    s.key_over(dlg, "alt+o")
+    s.wait("the dialog to close", lambda: s.dialog(SETTINGS_CAPTION) is None)
+    s.wait("the scale to hide", lambda: not visible(s.scale()))
+    s.settle(0.5)
+    check(s.main()["exstyle"] & WS_EX_TOPMOST, "OK did not make the ruler topmost")
+    img = s.shot("settings_ok_after")
+    f = img.fraction((124, 77, 149, 88), NEW_BACK)
+    check(f >= 0.5, "the ruler is not drawn in the new background colour (%.2f)" % f)
+    check(s.escape_main() == 0, "exit code not 0")
+    ini = ini_dict(s.read_ini())
+    expected = ini_dict(default_ini())
+    expected["Mirelo"].update(Haikei=str(NEW_BACK_REF), Temae="1", ScaleShow="0")
+    expected["Scale"]["Unit"] = "150"
+    check(ini == expected, "stored settings %s, expected %s" % (ini, expected))
+
+
+def case_unit_validation(s):
+    s.launch()
+    dlg = s.open_settings()
+    for typed, shown in (("", "100"), ("250", "200"), ("7", "50"), ("120", "120")):
+        got = s.set_unit(dlg, typed)
+        check(got == shown, "unit %r shows %r, expected %r" % (typed, got, shown))
+    # The last value in the edit is the one applied.
+    check(s.set_unit(dlg, "250") == "200", "pasting 250 does not show 200")
+    s.key_over(dlg, "alt+o")
+    s.wait("the dialog to close", lambda: s.dialog(SETTINGS_CAPTION) is None)
+    check(s.escape_main() == 0, "exit code not 0")
+    check(ini_dict(s.read_ini())["Scale"]["Unit"] == "200", "stored unit is not 200")
+
+
+SCALE_BUTTONS = (1020, 1021, 1022, 1023)
+SCALE_SWATCHES = (1024, 1025, 1027)
+
+
+def case_show_scale_check(s):
+    s.launch()
+    dlg = s.open_settings()
+    kids = s.children(dlg["hwnd"])
+    check(all(kids[b]["enabled"] for b in SCALE_BUTTONS), "scale buttons greyed with the scale shown")
+    face = s.shot().pixel(dlg["client"][0] + 3, dlg["client"][1] + 3)  # the dialog's own face colour
+    s.key_over(dlg, "alt+s")
+    kids = s.children(dlg["hwnd"])
+    check(kids[1012]["checked"] == 0, "show-scale box not unchecked")
+    check(not any(kids[b]["enabled"] for b in SCALE_BUTTONS), "scale buttons not greyed")
+    check(kids[1010]["enabled"] and kids[1011]["enabled"], "the unit edit was greyed")
+    img = s.shot("settings_scale_unchecked")
+    for sw in SCALE_SWATCHES:
+        r = kids[sw]["rect"]
+        check(img.pixel((r[0] + r[2]) // 2, (r[1] + r[3]) // 2) == face, "swatch %d not in the face colour" % sw)
+    s.key_over(dlg, "alt+s")
+    kids = s.children(dlg["hwnd"])
+    check(all(kids[b]["enabled"] for b in SCALE_BUTTONS), "scale buttons not enabled again")
+    r = kids[1024]["rect"]
+    check(s.shot().pixel((r[0] + r[2]) // 2, (r[1] + r[3]) // 2) == SCALE_BACK, "scale background swatch not repainted")
+    s.key_over(dlg, "Escape")
+    s.wait("the dialog to close", lambda: s.dialog(SETTINGS_CAPTION) is None)
+    check(s.escape_main() == 0, "exit code not 0")
+
+
+def case_chooser_captions(s):
+    s.launch()
+    dlg = s.open_settings()
+    table = [(1000, "背景", 1004), (1001, "円", 1005), (1002, "円の縁", 1005), (1003, "目盛り", 1007),
+             (1020, "背景", 1024), (1021, "数字", 1027), (1022, "円", 1025), (1023, "円の縁", 1025)]
+    for button, name, swatch in table:
+        before = swatch_colour(s, dlg, swatch)
+        # Type a colour and cancel: nothing changes.
+        chooser = s.choose_colour(dlg, button, name + " - Orvane", NEW_BACK, confirm=False)
+        if button == 1000:
+            s.shot("chooser_closed")
+        check(chooser["text"] == name + " - Orvane", "chooser caption %r" % chooser["text"])
+        check(swatch_colour(s, dlg, swatch) == before, "cancelled chooser changed swatch %d" % swatch)
+    s.key_over(dlg, "alt+o")
+    s.wait("the dialog to close", lambda: s.dialog(SETTINGS_CAPTION) is None)
+    check(s.escape_main() == 0, "exit code not 0")
+    ini = ini_dict(s.read_ini())
+    check(ini == ini_dict(default_ini()), "cancelled choosers changed the stored colours: %s" % ini)
+
+
+def case_custom_colours(s):
+    s.launch()
+    dlg = s.open_settings()
+    s.click_control(s.children(dlg["hwnd"])[1000])
+    chooser = s.wait("the colour chooser", lambda: s.dialog("背景 - Orvane"))
+    s.settle(0.3)
+    s.key_over(chooser, "alt+d")
+    s.settle(0.3)
+    kids = s.children(chooser["hwnd"])
+    added = [(10, 20, 30), (200, 100, 50)]
+    for rgb in added:
+        for edit_id, value in zip((706, 707, 708), rgb):
+            s.click_control(kids[edit_id])
+            s.xdo("key", "End", "shift+Home")
+            s.xdo("type", str(value))
+        s.click_control(kids[712])  # "Add to Custom Colors"
+    s.shot("chooser_custom")
+    s.key_over(chooser, "Escape")  # the custom colours stay even when the choice is cancelled
+    s.wait("the chooser to close", lambda: s.dialog("背景 - Orvane") is None)
+    s.key_over(dlg, "Escape")
+    s.wait("the dialog to close", lambda: s.dialog(SETTINGS_CAPTION) is None)
+    check(s.escape_main() == 0, "exit code not 0")
+    mirelo = ini_dict(s.read_ini())["Mirelo"]
+    expected = {"IroMake%X" % i: str(i * 1052688) for i in range(16)}
+    for i, (r, g, b) in enumerate(added):
+        expected["IroMake%X" % i] = str(b << 16 | g << 8 | r)
+    got = {k: v for k, v in mirelo.items() if k.startswith("IroMake")}
+    check(got == expected, "stored custom colours %s, expected %s" % (got, expected))
+    check(mirelo["Haikei"] == "6737151", "cancelled choice changed the background")
+
+
+def case_exit_during_settings(s):
+    s.launch()
+    s.drag((164, 90), (180, 130))  # something to keep from before the dialog
+    s.wait("the ruler to move", lambda: s.main()["rect"][3] >= 130)
+    dlg = s.open_settings()
+    change_everything(s, dlg)
+    menu = s.tray_menu()
+    check_menu(menu, ["~%d" % ID_SETTINGS] + TRAY_MENU[1:], "icon menu with the settings dialog open")
+    s.choose_key("x")
+    check(s.wait_exit() == 0, "exit code not 0")
+    ini = ini_dict(s.read_ini())
+    expected = ini_dict(default_ini())
+    expected["MireloPos"].update(X001="180", Y001="136")
+    check(ini == expected, "stored settings %s, expected %s" % (ini, expected))
+
+
+CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--exe", required=True, help="orvane.exe to test")
+    parser.add_argument("--probe", required=True, help="probe.exe (probehook.dll beside it)")
+    parser.add_argument("--work", required=True, help="folder for the prefix and the case folders")
+    parser.add_argument("--case", required=True, choices=sorted(CASES))
+    args = parser.parse_args()
+    started = time.time()
+    try:
+        with Session(args) as s:
+            CASES[args.case](s)
+    except Failure as e:
+        print("FAIL %s: %s (%.1f s)" % (args.case, e, time.time() - started))
+        return 1
+    print("PASS %s (%.1f s)" % (args.case, time.time() - started))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
