@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "TestRuler.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -64,7 +65,10 @@ TEST_CASE("HitTest takes the first handle within radius 10, rim included")
 TEST_CASE("UpdateCursor shows the hand over a handle only")
 {
     StraightRuler f;
-    REQUIRE(f.ruler.handCursor != nullptr);
+    // The program's round target cursor, shared, or the arrow when the resource is missing.
+    HANDLE target = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_HANDLE_CURSOR),
+                               IMAGE_CURSOR, 0, 0, LR_SHARED);
+    CHECK(f.ruler.handCursor == (target ? target : LoadCursorW(nullptr, IDC_ARROW)));
     SetCursor(nullptr);
     CHECK(f.ruler.UpdateCursor(f.ClientOf(POINT{200, -5})));
     CHECK(GetCursor() == f.ruler.handCursor);
@@ -335,11 +339,54 @@ TEST_CASE("Flip moves the band across the edge; Flip or ReverseMarks twice give 
     CHECK(EqualRect(&now, &rect));
 }
 
-TEST_CASE("ShowContextMenu records the handle under the click even without a menu")
+namespace {
+
+// What the open popup showed, read from inside its modal loop.
+struct PopupSeen {
+    bool open = false;
+    RECT rect = {};
+    UINT thirdItem = 0;
+};
+PopupSeen g_popup;
+
+// Runs inside the menu's modal loop: notes the popup, then picks "水平(&O)" by its mnemonic.
+void CALLBACK PickFromPopup(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    HWND popup = FindWindowW(L"#32768", nullptr);
+    if (!popup) {
+        EndMenu();
+        return;
+    }
+    g_popup.open = true;
+    GetWindowRect(popup, &g_popup.rect);
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+    g_popup.thirdItem = GetMenuItemID(menu, 2);
+    PostMessageW(popup, WM_CHAR, L'o', 0);
+}
+
+}  // namespace
+
+TEST_CASE("ShowContextMenu notes the handle under the click and opens the ruler's submenu there")
 {
     StraightRuler f;
-    f.ruler.ShowContextMenu(f.ScreenPoint(POINT{197, -4}), f.window.hwnd);
+    REQUIRE(FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_CONTEXT_MENU), RT_MENU));
+    g_popup = PopupSeen{};
+    g_lastCommand = 0;
+    const POINT click = f.ScreenPoint(POINT{197, -4});
+    SetTimer(nullptr, 0, 100, PickFromPopup);
+    f.ruler.ShowContextMenu(click, f.window.hwnd);
+    PumpMessages();
     CHECK(f.ruler.menuIndex == 1);
+    CHECK(g_popup.open);
+    CHECK(g_popup.rect.left == click.x);
+    CHECK(g_popup.rect.top == click.y);
+    CHECK(g_popup.thirdItem == ID_HORIZONTAL);   // submenu 1, as GetMenuIndex says
+    CHECK(g_lastCommand == ID_HORIZONTAL);
+
+    // Off every handle; the menu is closed again by the same timer.
+    SetTimer(nullptr, 0, 100, PickFromPopup);
     f.ruler.ShowContextMenu(f.ScreenPoint(POINT{100, -4}), f.window.hwnd);
+    PumpMessages();
     CHECK(f.ruler.menuIndex == -1);
 }

@@ -3,6 +3,7 @@
 #include <doctest.h>
 
 #include <climits>
+#include <string>
 
 #include "TestRuler.h"
 #include "geometry/Outline.h"
@@ -285,6 +286,11 @@ TEST_CASE("DrawNumber draws on the side of its anchor that faces the edge, and r
     RulerFixture f({{200, 300}, {400, 300}});
     f.ruler.Initialize(f.window.hwnd);
     REQUIRE(f.ruler.font != nullptr);
+    LOGFONTW base = {};
+    GetObjectW(f.ruler.font, sizeof base, &base);
+    CHECK(std::wstring(base.lfFaceName) == L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF");
+    CHECK(base.lfHeight == -14);
+    CHECK(base.lfOutPrecision == OUT_TT_ONLY_PRECIS);
 
     // Upright text hangs below its anchor at 0 and stands above it when turned at 180; at 270
     // its top faces left, at 90 (turned) its bottom faces right.

@@ -45,6 +45,12 @@ namespace {
 
 const wchar_t kClass[] = L"OrvaneViewTest";
 
+}  // namespace
+
+int g_lastCommand = 0;
+
+namespace {
+
 LRESULT CALLBACK TestWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -58,6 +64,9 @@ LRESULT CALLBACK TestWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_ERASEBKGND:
         return 1;
+    case WM_COMMAND:
+        g_lastCommand = LOWORD(wParam);
+        return 0;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }

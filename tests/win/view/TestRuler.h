@@ -50,5 +50,8 @@ struct RulerFixture {
     TestWindow window;
 };
 
+// Low word of the last WM_COMMAND that a test window received; 0 for none.
+extern int g_lastCommand;
+
 // Runs pending messages of this thread.
 void PumpMessages();
