@@ -1,2 +1,340 @@
 // The reference-scale window: what its messages do to g_scale and post to the main window.
 #include <doctest.h>
+
+#include <cmath>
+
+#include "Fixture.h"
+#include "shell/App.h"
+#include "settings/Option.h"
+
+namespace {
+
+// g_scale with the given handles in dialog 107, owned by a window that records its commands.
+struct ScaleWindow {
+    explicit ScaleWindow(std::initializer_list<POINT> handles, int lock = 0)
+    {
+        SetUpRuler(g_scale, handles);
+        g_scale.lock = lock;
+        g_scale.reversed = false;
+        g_scale.unit = 100;
+        g_scale.dragIndex = -1;
+        g_scale.menuIndex = -1;
+        g_scale.originX = g_scale.originY = 0;
+        g_scale.screenOrigin = POINT{0, 0};
+        if (g_scale.font) {
+            DeleteObject(g_scale.font);
+            g_scale.font = nullptr;
+        }
+        hwnd = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SCALE), owner.hwnd,
+                                  ScaleDlgProc, 0);
+        REQUIRE(hwnd);
+        ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+        UpdateWindow(hwnd);
+        PumpMessages();
+        owner.commands.clear();
+    }
+    ~ScaleWindow()
+    {
+        if (IsWindow(hwnd))
+            DestroyWindow(hwnd);
+        PumpMessages();
+    }
+    ScaleWindow(const ScaleWindow&) = delete;
+    ScaleWindow& operator=(const ScaleWindow&) = delete;
+
+    // A model point on the screen, and the cursor put there.
+    static POINT Screen(POINT model)
+    {
+        return POINT{model.x + g_scale.screenOrigin.x, model.y + g_scale.screenOrigin.y};
+    }
+    static void PointAt(POINT model)
+    {
+        const POINT p = Screen(model);
+        SetCursorPos(p.x, p.y);
+    }
+    INT_PTR Command(WORD id, WORD high = 0)
+    {
+        const INT_PTR result = ScaleDlgProc(hwnd, WM_COMMAND, MAKEWPARAM(id, high), 0);
+        PumpMessages();
+        return result;
+    }
+    RECT Rect() const
+    {
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        return r;
+    }
+
+    OwnerWindow owner;
+    HWND hwnd = nullptr;
+};
+
+POINT CursorPos()
+{
+    POINT p;
+    GetCursorPos(&p);
+    return p;
+}
+
+using Commands = std::vector<WORD>;
+
+}  // namespace
+
+TEST_CASE("the scale window straightens a stored lock, lays the scale out and paints it")
+{
+    ScaleWindow w({{250, 250}, {310, 330}}, 1);
+    CHECK(GetParent(w.hwnd) == w.owner.hwnd);
+    CHECK(ScreenOf(g_scale, 0) == POINT{230, 290});
+    CHECK(ScreenOf(g_scale, 1) == POINT{330, 290});
+    CHECK(g_scale.length == doctest::Approx(100.0));
+    CHECK((GetWindowLongW(w.hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0);
+
+    // The band, above the edge, shows the scale's background; the screen beside it does not
+    // belong to the window.
+    HDC screen = GetDC(nullptr);
+    const POINT band = ScaleWindow::Screen(POINT{30, -15});
+    CHECK(GetPixel(screen, band.x, band.y) == kBack);
+    ReleaseDC(nullptr, screen);
+    CHECK(WindowFromPoint(band) == w.hwnd);
+    CHECK(WindowFromPoint(ScaleWindow::Screen(POINT{30, 15})) != w.hwnd);
+    CHECK(ScaleDlgProc(w.hwnd, WM_ERASEBKGND, 0, 0) == TRUE);
+}
+
+TEST_CASE("every drag step posts ID_REFRESH, for a handle and for the whole window")
+{
+    ScaleWindow w({{300, 300}, {400, 300}});
+    SUBCASE("a handle")
+    {
+        ScaleWindow::PointAt(POINT{100, -4});
+        const POINT start = CursorPos();
+        SendMessageW(w.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+        CHECK(g_scale.dragIndex == 1);
+        CHECK(GetCapture() == w.hwnd);
+
+        SetCursorPos(start.x + 15, start.y);
+        SendMessageW(w.hwnd, WM_MOUSEMOVE, MK_LBUTTON, 0);
+        PumpMessages();
+        CHECK(w.owner.commands == Commands{ID_REFRESH});
+        CHECK(ScreenOf(g_scale, 1) == POINT{415, 300});
+        CHECK(g_scale.length == doctest::Approx(115.0));
+
+        // Moves without the button do nothing.
+        w.owner.commands.clear();
+        SetCursorPos(start.x + 30, start.y);
+        SendMessageW(w.hwnd, WM_MOUSEMOVE, 0, 0);
+        PumpMessages();
+        CHECK(w.owner.commands.empty());
+        CHECK(ScreenOf(g_scale, 1) == POINT{415, 300});
+
+        SendMessageW(w.hwnd, WM_LBUTTONUP, 0, 0);
+        CHECK(g_scale.dragIndex == -1);
+        CHECK(GetCapture() != w.hwnd);
+    }
+    SUBCASE("the whole window")
+    {
+        ScaleWindow::PointAt(POINT{50, -10});
+        const POINT start = CursorPos();
+        const RECT before = w.Rect();
+        SendMessageW(w.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+        CHECK(g_scale.dragIndex == -1);
+        SetCursorPos(start.x + 20, start.y + 10);
+        SendMessageW(w.hwnd, WM_MOUSEMOVE, MK_LBUTTON, 0);
+        PumpMessages();
+        CHECK(w.owner.commands == Commands{ID_REFRESH});
+        const RECT after = w.Rect();
+        CHECK(after.left == before.left + 20);
+        CHECK(after.top == before.top + 10);
+        SendMessageW(w.hwnd, WM_LBUTTONUP, 0, 0);
+    }
+}
+
+TEST_CASE("arrow keys step a handle and post ID_REFRESH, or move the window and post nothing")
+{
+    SUBCASE("over a handle")
+    {
+        ScaleWindow w({{300, 300}, {400, 300}});
+        ScaleWindow::PointAt(POINT{0, -4});
+        const POINT cursor = CursorPos();
+        CHECK(ScaleDlgProc(w.hwnd, WM_KEYDOWN, VK_RIGHT, 0) == TRUE);
+        PumpMessages();
+        CHECK(w.owner.commands == Commands{ID_REFRESH});
+        CHECK(ScreenOf(g_scale, 0) == POINT{301, 300});
+        CHECK(CursorPos() == POINT{cursor.x + 1, cursor.y});
+        CHECK(g_scale.length == doctest::Approx(99.0));
+    }
+    SUBCASE("over a handle of a horizontally locked scale the up step is taken away")
+    {
+        ScaleWindow w({{300, 300}, {400, 300}}, 1);
+        ScaleWindow::PointAt(POINT{100, -4});
+        CHECK(ScaleDlgProc(w.hwnd, WM_KEYDOWN, VK_UP, 0) == TRUE);
+        PumpMessages();
+        CHECK(w.owner.commands == Commands{ID_REFRESH});
+        CHECK(ScreenOf(g_scale, 1) == POINT{400, 300});
+    }
+    SUBCASE("elsewhere on the scale")
+    {
+        ScaleWindow w({{300, 300}, {400, 300}});
+        ScaleWindow::PointAt(POINT{50, -10});
+        const RECT before = w.Rect();
+        CHECK(ScaleDlgProc(w.hwnd, WM_KEYDOWN, VK_DOWN, 0) == TRUE);
+        PumpMessages();
+        CHECK(w.owner.commands.empty());
+        const RECT after = w.Rect();
+        CHECK(after.top == before.top + 1);
+        CHECK(after.left == before.left);
+        CHECK(g_scale.xs.data[1] == 100);
+        CHECK(g_scale.ys.data[1] == 0);
+
+        // Destroying the window brings the model up to the window's new place.
+        DestroyWindow(w.hwnd);
+        CHECK(g_scale.screenOrigin.x == 300);
+        CHECK(g_scale.screenOrigin.y == 301);
+    }
+    SUBCASE("other keys are left to the dialog")
+    {
+        ScaleWindow w({{300, 300}, {400, 300}});
+        CHECK(ScaleDlgProc(w.hwnd, WM_KEYDOWN, 'A', 0) == FALSE);
+        CHECK(ScaleDlgProc(w.hwnd, WM_KEYDOWN, VK_ESCAPE, 0) == FALSE);
+    }
+}
+
+TEST_CASE("the hand cursor shows over a scale handle only")
+{
+    ScaleWindow w({{300, 300}, {400, 300}});
+    const LPARAM hit = MAKELPARAM(HTCLIENT, WM_MOUSEMOVE);
+    ScaleWindow::PointAt(POINT{100, -4});
+    CHECK(ScaleDlgProc(w.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(w.hwnd), hit) == TRUE);
+    CHECK(GetCursor() == g_scale.handCursor);
+    ScaleWindow::PointAt(POINT{50, -10});
+    CHECK(ScaleDlgProc(w.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(w.hwnd), hit) == FALSE);
+}
+
+TEST_CASE("the scale window's commands")
+{
+    SUBCASE("the menu's requests go to the main window")
+    {
+        struct Row {
+            WORD command;
+            Commands posted;
+            INT_PTR result;
+        };
+        const Row rows[] = {
+            {ID_SETTINGS, {ID_SETTINGS}, FALSE},
+            {ID_HIDE, {ID_HIDE_SCALE}, TRUE},
+            {ID_SHOW, {ID_SHOW_SCALE}, TRUE},
+            {ID_REFRESH, {}, TRUE},
+            {ID_ABOUT, {}, FALSE},
+            {ID_EXIT, {}, FALSE},
+            {ID_REVERSE_MARKS, {}, FALSE},
+        };
+        ScaleWindow w({{300, 300}, {400, 300}});
+        for (const Row& row : rows) {
+            CAPTURE(row.command);
+            w.owner.commands.clear();
+            CHECK(w.Command(row.command, 1) == row.result);
+            CHECK(w.owner.commands == row.posted);
+        }
+        CHECK(g_scale.count == 2);
+        CHECK(ScreenOf(g_scale, 1) == POINT{400, 300});
+    }
+    SUBCASE("flipping moves the band and posts nothing")
+    {
+        ScaleWindow w({{300, 300}, {400, 300}});
+        CHECK(w.Command(ID_FLIP) == TRUE);
+        CHECK(g_scale.reversed);
+        CHECK(w.owner.commands.empty());
+        CHECK(WindowFromPoint(ScaleWindow::Screen(POINT{50, 10})) == w.hwnd);
+    }
+    SUBCASE("the locks straighten and post ID_REFRESH")
+    {
+        ScaleWindow w({{200, 300}, {260, 380}});
+        CHECK(w.Command(ID_HORIZONTAL) == TRUE);
+        CHECK(g_scale.lock == 1);
+        CHECK(ScreenOf(g_scale, 0).y == ScreenOf(g_scale, 1).y);
+        CHECK(w.Command(ID_VERTICAL) == TRUE);
+        CHECK(g_scale.lock == 2);
+        CHECK(ScreenOf(g_scale, 0).x == ScreenOf(g_scale, 1).x);
+        CHECK(w.owner.commands == Commands{ID_REFRESH, ID_REFRESH});
+    }
+    SUBCASE("adding and deleting a handle post ID_REFRESH")
+    {
+        ScaleWindow w({{300, 300}, {400, 300}}, 1);
+        g_scale.menuIndex = 1;
+        CHECK(w.Command(ID_ADD_HANDLE) == TRUE);
+        CHECK(g_scale.count == 3);
+        CHECK(g_scale.lock == 0);
+        CHECK(ScreenOf(g_scale, 2) == POINT{440, 300});
+        g_scale.menuIndex = 1;
+        CHECK(w.Command(ID_DELETE_HANDLE) == TRUE);
+        CHECK(g_scale.count == 2);
+        CHECK(ScreenOf(g_scale, 1) == POINT{440, 300});
+        CHECK(w.owner.commands == Commands{ID_REFRESH, ID_REFRESH});
+    }
+}
+
+TEST_CASE("the scale's menu is prepared for the scale as it is")
+{
+    enum Expect { Enabled, Greyed, Checked, GreyedChecked, Missing };
+    struct Row {
+        const char* name;
+        int count;
+        int menuIndex;
+        int lock;
+        bool visible;
+        bool settingsOpen;
+        Expect settings, horizontal, vertical, add, remove, flip, show, hide;
+    };
+    const Row rows[] = {
+        {"middle handle of three", 3, 1, 0, true, false,
+         Enabled, Greyed, Greyed, Greyed, Enabled, Enabled, Missing, Enabled},
+        {"end handle of three", 3, 2, 0, true, false,
+         Enabled, Greyed, Greyed, Enabled, Enabled, Enabled, Missing, Enabled},
+        {"off every handle", 3, -1, 0, true, false,
+         Enabled, Greyed, Greyed, Greyed, Greyed, Enabled, Missing, Enabled},
+        {"two handles locked vertically", 2, 0, 2, true, false,
+         Enabled, Enabled, Checked, Enabled, Greyed, Enabled, Missing, Enabled},
+        {"hidden, locked horizontally", 2, -1, 1, false, false,
+         Enabled, Checked, Enabled, Greyed, Greyed, Greyed, Enabled, Missing},
+        {"settings dialog open", 2, 1, 0, true, true,
+         Greyed, Enabled, Enabled, Enabled, Greyed, Enabled, Missing, Enabled},
+        {"three handles with a stored lock", 3, 0, 1, true, false,
+         Enabled, GreyedChecked, Greyed, Enabled, Enabled, Enabled, Missing, Enabled},
+    };
+    auto state = [](HMENU menu, UINT id) {
+        const UINT flags = GetMenuState(menu, id, MF_BYCOMMAND);
+        if (flags == static_cast<UINT>(-1))
+            return Missing;
+        const bool grey = (flags & MF_GRAYED) != 0;
+        const bool checked = (flags & MF_CHECKED) != 0;
+        return grey && checked ? GreyedChecked : grey ? Greyed : checked ? Checked : Enabled;
+    };
+
+    ScaleWindow w({{300, 300}, {400, 300}, {500, 300}});
+    COption option;
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        g_scale.count = row.count;
+        g_scale.menuIndex = row.menuIndex;
+        g_scale.lock = row.lock;
+        ShowWindow(w.hwnd, row.visible ? SW_SHOWNOACTIVATE : SW_HIDE);
+        g_option = row.settingsOpen ? &option : nullptr;
+
+        HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_CONTEXT_MENU));
+        REQUIRE(menu);
+        HMENU popup = GetSubMenu(menu, MENU_SCALE);
+        REQUIRE(popup);
+        CHECK(ScaleDlgProc(w.hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0) == TRUE);
+        CHECK(state(popup, ID_SETTINGS) == row.settings);
+        CHECK(state(popup, ID_HORIZONTAL) == row.horizontal);
+        CHECK(state(popup, ID_VERTICAL) == row.vertical);
+        CHECK(state(popup, ID_ADD_HANDLE) == row.add);
+        CHECK(state(popup, ID_DELETE_HANDLE) == row.remove);
+        CHECK(state(popup, ID_FLIP) == row.flip);
+        CHECK(state(popup, ID_SHOW) == row.show);
+        CHECK(state(popup, ID_HIDE) == row.hide);
+        CHECK(GetMenuItemCount(popup) == 10);
+        DestroyMenu(menu);
+    }
+    g_option = nullptr;
+    g_scale.count = 3;
+}
