@@ -77,12 +77,14 @@ build win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake"
 for tree in win64 win32; do bash "$root/tools/wine-stop.sh" "$root/build/$tree" 2>/dev/null; done
 
 run_ctest native -j "$jobs"
-# The Windows unit tests share one Wine desktop; the end-to-end cases move the real pointer
-# and keyboard, so they run after the unit tests, one at a time.
-run_ctest win64 -j "$jobs" -LE 'e2e|wine'
-run_ctest win64 -L e2e
+# The Windows unit tests share one wineserver and run side by side. The end-to-end cases and
+# the release test start the real program, move the real pointer and restart the wineserver,
+# so they run after the unit tests, one at a time.
+run_ctest win64 -j "$jobs" -LE 'e2e|release|wine'
+run_ctest win64 -L 'e2e|release'
 if [ -x /usr/lib/wine/wine ] || [ -x /usr/lib/i386-linux-gnu/wine/wine ]; then
-    run_ctest win32 -j "$jobs" -LE 'e2e|wine'
+    run_ctest win32 -j "$jobs" -LE 'e2e|release|wine'
+    run_ctest win32 -L release
 else
     say "win32 tests skipped: wine32 is not installed (the win32 build was built)"
 fi
