@@ -111,3 +111,24 @@ TEST_CASE("ClampToWorkArea shifts the handles into the inset area, then clamps t
         CHECK(f.ruler.ys.data[1] == c.wantB.y);
     }
 }
+
+TEST_CASE("handles far off the screen, as a hand-edited file can give, are laid out on the screen")
+{
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RulerFixture f({{INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}, {INT_MAX - 5, INT_MIN}});
+    f.ruler.Initialize(f.window.hwnd);
+    for (int i = 0; i < 3; ++i) {
+        CAPTURE(i);
+        const POINT p = f.ScreenOf(i);
+        CHECK(p.x >= work.left + 16);
+        CHECK(p.x <= work.right - 16);
+        CHECK(p.y >= work.top + 16);
+        CHECK(p.y <= work.bottom - 16);
+    }
+    CHECK(f.ScreenOf(0).x == work.left + 16);
+    CHECK(f.ScreenOf(0).y == work.bottom - 16);
+    CHECK(f.ruler.region != nullptr);
+    const RECT r = f.WindowRect();
+    CHECK(r.left == f.ruler.screenOrigin.x - f.ruler.originX);
+}

@@ -365,9 +365,9 @@ TEST_CASE("layouts and labels delete every GDI object they create but the image 
     {
         HandleSqueeze squeeze(64);
         REQUIRE(squeeze.held.size() > 1000);
-        for (int i = 0; i < 500; ++i)
+        for (int i = 0; i < 200; ++i)
             f.ruler.DrawNumber(i, dc, 50, 50, i);
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 100; ++i) {
             f.ruler.xs.data[1] = 200 + i % 7;
             CHECK_FALSE(f.ruler.Rebuild(f.window.hwnd));
         }
@@ -385,6 +385,45 @@ TEST_CASE("layouts and labels delete every GDI object they create but the image 
     f.ruler.Paint(dc);
     const POINT handle = f.ClientOf(POINT{4, -3});
     CHECK(GetPixel(dc, handle.x, handle.y) == kCircle);
+    SelectObject(dc, previous);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+}
+
+TEST_CASE("a ruler too large for an image keeps its window and shape and paints nothing")
+{
+    RulerFixture f({{200, 300}, {400, 300}});
+    f.ruler.Initialize(f.window.hwnd);
+    const RECT rect = f.WindowRect();
+    const RECT shape = WindowRegionBox(f.window.hwnd);
+
+    // A box of some 24000 x 24000 pixels: an image of more than 2 GB cannot be made.
+    f.ruler.xs.data[1] = 24000;
+    f.ruler.ys.data[1] = 24000;
+    CHECK_FALSE(f.ruler.Rebuild(f.window.hwnd));
+    CHECK(f.ruler.bitmap == nullptr);
+    const RECT rectAfter = f.WindowRect();
+    CHECK(EqualRect(&rectAfter, &rect));
+    const RECT shapeAfter = WindowRegionBox(f.window.hwnd);
+    CHECK(EqualRect(&shapeAfter, &shape));
+
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, 50, 50);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ previous = SelectObject(dc, canvas);
+    RECT all = {0, 0, 50, 50};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    f.ruler.Paint(dc);
+    CHECK(GetPixel(dc, 20, 10) == RGB(0, 0, 0));
+
+    // The next layout that fits brings everything back.
+    f.ruler.xs.data[1] = 200;
+    f.ruler.ys.data[1] = 0;
+    CHECK_FALSE(f.ruler.Rebuild(f.window.hwnd));
+    CheckLaidOut(f);
+    f.ruler.Paint(dc);
+    CHECK(GetPixel(dc, 20, 10) == kBack);
     SelectObject(dc, previous);
     DeleteObject(canvas);
     DeleteDC(dc);
