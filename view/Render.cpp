@@ -19,9 +19,9 @@ HINSTANCE WindowModule(HWND window)
     return reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
 }
 
-// Wine builds the region of a self-overlapping polygon (a tightly bent band) with side-by-side
-// rectangles that touch, and its window manager then refuses the region as malformed. A union
-// with a copy of itself merges them; the region is changed in place and returned.
+// Wine's CreatePolygonRgn can leave side-by-side rectangles that touch in the region of a
+// self-overlapping polygon (a tightly bent band), and its SetWindowRgn then refuses the region
+// as malformed. A union with a copy of itself merges them; the region is changed in place.
 HRGN Merged(HRGN shape)
 {
     HRGN copy = CreateRectRgn(0, 0, 0, 0);
