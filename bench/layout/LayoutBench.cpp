@@ -1,0 +1,278 @@
+// Times the layouts of a drag on a real window and counts the array reallocations they cause:
+// a default curve ruler, a 10-handle curve about 4,000 pixels long and a 255-handle zigzag.
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <vector>
+
+#include "geometry/Core.h"
+#include "geometry/Outline.h"
+#include "shell/App.h"
+
+namespace {
+
+const wchar_t kClass[] = L"OrvaneLayoutBench";
+
+LRESULT CALLBACK BenchWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (auto* ruler = reinterpret_cast<CViewBase*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+            ruler->Paint(dc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void PumpMessages()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+double Now()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+// The blocks of every growable array that the ruler and its curve solver keep between layouts.
+using Blocks = std::array<const void*, 14>;
+Blocks BlocksOf(const CMireloView& r)
+{
+    return Blocks{r.xs.data,           r.ys.data,           r.handles.data,      r.markPoints.data,
+                  r.markCounts.data,   r.numberPoints.data, r.numberAngles.data, r.sampleXs.data,
+                  r.sampleYs.data,     r.core.params.data,  r.core.momentsX.data,
+                  r.core.momentsY.data, r.core.spans.data,  r.core.pivots.data};
+}
+int Changed(const Blocks& a, const Blocks& b)
+{
+    int n = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        n += a[i] != b[i];
+    return n;
+}
+
+struct Scenario {
+    const char* name;
+    std::vector<POINT> handles;
+    int steps;   // layouts timed in the steady drag
+};
+
+struct DragResult {
+    std::vector<double> times;
+    int reallocations = 0;
+    int layouts = 0;
+    int failed = 0;   // layouts that did not hand the window a new region
+};
+
+// One mouse move of a drag of handle `index` by (dx, dy), as the window procedure hands it to
+// DragTo: the pointer position in client coordinates, the grab offset 0.
+void DragStep(CMireloView& ruler, HWND hwnd, int index, int dx, int dy)
+{
+    const POINT point = {ruler.xs.data[index] + ruler.originX + dx,
+                         ruler.ys.data[index] + ruler.originY + dy};
+    ruler.DragTo(point, hwnd);
+}
+
+DragResult Drag(CMireloView& ruler, HWND hwnd, int index, int steps, const POINT* pattern,
+                int patternLength)
+{
+    DragResult result;
+    Blocks before = BlocksOf(ruler);
+    for (int s = 0; s < steps; ++s) {
+        const POINT step = pattern[s % patternLength];
+        const HRGN region = ruler.region;
+        const double start = Now();
+        DragStep(ruler, hwnd, index, step.x, step.y);
+        result.times.push_back(Now() - start);
+        result.failed += ruler.region == region;
+        PumpMessages();
+        const Blocks after = BlocksOf(ruler);
+        result.reallocations += Changed(before, after);
+        before = after;
+        ++result.layouts;
+    }
+    return result;
+}
+
+// The parts of the current layout run on their own, to show where its time goes: the model
+// (curve, graduations, outline polygon), the region made from the polygon, and the numbers.
+struct PhaseTimes {
+    std::vector<double> curve, marks, polygon, region, numbers;
+};
+
+void Phases(CMireloView& ruler, PhaseTimes& times)
+{
+    const int samples = SampleCount(ruler.count, ruler.xs.data, ruler.ys.data);
+    double t = Now();
+    ruler.core.Compute(ruler.count, samples, ruler.sampleXs.data, ruler.sampleYs.data, ruler.xs.data,
+                       ruler.ys.data);
+    times.curve.push_back(Now() - t);
+
+    t = Now();
+    try {
+        ruler.ReserveMarks(samples, 1);
+        ruler.MakeMarks(samples);
+    } catch (int) {
+        ruler.ReserveMarks(samples, 2);
+        ruler.MakeMarks(samples);
+    }
+    times.marks.push_back(Now() - t);
+
+    CMyArray<POINT> vertices;
+    int count = 0;
+    t = Now();
+    try {
+        count = OutlinePolygon(vertices, ruler.sampleXs.data, ruler.sampleYs.data, samples,
+                               ruler.reversed, 1);
+    } catch (int) {
+        count = OutlinePolygon(vertices, ruler.sampleXs.data, ruler.sampleYs.data, samples,
+                               ruler.reversed, 2);
+    }
+    times.polygon.push_back(Now() - t);
+    t = Now();
+    HRGN region = CreatePolygonRgn(vertices.data, count, WINDING);
+    times.region.push_back(Now() - t);
+    if (region)
+        DeleteObject(region);
+
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP image = CreateCompatibleBitmap(screen, 64, 64);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ previous = SelectObject(memory, image);
+    t = Now();
+    ruler.DrawNumbers(memory);
+    times.numbers.push_back(Now() - t);
+    SelectObject(memory, previous);
+    DeleteObject(image);
+    DeleteDC(memory);
+}
+
+void Run(const Scenario& scenario, HWND hwnd)
+{
+    CMireloView ruler;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&ruler));
+    ruler.backColor = RGB(255, 255, 255);
+    ruler.circleColor = RGB(255, 255, 0);
+    ruler.edgeColor = RGB(0, 0, 0);
+    ruler.markColor = RGB(0, 0, 0);
+    ruler.count = static_cast<int>(scenario.handles.size());
+    ruler.xs.SetSize(ruler.count);
+    ruler.ys.SetSize(ruler.count);
+    ruler.handles.SetSize(ruler.count);
+    for (int i = 0; i < ruler.count; ++i) {
+        ruler.xs.data[i] = scenario.handles[i].x;
+        ruler.ys.data[i] = scenario.handles[i].y;
+        ruler.handles.data[i] = POINT{0, 0};
+    }
+    ruler.UpdateSteps();
+    ruler.Initialize(hwnd);
+    PumpMessages();
+
+    // The grab of a handle at its centre, as BeginDrag leaves it.
+    const int index = ruler.count - 1;
+    ruler.dragIndex = index;
+    ruler.dragOffset = POINT{0, 0};
+    // A steady drag: small steps round a two-pixel square, so the counts go up and down a little.
+    const POINT square[] = {{1, 0}, {1, 0}, {0, 1}, {0, 1}, {-1, 0}, {-1, 0}, {0, -1}, {0, -1}};
+    Drag(ruler, hwnd, index, 16, square, 8);   // settles the buffers
+    const DragResult steady = Drag(ruler, hwnd, index, scenario.steps, square, 8);
+
+    const int samples = SampleCount(ruler.count, ruler.xs.data, ruler.ys.data);
+    PhaseTimes phases;
+    for (int i = 0; i < 15; ++i)
+        Phases(ruler, phases);
+    ruler.Rebuild(hwnd);
+    PumpMessages();
+
+    // A drag that keeps lengthening the ruler: each layout needs more room than any before it.
+    const POINT outward[] = {{1, 0}};
+    const DragResult growing = Drag(ruler, hwnd, index, 40, outward, 1);
+
+    const double median = Median(steady.times);
+    const double model = Median(phases.curve) + Median(phases.marks) + Median(phases.polygon);
+    std::printf("%s: %d handles, %d samples, %d graduations, %d numbers\n", scenario.name,
+                ruler.count, samples, ruler.markCount, ruler.numberCount);
+    std::printf("  steady drag, %d layouts (%d failed): median %.3f ms per layout, %.1f ns per sample\n",
+                steady.layouts, steady.failed, median * 1e3, median * 1e9 / samples);
+    std::printf("    model %.3f ms (%.1f ns per sample): curve %.3f, graduations %.3f, outline polygon %.3f\n",
+                model * 1e3, model * 1e9 / samples, Median(phases.curve) * 1e3,
+                Median(phases.marks) * 1e3, Median(phases.polygon) * 1e3);
+    std::printf("    platform: polygon region %.3f ms, numbers %.3f ms, the rest (image, window) %.3f ms\n",
+                Median(phases.region) * 1e3, Median(phases.numbers) * 1e3,
+                (median - model - Median(phases.region) - Median(phases.numbers)) * 1e3);
+    std::printf("    array reallocations: %d\n", steady.reallocations);
+    std::printf("  lengthening drag, %d layouts (%d failed): median %.3f ms per layout, %d reallocations\n",
+                growing.layouts, growing.failed, Median(growing.times) * 1e3, growing.reallocations);
+    std::fflush(stdout);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+}
+
+}  // namespace
+
+int main()
+{
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = BenchWndProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kClass;
+    RegisterClassExW(&wc);
+    HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, kClass, L"", WS_POPUP, 0, 0, 20, 20, nullptr,
+                                nullptr, wc.hInstance, nullptr);
+    if (!hwnd)
+        return 1;
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+
+    // The default calibration: a reference scale of 100 pixels standing for 100 units.
+    g_scale.unit = 100;
+    g_scale.length = 100.0;
+
+    std::vector<Scenario> scenarios;
+    // The first start's curve ruler.
+    scenarios.push_back(Scenario{"default curve ruler", {{64, 96}, {164, 96}, {264, 96}}, 400});
+    // Ten handles zigzagging 440 pixels across and 100 down: about 4,000 pixels of curve.
+    Scenario serpentine{"10-handle curve", {}, 200};
+    for (int i = 0; i < 10; ++i)
+        serpentine.handles.push_back(POINT{i % 2 ? 540 : 100, 60 + 100 * i});
+    scenarios.push_back(serpentine);
+    // The most handles the settings file keeps, in a tight zigzag 4 pixels apart and 40 high.
+    Scenario zigzag{"255-handle zigzag", {}, 100};
+    for (int i = 0; i < 255; ++i)
+        zigzag.handles.push_back(POINT{100 + 4 * i, i % 2 ? 340 : 300});
+    scenarios.push_back(zigzag);
+
+    for (const Scenario& scenario : scenarios)
+        Run(scenario, hwnd);
+
+    DestroyWindow(hwnd);
+    PumpMessages();
+    return 0;
+}
