@@ -673,7 +673,7 @@ TEST_CASE("icons: sizes, 16 colours and a C-shaped band open to the right") {
             const int middle = size / 2;
             CHECK(WithoutOuterBackground(Runs(picture, 0, middle, 1, 0)) ==
                   std::vector<COLORREF>{kBlack, icon.fill, kBlack});
-            CHECK(Runs(picture, 0, middle, 1, 0).back() == kBackground);
+            CHECK(Runs(picture, middle, middle, 1, 0) == std::vector<COLORREF>{kBackground});
             // Down the middle column: upper arm, hole, lower arm.
             CHECK(WithoutOuterBackground(Runs(picture, middle, 0, 0, 1)) ==
                   std::vector<COLORREF>{kBlack, icon.fill, kBlack, kBackground, kBlack, icon.fill,
