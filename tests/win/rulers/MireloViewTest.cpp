@@ -192,18 +192,26 @@ TEST_CASE("calibrations a hand-edited file can bring")
             CHECK(ruler.minorStep == row.minor);
         }
     }
-    SUBCASE("a unit of 0 shows only the start graduation and \"0\"")
+    SUBCASE("without a usable factor only the start graduation and \"0\" are drawn")
     {
-        Calibrate(0, 100.0);
-        CMireloView ruler;
-        SetUpRuler(ruler, {{300, 400}, {500, 450}});
-        RulerWindow window(&ruler);
-        ruler.UpdateSteps();
-        ruler.Initialize(window.hwnd);
-        CHECK(ruler.markCount == 1);
-        const std::vector<DrawnNumber> numbers = DrawnNumbers(ruler);
-        REQUIRE(numbers.size() == 1);
-        CHECK(numbers[0].text == L"0");
+        // A unit of 0 through UpdateSteps, and factors that it never leaves, set directly.
+        const double factors[] = {0.0, nan, std::numeric_limits<double>::infinity()};
+        for (const double factor : factors) {
+            CAPTURE(factor);
+            Calibrate(0, 100.0);
+            CMireloView ruler;
+            SetUpRuler(ruler, {{300, 400}, {500, 450}});
+            RulerWindow window(&ruler);
+            ruler.UpdateSteps();
+            REQUIRE(ruler.scaleFactor == 0.0);
+            ruler.scaleFactor = factor;
+            ruler.Initialize(window.hwnd);
+            CHECK(ruler.region != nullptr);
+            CHECK(ruler.markCount == 1);
+            const std::vector<DrawnNumber> numbers = DrawnNumbers(ruler);
+            REQUIRE(numbers.size() == 1);
+            CHECK(numbers[0].text == L"0");
+        }
     }
     SUBCASE("the largest unit stops graduating before the values leave 32 bits")
     {
