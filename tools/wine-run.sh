@@ -49,6 +49,11 @@ else
         die "no build tree (CMakeCache.txt) above $PWD; set ORVANE_BUILD_DIR"
 fi
 
+# Wine keeps nothing in $HOME with the settings below, but refuses to start without one.
+if [ -z "${HOME:-}" ]; then
+    HOME=$(getent passwd "$(id -u)" | cut -d: -f6)
+    export HOME=${HOME:-$build}
+fi
 state="$build/wine-run"
 mkdir -p "$state" || die "cannot create $state"
 export WINEPREFIX="$build/wineprefix"
