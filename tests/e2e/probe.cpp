@@ -107,6 +107,7 @@ std::string Describe(HWND h)
     s += ",\"class\":" + Json(ClassOf(h).c_str());
     s += ",\"text\":" + Json(TextOf(h).c_str());
     s += ",\"owner\":" + Hwnd(GetWindow(h, GW_OWNER));
+    s += ",\"parent\":" + Hwnd(GetParent(h));
     s += ",\"visible\":" + Int(IsWindowVisible(h) ? 1 : 0);
     s += ",\"enabled\":" + Int(IsWindowEnabled(h) ? 1 : 0);
     s += ",\"rect\":" + Rect(r);
@@ -334,6 +335,11 @@ void Command(const std::vector<std::wstring>& w)
         CloseClipboard();
         if (!set) GlobalFree(mem);
         Reply(std::string("{\"ok\":") + (set ? "true" : "false") + "}");
+    } else if (cmd == L"move" && w.size() >= 4) {
+        // move <hwnd> <x> <y>: places a window, here Wine's tray, out of the rulers' way.
+        BOOL moved = SetWindowPos(ParseHwnd(w[1].c_str()), nullptr, _wtoi(w[2].c_str()), _wtoi(w[3].c_str()), 0, 0,
+                                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Reply("{\"ok\":true,\"moved\":" + Int(moved ? 1 : 0) + "}");
     } else if (cmd == L"cursor") {
         POINT p{};
         GetCursorPos(&p);

@@ -16,6 +16,7 @@ import shutil
 import subprocess
 import sys
 import time
+import traceback
 
 SCREEN_W, SCREEN_H = 1280, 1024
 INSET = 16  # handles are kept this far inside the screen at start
@@ -49,6 +50,7 @@ WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK = 513, 514, 515
 WM_RBUTTONDOWN, WM_RBUTTONUP = 516, 517
 WS_EX_TOPMOST = 0x8
 SW_SHOWNORMAL = 1
+TRAY_PLACE = (900, 600)  # where Wine's tray window is kept during a case
 
 SETTINGS_CAPTION = "設定 - Orvane"
 
@@ -60,6 +62,21 @@ class Failure(Exception):
 def check(cond, message):
     if not cond:
         raise Failure(message)
+
+
+class Step:
+    """Names the row of a table in any failure inside it."""
+
+    def __init__(self, what):
+        self.what = what
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, error, trace):
+        if isinstance(error, Failure):
+            raise Failure("%s: %s" % (self.what, error)) from None
+        return False
 
 
 def default_ini():
@@ -291,6 +308,14 @@ class Session:
                 return w
         return None
 
+    def wait_closed(self, caption, timeout=10):
+        """Waits until a dialog is gone for the program and from the X screen, so that the
+        next click reaches what lay under it."""
+        self.wait(caption + " to close", lambda: self.dialog(caption) is None, timeout)
+        self.wait(caption + " to leave the screen",
+                  lambda: not self.xdo_list("search", "--onlyvisible", "--name", "^%s$" % caption), timeout)
+        self.settle(0.2)
+
     def children(self, hwnd):
         return {c["id"]: c for c in self.ask("children %d" % hwnd)["windows"]}
 
@@ -323,10 +348,12 @@ class Session:
         self.main_hwnd = None
         self.ask("launch %d Z:%s" % (show, self.exe.replace("/", "\\")))
         if wait_visible:
-            m = self.wait("the main window to show", lambda: (lambda w: w if w and w["visible"] else None)(self.main()),
-                          timeout=30)
-            self.settle(0.5)
-            return m
+            self.wait("the main window to show", lambda: visible(self.main()), timeout=30)
+            self.park_tray()
+            self.settle(0.3)
+            return self.main()
+        self.wait("the main window to exist", self.main, timeout=30)
+        self.park_tray()
         return None
 
     def wait_exit(self, timeout=15):
@@ -342,8 +369,12 @@ class Session:
         m = self.main()
         check(m and m["visible"], "main window not shown")
         left, top, right, bottom = self.region(m["hwnd"])["box"]
+        others = [w["rect"] for w in self.all_windows() if w["visible"] and w["pid"] != m["pid"]]
         candidates = [(left + (right - left) * i // 8, top + (bottom - top) * j // 4)
                       for j in (1, 2, 3) for i in range(1, 8)]
+        # Only points on the screen and not under another program's window (Wine's tray).
+        candidates = [(x, y) for x, y in candidates if 0 <= x < SCREEN_W and 0 <= y < SCREEN_H and
+                      not any(r[0] <= x < r[2] and r[1] <= y < r[3] for r in others)]
         inside = self.region(m["hwnd"], candidates)["in"]
         for p, ok in zip(candidates, inside):
             if ok:
@@ -408,6 +439,7 @@ class Session:
     def close_menu(self):
         self.xdo("key", "Escape")
         self.wait("the menu to close", lambda: self.menu() is None)
+        self.settle(0.2)
 
     def choose_key(self, key):
         self.xdo("key", key)
@@ -433,10 +465,12 @@ class Session:
         return Image(r.stdout)
 
     def key_over(self, window, *keys):
-        """Keys to the program with the pointer resting over one of its windows."""
+        """Keys to a dialog, after a click on a bare corner of it gives it the keyboard."""
         left, top, right, bottom = window["client"]
         self.move(left + 4, bottom - 4)
         self.settle(0.1)
+        self.xdo("click", "1")
+        self.settle(0.2)
         for k in keys:
             self.xdo("key", k)
             time.sleep(0.05)
@@ -450,6 +484,20 @@ class Session:
         self.settle(0.2)
 
     # ----- the notification icon -----
+
+    def park_tray(self):
+        """Wine's tray window appears with the first icon at the screen's top-left corner, over
+        where the rulers lie; it is moved to a spot that no case lays a ruler on. Without an
+        icon there is nothing to move, and the icon checks report that."""
+        deadline = time.time() + 5
+        while time.time() < deadline:
+            for w in self.all_windows():
+                if w["class"] == "__winex11_standalone_tray" and w["visible"]:
+                    if (w["rect"][0], w["rect"][1]) != TRAY_PLACE:
+                        self.ask("move %d %d %d" % (w["hwnd"], TRAY_PLACE[0], TRAY_PLACE[1]))
+                        self.settle(0.2)
+                    return
+            time.sleep(0.1)
 
     def tray_present(self):
         return bool(self.ask("tray %d" % self.main_hwnd)["present"])
@@ -503,7 +551,7 @@ class Session:
 
     def open_settings(self):
         """Opens the settings dialog from a real right click on the ruler's band."""
-        self.right_click(139, 80)
+        self.right_click(*self.inside_main())
         self.choose_key("s")
         dlg = self.wait("the settings dialog", lambda: self.dialog(SETTINGS_CAPTION))
         self.settle(0.3)
@@ -523,8 +571,7 @@ class Session:
             self.xdo("type", str(value))
         self.settle(0.2)
         self.key_over(chooser, "Return" if confirm else "Escape")
-        self.wait("the chooser to close", lambda: self.dialog(expected_caption) is None)
-        self.settle(0.3)
+        self.wait_closed(expected_caption)
         return chooser
 
     def set_unit(self, dlg, text):
@@ -743,32 +790,36 @@ def case_scale_lock(s):
 
 def case_minimised_start(s):
     for show in (2, 6, 7):  # SW_SHOWMINIMIZED, SW_MINIMIZE, SW_SHOWMINNOACTIVE
-        if os.path.exists(s.ini):
-            os.remove(s.ini)
-        s.launch(show, wait_visible=False)
-        s.wait("the main window to exist", s.main, timeout=30)
-        s.wait("the notification icon", s.tray_present)
-        # Watch the start for a while: the main window never shows, the scale ends hidden.
-        deadline = time.time() + 2.0
-        while time.time() < deadline:
-            check(not visible(s.main()), "show %d: the main window showed" % show)
-            time.sleep(0.1)
-        s.wait("the scale to be hidden", lambda: s.scale() and not visible(s.scale()))
-        check(not s.xdo_list("search", "--onlyvisible", "--name", "^Orvane$"),
-              "show %d: the main window is mapped on the X screen" % show)
-        check([w for w in s.windows() if w["visible"]] == [], "show %d: visible windows %s" %
-              (show, [w for w in s.windows() if w["visible"]]))
-        tip = s.tray_tip()
-        check(tip == "Orvane [非表示]", "show %d: tip %r" % (show, tip))
-        shown, hidden = s.tray_fill()
-        check(hidden > 10 and hidden > shown, "show %d: icon not in its hidden picture (%d, %d)" % (show, shown, hidden))
-        menu = s.tray_menu()
-        check(menu["menu"]["default"] == ID_SHOW, "show %d: default item %d" % (show, menu["menu"]["default"]))
-        s.choose_key("x")
-        check(s.wait_exit() == 0, "exit code not 0")
-        ini = ini_dict(s.read_ini())
-        check(handles_of(ini, "MireloPos") == RULER_HANDLES, "show %d: stored ruler changed" % show)
-        check(ini["Mirelo"]["ScaleShow"] == "1", "show %d: the hidden start cleared ScaleShow" % show)
+        with Step("show command %d" % show):
+            minimised_start(s, show)
+
+
+def minimised_start(s, show):
+    """A start with a minimised show command: no window shows, the icon ends hidden."""
+    if os.path.exists(s.ini):
+        os.remove(s.ini)
+    s.launch(show, wait_visible=False)
+    s.wait("the notification icon", s.tray_present)
+    # Watch the start for a while: the main window never shows, the scale ends hidden.
+    deadline = time.time() + 2.0
+    while time.time() < deadline:
+        check(not visible(s.main()), "the main window showed")
+        time.sleep(0.1)
+    s.wait("the scale to be hidden", lambda: s.scale() and not visible(s.scale()))
+    check(not s.xdo_list("search", "--onlyvisible", "--name", "^Orvane$"), "the main window is mapped on the X screen")
+    shown_windows = [w for w in s.windows() if w["visible"]]
+    check(shown_windows == [], "visible windows %s" % shown_windows)
+    tip = s.tray_tip()
+    check(tip == "Orvane [非表示]", "tip %r" % tip)
+    shown, hidden = s.tray_fill()
+    check(hidden > 10 and hidden > shown, "icon not in its hidden picture (%d, %d)" % (shown, hidden))
+    menu = s.tray_menu()
+    check(menu["menu"]["default"] == ID_SHOW, "default item %d" % menu["menu"]["default"])
+    s.choose_key("x")
+    check(s.wait_exit() == 0, "exit code not 0")
+    ini = ini_dict(s.read_ini())
+    check(handles_of(ini, "MireloPos") == RULER_HANDLES, "stored ruler changed")
+    check(ini["Mirelo"]["ScaleShow"] == "1", "the hidden start cleared ScaleShow")
 
 
 def case_hand_edited_files(s):
@@ -797,32 +848,37 @@ def case_hand_edited_files(s):
         ("empty file", [], RULER_HANDLES, SCALE_HANDLES),
     ]
     for name, sections, ruler, scale in table:
-        write_ini(s.ini, sections)
-        m = s.launch()
-        left, top, right, bottom = m["rect"]
-        check(left < SCREEN_W and right > 0 and top < SCREEN_H and bottom > 0,
-              "%s: main window off the screen at %s" % (name, m["rect"]))
-        check(s.region(m["hwnd"])["has"], "%s: main window has no shape" % name)
-        check(s.escape_main() == 0, "%s: exit code not 0" % name)
-        ini = ini_dict(s.read_ini())
-        got_ruler, got_scale = handles_of(ini, "MireloPos"), handles_of(ini, "ScalePos")
-        for what, got in (("ruler", got_ruler), ("scale", got_scale)):
-            check(len(got) >= 2, "%s: %s stored with %d handles" % (name, what, len(got)))
-            off = [p for p in got if not on_screen(p)]
-            check(not off, "%s: %s handles off the screen: %s" % (name, what, off[:5]))
-            check(max(abs(a[0] - b[0]) + abs(a[1] - b[1]) for a in got for b in got) >= 10,
-                  "%s: %s collapsed to %s" % (name, what, got[:5]))
-        if ruler is not None:
-            check(got_ruler == ruler, "%s: ruler stored as %s, expected %s" % (name, got_ruler, ruler))
-        if scale is not None:
-            check(got_scale == scale, "%s: scale stored as %s, expected %s" % (name, got_scale, scale))
-        if name == "300 handle pairs":
-            check(len(got_ruler) == 255, "%s: %d handles stored" % (name, len(got_ruler)))
-        if name == "Unit 0 and Seigen 3":
-            check(ini["Scale"]["Unit"] == "0" and ini["Scale"]["Seigen"] == "0",
-                  "%s: stored Unit %s, Seigen %s" % (name, ini["Scale"]["Unit"], ini["Scale"]["Seigen"]))
-        if name == "empty file":
-            check(s.read_ini() == default_ini(), "%s: written file is not the default file" % name)
+        with Step(name):
+            hand_edited_file(s, name, sections, ruler, scale)
+
+
+def hand_edited_file(s, name, sections, ruler, scale):
+    """One hand-edited file: the program starts, shows a shaped ruler and stores handles on the screen."""
+    write_ini(s.ini, sections)
+    m = s.launch()
+    left, top, right, bottom = m["rect"]
+    check(left < SCREEN_W and right > 0 and top < SCREEN_H and bottom > 0, "main window off the screen at %s" % m["rect"])
+    check(s.region(m["hwnd"])["has"], "main window has no shape")
+    check(s.escape_main() == 0, "exit code not 0")
+    ini = ini_dict(s.read_ini())
+    got_ruler, got_scale = handles_of(ini, "MireloPos"), handles_of(ini, "ScalePos")
+    for what, got in (("ruler", got_ruler), ("scale", got_scale)):
+        check(len(got) >= 2, "%s stored with %d handles" % (what, len(got)))
+        off = [p for p in got if not on_screen(p)]
+        check(not off, "%s handles off the screen: %s" % (what, off[:5]))
+        check(max(abs(a[0] - b[0]) + abs(a[1] - b[1]) for a in got for b in got) >= 10,
+              "%s collapsed to %s" % (what, got[:5]))
+    if ruler is not None:
+        check(got_ruler == ruler, "ruler stored as %s, expected %s" % (got_ruler, ruler))
+    if scale is not None:
+        check(got_scale == scale, "scale stored as %s, expected %s" % (got_scale, scale))
+    if name == "300 handle pairs":
+        check(len(got_ruler) == 255, "%d handles stored" % len(got_ruler))
+    if name == "Unit 0 and Seigen 3":
+        check(ini["Scale"]["Unit"] == "0" and ini["Scale"]["Seigen"] == "0",
+              "stored Unit %s, Seigen %s" % (ini["Scale"]["Unit"], ini["Scale"]["Seigen"]))
+    if name == "empty file":
+        check(s.read_ini() == default_ini(), "written file is not the default file")
 
 
 RULER_MENU_SHOWN = [ID_SETTINGS, SEP, ID_ADD_HANDLE, ID_DELETE_HANDLE, ID_FLIP, ID_REVERSE_MARKS, SEP,
@@ -951,7 +1007,7 @@ def case_tray_menu(s):
     check_menu(menu, TRAY_MENU[:4] + ["~%d" % ID_ABOUT, ID_EXIT], "icon menu with the About box open")
     s.close_menu()
     s.key_over(about, "Escape")
-    s.wait("the About box to close", lambda: s.dialog("バージョン情報") is None)
+    s.wait_closed("バージョン情報")
     # The settings dialog greys "設定(&S)..." in the icon's menu and in the scale's menu.
     dlg = s.open_settings()
     menu = s.tray_menu()
@@ -962,7 +1018,7 @@ def case_tray_menu(s):
                "scale menu with the settings dialog open")
     s.close_menu()
     s.key_over(dlg, "Escape")
-    s.wait("the settings dialog to close", lambda: s.dialog(SETTINGS_CAPTION) is None)
+    s.wait_closed(SETTINGS_CAPTION)
     check(s.escape_main() == 0, "exit code not 0")
 
 
@@ -994,7 +1050,7 @@ def case_settings_cancel(s):
     s.shot("settings")
     change_everything(s, dlg)
     s.key_over(dlg, "Escape")
-    s.wait("the dialog to close", lambda: s.dialog(SETTINGS_CAPTION) is None)
+    s.wait_closed(SETTINGS_CAPTION)
     s.settle(0.5)
     check(not (s.main()["exstyle"] & WS_EX_TOPMOST), "Cancel made the ruler topmost")
     check(visible(s.scale()), "Cancel hid the scale")
@@ -1010,7 +1066,7 @@ def case_settings_ok(s):
     dlg = s.open_settings()
     change_everything(s, dlg)
     s.key_over(dlg, "alt+o")
-    s.wait("the dialog to close", lambda: s.dialog(SETTINGS_CAPTION) is None)
+    s.wait_closed(SETTINGS_CAPTION)
     s.wait("the scale to hide", lambda: not visible(s.scale()))
     s.settle(0.5)
     check(s.main()["exstyle"] & WS_EX_TOPMOST, "OK did not make the ruler topmost")
@@ -1034,7 +1090,7 @@ def case_unit_validation(s):
     # The last value in the edit is the one applied.
     check(s.set_unit(dlg, "250") == "200", "pasting 250 does not show 200")
     s.key_over(dlg, "alt+o")
-    s.wait("the dialog to close", lambda: s.dialog(SETTINGS_CAPTION) is None)
+    s.wait_closed(SETTINGS_CAPTION)
     check(s.escape_main() == 0, "exit code not 0")
     check(ini_dict(s.read_ini())["Scale"]["Unit"] == "200", "stored unit is not 200")
 
@@ -1064,7 +1120,7 @@ def case_show_scale_check(s):
     r = kids[1024]["rect"]
     check(s.shot().pixel((r[0] + r[2]) // 2, (r[1] + r[3]) // 2) == SCALE_BACK, "scale background swatch not repainted")
     s.key_over(dlg, "Escape")
-    s.wait("the dialog to close", lambda: s.dialog(SETTINGS_CAPTION) is None)
+    s.wait_closed(SETTINGS_CAPTION)
     check(s.escape_main() == 0, "exit code not 0")
 
 
@@ -1082,7 +1138,7 @@ def case_chooser_captions(s):
         check(chooser["text"] == name + " - Orvane", "chooser caption %r" % chooser["text"])
         check(swatch_colour(s, dlg, swatch) == before, "cancelled chooser changed swatch %d" % swatch)
     s.key_over(dlg, "alt+o")
-    s.wait("the dialog to close", lambda: s.dialog(SETTINGS_CAPTION) is None)
+    s.wait_closed(SETTINGS_CAPTION)
     check(s.escape_main() == 0, "exit code not 0")
     ini = ini_dict(s.read_ini())
     check(ini == ini_dict(default_ini()), "cancelled choosers changed the stored colours: %s" % ini)
@@ -1106,16 +1162,20 @@ def case_custom_colours(s):
         s.click_control(kids[712])  # "Add to Custom Colors"
     s.shot("chooser_custom")
     s.key_over(chooser, "Escape")  # the custom colours stay even when the choice is cancelled
-    s.wait("the chooser to close", lambda: s.dialog("背景 - Orvane") is None)
+    s.wait_closed("背景 - Orvane")
     s.key_over(dlg, "Escape")
-    s.wait("the dialog to close", lambda: s.dialog(SETTINGS_CAPTION) is None)
+    s.wait_closed(SETTINGS_CAPTION)
     check(s.escape_main() == 0, "exit code not 0")
     mirelo = ini_dict(s.read_ini())["Mirelo"]
-    expected = {"IroMake%X" % i: str(i * 1052688) for i in range(16)}
-    for i, (r, g, b) in enumerate(added):
-        expected["IroMake%X" % i] = str(b << 16 | g << 8 | r)
+    # The platform dialog picks the slots; the program must store whatever it left there.
+    ramp = {"IroMake%X" % i: str(i * 1052688) for i in range(16)}
     got = {k: v for k, v in mirelo.items() if k.startswith("IroMake")}
-    check(got == expected, "stored custom colours %s, expected %s" % (got, expected))
+    check(set(got) == set(ramp), "custom colour keys %s" % sorted(got))
+    changed = {k: v for k, v in got.items() if v != ramp[k]}
+    wanted = sorted(str(b << 16 | g << 8 | r) for r, g, b in added)
+    check(sorted(changed.values()) == wanted,
+          "stored custom colours %s: expected the ramp with %s added" % (got, wanted))
+    check(got["IroMake0"] == wanted[0] or got["IroMake0"] == wanted[1], "first custom colour not in IroMake0")
     check(mirelo["Haikei"] == "6737151", "cancelled choice changed the background")
 
 
@@ -1150,7 +1210,10 @@ def main():
         with Session(args) as s:
             CASES[args.case](s)
     except Failure as e:
-        print("FAIL %s: %s (%.1f s)" % (args.case, e, time.time() - started))
+        # The lines of the case that led to the failure, innermost last.
+        where = [str(f.lineno) for f in traceback.extract_tb(e.__traceback__)
+                 if f.name.startswith("case_") or f.name in ("minimised_start", "hand_edited_file")]
+        print("FAIL %s: %s (line %s, %.1f s)" % (args.case, e, ",".join(where), time.time() - started))
         return 1
     print("PASS %s (%.1f s)" % (args.case, time.time() - started))
     return 0
