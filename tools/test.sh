@@ -16,7 +16,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 jobs=${ORVANE_JOBS:-$(nproc 2>/dev/null || echo 2)}
 started=$SECONDS
 
-say() { printf '\n=== %s\n' "$*"; }
+say() { printf '\n=== [%s] %s\n' "$(date -u +%H:%M:%S)" "$*"; }
 fail() { printf '\ntest.sh: %s\n' "$*" >&2; exit 1; }
 
 total_passed=0
@@ -82,7 +82,9 @@ run_ctest native -j "$jobs"
 # so they run after the unit tests, one at a time.
 run_ctest win64 -j "$jobs" -LE 'e2e|release|wine'
 run_ctest win64 -L 'e2e|release'
-if [ -x /usr/lib/wine/wine ] || [ -x /usr/lib/i386-linux-gnu/wine/wine ]; then
+# wine32 brings the 32-bit loader beside wine64's.
+if dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'ok installed' ||
+    [ -x /usr/lib/wine/wine ]; then
     run_ctest win32 -j "$jobs" -LE 'e2e|release|wine'
     run_ctest win32 -L release
 else
