@@ -18,7 +18,7 @@ Item StateOf(HMENU menu, UINT id) {
     return (state & MF_GRAYED) ? G : E;
 }
 
-const char* Name(Item item) { return item == E ? "enabled" : item == G ? "greyed" : "absent"; }
+std::string Name(Item item) { return item == E ? "enabled" : item == G ? "greyed" : "absent"; }
 
 struct MenuCase {
     const char* name;
@@ -59,7 +59,8 @@ TEST_CASE("menu rules grey and remove items of a freshly loaded menu") {
     COption option;
 
     for (const MenuCase& c : kCases) {
-        CAPTURE(c.name);
+        const std::string name = c.name;
+        CAPTURE(name);
         TestWindow window(c.visible);
         HMENU menu = LoadMenuW(g_hInst, MAKEINTRESOURCEW(IDR_CONTEXT_MENU));
         REQUIRE(menu != nullptr);
@@ -76,7 +77,7 @@ TEST_CASE("menu rules grey and remove items of a freshly loaded menu") {
 
         for (int i = 0; i < 9; ++i) {
             CAPTURE(kItems[i]);
-            CHECK(Name(StateOf(submenu, kItems[i])) == std::string(Name(c.expected[i])));
+            CHECK(Name(StateOf(submenu, kItems[i])) == Name(c.expected[i]));
         }
         // Only removals change the length: one of show and hide goes.
         const int loaded = c.submenu == MENU_RULER ? 12 : 7;
