@@ -11,6 +11,13 @@ namespace {
 constexpr int kBandWidth = 20;
 constexpr int kCapLength = 14;
 
+// The factor by which Round multiplies before it adds the half.
+constexpr double kRoundFactor = 1.000000000000001;
+// How far from a rounding boundary a quick far-edge coordinate must lie to be trusted, and
+// the largest magnitude (2^20) for which it is tried.
+constexpr double kClearance = 1e-7;
+constexpr double kQuickRange = 1048576.0;
+
 // Screen direction of the segment (x0,y0)->(x1,y1); a zero-length segment heads right.
 inline double Direction(double x0, double y0, double x1, double y1)
 {
@@ -19,6 +26,64 @@ inline double Direction(double x0, double y0, double x1, double y1)
     if (dx == 0 && dy == 0)
         return 0;
     return std::atan2(dy, dx);
+}
+
+// Round(v) into *result when v * kRoundFactor + 0.5 lies within kQuickRange and at least
+// kClearance from every integer; false otherwise (also for a NaN or an infinity).
+inline bool RoundClear(double v, int* result)
+{
+    const double w = v * kRoundFactor + 0.5;
+    if (!(std::fabs(w) < kQuickRange))
+        return false;
+    // Floor through the truncating conversion, exact in this range; so is the fraction.
+    int n = static_cast<int>(w);
+    if (static_cast<double>(n) > w)
+        --n;
+    const double fraction = w - static_cast<double>(n);
+    if (fraction < kClearance || fraction > 1 - kClearance)
+        return false;
+    *result = n;
+    return true;
+}
+
+// The far-edge vertex NormalPoint(result, reversed, kBandWidth, x0, y0, x1, y1), found
+// without the trigonometric functions wherever that gives the same pixel.
+//
+// NormalPoint rounds x0 + 20 cos A and y0 + 20 sin A, A = atan2(dy, dx) + pi/2 (+ pi when
+// reversed), and for r = sqrt(dx^2 + dy^2) the true cos A and sin A are -dy / r and dx / r
+// (both negated when reversed): here they come from one square root and one division.
+// Only the pixel must be the same, and the two values that are rounded lie close together:
+// - exact path: atan2 is off by e1; the constants pi/2 and pi are 6e-17 and 1.3e-16 off and
+//   each sum rounds within 4.5e-16 (|A| < 8); cos and sin are off by e2 and 1-Lipschitz, so
+//   they lie within e1 + e2 + 1.1e-15 of -dy / r and dx / r, and with the rounding of the
+//   product 20 cos A lies within 20 (e1 + e2) + 2.4e-14 of -20 dy / r;
+// - quick path: dy * (20 / r) lies within four roundings (relative 4.5e-16, 9e-15 in all)
+//   of 20 dy / r, r being neither tiny nor huge (the range check on r^2 also leaves every
+//   zero-length chord, NaN and infinity to the exact path);
+// - both: below 2^21 the sum with x0 and Round's multiplication and half each round
+//   within 1.2e-10.
+// So the two values w = v * kRoundFactor + 0.5 that Round floors lie less than
+// 20 (e1 + e2) + 1e-9 apart, which stays below kClearance while e1 + e2 is under 4.5e-9:
+// millions of units in the last place, where a libm's atan2, cos and sin are off by a few.
+// Whenever the quick w lies kClearance or more from every integer, both have the same
+// floor; a coordinate closer than that (from a chord that is exactly horizontal, vertical
+// or at 45 degrees through a half-pixel position, say) is left to NormalPoint itself.
+void FarEdgePoint(POINT* result, bool reversed, double x0, double y0, double x1, double y1)
+{
+    const double dx = x1 - x0;
+    const double dy = y1 - y0;
+    const double square = dx * dx + dy * dy;
+    if (square > 1e-200 && square < 1e200) {
+        const double step = (reversed ? -kBandWidth : kBandWidth) / std::sqrt(square);
+        int x;
+        int y;
+        if (RoundClear(x0 - dy * step, &x) && RoundClear(y0 + dx * step, &y)) {
+            result->x = x;
+            result->y = y;
+            return;
+        }
+    }
+    NormalPoint(result, reversed, kBandWidth, x0, y0, x1, y1);
 }
 
 inline bool SamePoint(const POINT& a, const POINT& b)
@@ -109,7 +174,7 @@ int OutlinePolygon(CMyArray<POINT>& vertices, const double* xs, const double* ys
     out.PutChecked(p);
 
     for (int j = S; j >= 1; --j) {
-        NormalPoint(&p, reversed, kBandWidth, xs[j], ys[j], xs[j - 1], ys[j - 1]);
+        FarEdgePoint(&p, reversed, xs[j], ys[j], xs[j - 1], ys[j - 1]);
         out.PutNewChecked(p);
     }
 

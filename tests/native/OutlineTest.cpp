@@ -6,6 +6,8 @@
 #include <doctest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -81,7 +83,235 @@ int OverflowValue(const Curve& c, int factor)
     return 0;
 }
 
+// The outline as the exact construction makes it, every offset point from NormalPoint and
+// CapPoint, without the capacity rule; beforeClosing counts the vertices before the closing one.
+struct ExactOutline {
+    std::vector<POINT> vertices;
+    size_t beforeClosing = 0;
+};
+
+ExactOutline Exact(const Curve& c, bool reversed)
+{
+    const double* xs = c.xs.data();
+    const double* ys = c.ys.data();
+    const int S = c.S;
+    ExactOutline e;
+    std::vector<POINT>& v = e.vertices;
+    auto putNew = [&v](const POINT& p) {
+        if (p.x != v.back().x || p.y != v.back().y)
+            v.push_back(p);
+    };
+    POINT p;
+    CapPoint(-20, &p, reversed, 14, xs[0], ys[0], xs[1], ys[1]);
+    v.push_back(p);
+    CapPoint(0, &p, reversed, 14, xs[0], ys[0], xs[1], ys[1]);
+    v.push_back(p);
+    v.push_back(POINT{Round(xs[0]), Round(ys[0])});
+    for (int j = 1; j <= S; ++j)
+        putNew(POINT{Round(xs[j]), Round(ys[j])});
+    CapPoint(0, &p, reversed, 14, xs[S], ys[S], xs[S - 1], ys[S - 1]);
+    v.push_back(p);
+    CapPoint(20, &p, reversed, 14, xs[S], ys[S], xs[S - 1], ys[S - 1]);
+    v.push_back(p);
+    for (int j = S; j >= 1; --j) {
+        NormalPoint(&p, reversed, 20, xs[j], ys[j], xs[j - 1], ys[j - 1]);
+        putNew(p);
+    }
+    e.beforeClosing = v.size();
+    NormalPoint(&p, reversed, -20, xs[0], ys[0], xs[1], ys[1]);
+    putNew(p);
+    return e;
+}
+
+// OutlinePolygon gives the exact construction's vertices, or the overflow signal exactly
+// when they reach capacity - 1 before the closing vertex.
+void CheckMatchesExact(const Curve& c, bool reversed, int factor)
+{
+    CAPTURE(reversed);
+    CAPTURE(factor);
+    CAPTURE(c.S);
+    const ExactOutline exact = Exact(c, reversed);
+    const size_t capacity = static_cast<size_t>((2 * c.S * factor) / 3 + 128);
+    CMyArray<POINT> buffer;
+    int count = -1;
+    int signal = 0;
+    try {
+        count = OutlinePolygon(buffer, c.xs.data(), c.ys.data(), c.S, reversed, factor);
+    } catch (int value) {
+        signal = value;
+    }
+    if (exact.beforeClosing >= capacity - 1) {
+        CHECK(signal == kOverflowSignal);
+        return;
+    }
+    REQUIRE(signal == 0);
+    REQUIRE(count == static_cast<int>(exact.vertices.size()));
+    size_t first = 0;
+    while (first < exact.vertices.size() && buffer.data[first].x == exact.vertices[first].x &&
+           buffer.data[first].y == exact.vertices[first].y)
+        ++first;
+    CAPTURE(first);
+    if (first < exact.vertices.size()) {
+        CAPTURE(buffer.data[first].x);
+        CAPTURE(buffer.data[first].y);
+        CAPTURE(exact.vertices[first].x);
+        CAPTURE(exact.vertices[first].y);
+        CHECK(first == exact.vertices.size());
+    }
+}
+
+void CheckMatchesExact(const Curve& c)
+{
+    for (bool reversed : {false, true})
+        for (int factor : {1, 2})
+            CheckMatchesExact(c, reversed, factor);
+}
+
+double Uniform(std::mt19937& random, double lo, double hi)
+{
+    return std::uniform_real_distribution<double>(lo, hi)(random);
+}
+
+int Integer(std::mt19937& random, int lo, int hi)
+{
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+}
+
+// A handle row: wavy, straight across, straight down, at 45 degrees, or a tight cluster,
+// with repeated handles now and then.
+std::vector<std::vector<int>> RandomRow(std::mt19937& random)
+{
+    const int n = Integer(random, 2, 10);
+    const int shape = Integer(random, 0, 4);
+    const int spread = shape == 4 ? 12 : 500;
+    std::vector<int> xs;
+    std::vector<int> ys;
+    const int x0 = Integer(random, -300, 300);
+    const int y0 = Integer(random, -300, 300);
+    for (int k = 0; k < n; ++k) {
+        if (k > 0 && Integer(random, 0, 7) == 0) {
+            xs.push_back(xs.back());
+            ys.push_back(ys.back());
+            continue;
+        }
+        const int u = Integer(random, -spread, spread);
+        const int w = Integer(random, -spread, spread);
+        switch (shape) {
+        case 1: xs.push_back(x0 + u); ys.push_back(y0); break;
+        case 2: xs.push_back(x0); ys.push_back(y0 + u); break;
+        case 3: xs.push_back(x0 + u); ys.push_back(y0 - u); break;
+        default: xs.push_back(x0 + u); ys.push_back(y0 + w); break;
+        }
+    }
+    return {xs, ys};
+}
+
+// Moves the points j - 1 and j together so that the quick far-edge value of the chord from
+// j to j - 1 (x0 - dy * 20 / r for x, y0 + dx * 20 / r for y) lands `offset` from a value
+// that Round sends to the next integer.
+void OntoBoundary(Curve& c, size_t j, bool reversed, bool alongX, double offset)
+{
+    std::vector<double>& moved = alongX ? c.xs : c.ys;
+    for (int pass = 0; pass < 3; ++pass) {
+        const double dx = c.xs[j - 1] - c.xs[j];
+        const double dy = c.ys[j - 1] - c.ys[j];
+        const double step = (reversed ? -20.0 : 20.0) / std::sqrt(dx * dx + dy * dy);
+        const double v = alongX ? c.xs[j] - dy * step : c.ys[j] + dx * step;
+        const double target = (std::floor(v) + 0.5) / 1.000000000000001 + offset;
+        moved[j - 1] += target - v;
+        moved[j] += target - v;
+    }
+}
+
+// Samples on chords where a normal found without atan2, cos and sin could round otherwise:
+// zero-length chords, chords exactly or nearly across or down, at 45 degrees, between
+// half-pixel positions, and pairs moved so that a far-edge value lies a hair from a
+// rounding boundary, on either side of the quick path's clearance.
+Curve ChosenChords(std::mt19937& random, int S, bool reversed)
+{
+    const double offsets[] = {0,     1e-16,  -1e-16, 1e-15, -1e-15, 1e-14, -1e-14, 1e-12,
+                              -1e-9, 9e-8,   -9e-8,  1.1e-7, -1.1e-7, 1e-6, -1e-6, 0.25};
+    const double steps[] = {0.5, 0.2, 1.0, 0.25, 0.125};
+    Curve c;
+    c.S = S;
+    double x = Integer(random, -400, 400) + 0.5;
+    double y = Integer(random, -400, 400) + 0.5 * Integer(random, 0, 1);
+    c.xs.push_back(x);
+    c.ys.push_back(y);
+    for (int j = 1; j <= S; ++j) {
+        const double a = steps[Integer(random, 0, 4)] * (Integer(random, 0, 1) ? 1 : -1);
+        const double b = steps[Integer(random, 0, 4)] * (Integer(random, 0, 1) ? 1 : -1);
+        switch (Integer(random, 0, 7)) {
+        case 0: break;
+        case 1: x += a; break;
+        case 2: y += a; break;
+        case 3: x += a; y += a; break;
+        case 4: x += a; y -= a; break;
+        case 5: x += a; y += Uniform(random, -1e-12, 1e-12); break;
+        case 6: x += Uniform(random, -1e-12, 1e-12); y += a; break;
+        default: x += a; y += b * Uniform(random, 0, 1); break;
+        }
+        c.xs.push_back(x);
+        c.ys.push_back(y);
+    }
+    for (size_t j = 2; j + 1 < c.xs.size(); j += 3) {
+        const double offset = offsets[Integer(random, 0, 15)];
+        const double dx = c.xs[j - 1] - c.xs[j];
+        const double dy = c.ys[j - 1] - c.ys[j];
+        if (dx == 0 && dy == 0)
+            continue;
+        const int which = Integer(random, 0, 2);
+        if (which != 1)
+            OntoBoundary(c, j, reversed, true, offset);
+        if (which != 0)
+            OntoBoundary(c, j, reversed, false, offsets[Integer(random, 0, 15)]);
+    }
+    return c;
+}
+
 } // namespace
+
+TEST_CASE("the far edge is vertex for vertex the exact construction's")
+{
+    std::mt19937 random(20261220);
+
+    SUBCASE("sampled curves through random handle rows")
+    {
+        for (int row = 0; row < 60; ++row) {
+            CAPTURE(row);
+            const std::vector<std::vector<int>> h = RandomRow(random);
+            const Curve c = SampleHandles(h[0], h[1]);
+            if (c.S > 0)
+                CheckMatchesExact(c);
+        }
+    }
+    SUBCASE("chosen chords and far-edge values a hair from a rounding boundary")
+    {
+        for (int curve = 0; curve < 200; ++curve) {
+            CAPTURE(curve);
+            const bool reversed = curve % 2 != 0;
+            const Curve c = ChosenChords(random, Integer(random, 1, 900), reversed);
+            for (int factor : {1, 2})
+                CheckMatchesExact(c, reversed, factor);
+        }
+    }
+    SUBCASE("samples far off, not finite or not a number")
+    {
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        Curve c;
+        const double values[] = {0, 0.5, 1048575.6, 1048576.5, -2e6, 3e12, inf, -inf, nan, 7.5, 7.5};
+        for (double u : values)
+            for (double w : {0.0, -0.5, 1048576.0, nan}) {
+                c.xs.push_back(u);
+                c.ys.push_back(w);
+                c.xs.push_back(w);
+                c.ys.push_back(u);
+            }
+        c.S = static_cast<int>(c.xs.size()) - 1;
+        CheckMatchesExact(c);
+    }
+}
 
 TEST_CASE("the two-handle ruler has a 206-vertex outline")
 {
