@@ -1,0 +1,493 @@
+// The settings dialog on real windows: the unit check, the show-scale check, the swatches,
+// the colour buttons, and what OK and Cancel hand over to the rulers and the other windows.
+#include <doctest.h>
+
+#include <windows.h>
+#include <colordlg.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "settings/Option.h"
+#include "settings/Settings.h"
+#include "shell/App.h"
+
+namespace {
+
+const wchar_t kSettingsCaption[] = L"設定 - Orvane";
+const COLORREF kChosen = RGB(1, 2, 3);
+
+// A settings dialog run modelessly over a recording owner, on a COption of distinct colours.
+struct ModelessDialog {
+    explicit ModelessDialog(bool showScale, bool visible = true, bool topmost = false)
+    {
+        option = new COption;
+        option->topmost = topmost;
+        option->rulerBack = RGB(200, 0, 0);
+        option->rulerCircle = RGB(0, 200, 0);
+        option->rulerEdge = RGB(0, 0, 200);
+        option->rulerMark = RGB(200, 200, 0);
+        option->scaleBack = RGB(0, 200, 200);
+        option->scaleCircle = RGB(200, 0, 200);
+        option->scaleEdge = RGB(90, 40, 10);
+        option->scaleMark = RGB(10, 40, 90);
+        option->showScale = showScale;
+        g_option = option;
+        hwnd = CreateDialogParamW(g_hInst, MAKEINTRESOURCEW(IDD_SETTINGS), owner.hwnd,
+                                  SettingsDlgProc, 0);
+        if (visible)
+            ShowWindow(hwnd, SW_SHOW);
+    }
+    ~ModelessDialog()
+    {
+        DestroyWindow(hwnd);
+        delete option;
+        g_option = nullptr;
+    }
+    ModelessDialog(const ModelessDialog&) = delete;
+    ModelessDialog& operator=(const ModelessDialog&) = delete;
+
+    std::wstring UnitText() const
+    {
+        wchar_t text[32] = L"";
+        GetDlgItemTextW(hwnd, IDC_UNIT, text, 32);
+        return text;
+    }
+    bool Enabled(int id) const { return IsWindowEnabled(GetDlgItem(hwnd, id)) != FALSE; }
+    bool Checked(int id) const { return IsDlgButtonChecked(hwnd, id) == BST_CHECKED; }
+    void Click(int id) const { SendDlgItemMessageW(hwnd, id, BM_CLICK, 0, 0); }
+
+    RecorderWindow owner;
+    COption* option;
+    HWND hwnd;
+};
+
+SIZE ImageSize(HBITMAP image)
+{
+    BITMAP info = {};
+    GetObjectW(image, sizeof(info), &info);
+    return SIZE{info.bmWidth, info.bmHeight};
+}
+
+COLORREF Pixel(HBITMAP image, int x, int y)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, image);
+    const COLORREF color = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return color;
+}
+
+COLORREF Centre(const CMyPicture& swatch)
+{
+    const SIZE size = ImageSize(swatch.image);
+    return Pixel(swatch.image, size.cx / 2, size.cy / 2);
+}
+
+// The top of the circle, on its outline.
+COLORREF Rim(const CMyPicture& swatch)
+{
+    return Pixel(swatch.image, ImageSize(swatch.image).cx / 2, 0);
+}
+
+COLORREF Corner(const CMyPicture& swatch)
+{
+    return Pixel(swatch.image, 0, 0);
+}
+
+COLORREF ButtonFace()
+{
+    return GetSysColor(COLOR_BTNFACE);
+}
+
+// A script step that answers the colour chooser with the given caption: sets its colour when
+// color is given, then ends it with ending (IDOK or IDCANCEL).
+ModalScript::Step AnswerChooser(std::wstring caption, const COLORREF* color, int ending)
+{
+    return [caption, color, ending] {
+        HWND chooser = FindThreadDialog(caption.c_str());
+        if (!chooser)
+            return false;
+        if (color) {
+            SetDlgItemInt(chooser, COLOR_RED, GetRValue(*color), FALSE);
+            SetDlgItemInt(chooser, COLOR_GREEN, GetGValue(*color), FALSE);
+            SetDlgItemInt(chooser, COLOR_BLUE, GetBValue(*color), FALSE);
+        }
+        PostMessageW(chooser, WM_COMMAND, ending, 0);
+        return true;
+    };
+}
+
+}  // namespace
+
+TEST_CASE("the unit edit holds a number from 50 to 200 after every change")
+{
+    ModelessDialog dialog(true);
+    REQUIRE(dialog.hwnd != nullptr);
+    CHECK(dialog.UnitText() == L"100");
+
+    struct Case {
+        const wchar_t* typed;
+        const wchar_t* shown;
+        int unit;
+    };
+    const Case cases[] = {
+        {L"", L"100", 100},     {L"250", L"200", 200}, {L"7", L"50", 50},
+        {L"120", L"120", 120},  {L"50", L"50", 50},    {L"200", L"200", 200},
+        {L"49", L"50", 50},     {L"201", L"200", 200}, {L"0", L"50", 50},
+        {L"99999999999", L"100", 100},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(std::wstring(c.typed).size());
+        CAPTURE(c.unit);
+        dialog.option->unit = -1;
+        SetDlgItemTextW(dialog.hwnd, IDC_UNIT, c.typed);
+        CHECK(dialog.UnitText() == c.shown);
+        CHECK(dialog.option->unit == c.unit);
+    }
+
+    SUBCASE("the arrow keys step the unit and stop at the bounds")
+    {
+        HWND edit = GetDlgItem(dialog.hwnd, IDC_UNIT);
+        SetDlgItemTextW(dialog.hwnd, IDC_UNIT, L"199");
+        for (const wchar_t* expected : {L"200", L"200"}) {
+            SendMessageW(edit, WM_KEYDOWN, VK_UP, 0);
+            SendMessageW(edit, WM_KEYUP, VK_UP, 0);
+            CHECK(dialog.UnitText() == expected);
+        }
+        SetDlgItemTextW(dialog.hwnd, IDC_UNIT, L"51");
+        for (const wchar_t* expected : {L"50", L"50"}) {
+            SendMessageW(edit, WM_KEYDOWN, VK_DOWN, 0);
+            SendMessageW(edit, WM_KEYUP, VK_DOWN, 0);
+            CHECK(dialog.UnitText() == expected);
+        }
+        CHECK(dialog.option->unit == 50);
+    }
+}
+
+TEST_CASE("changes to the unit edit before the dialog is shown are not checked")
+{
+    ModelessDialog dialog(true, false);
+    SetDlgItemTextW(dialog.hwnd, IDC_UNIT, L"7");
+    CHECK(dialog.UnitText() == L"7");
+    CHECK(dialog.option->unit == 100);
+}
+
+TEST_CASE("the dialog opens on the values of its copy")
+{
+    for (const bool on : {false, true}) {
+        CAPTURE(on);
+        ModelessDialog dialog(on, true, !on);
+        CHECK(dialog.Checked(IDC_SHOW_SCALE) == on);
+        CHECK(dialog.Checked(IDC_TOPMOST) == !on);
+        for (int id : {IDC_SCALE_BACK_BTN, IDC_SCALE_MARK_BTN, IDC_SCALE_CIRCLE_BTN,
+                       IDC_SCALE_EDGE_BTN})
+            CHECK(dialog.Enabled(id) == on);
+        CHECK(dialog.Enabled(IDC_UNIT));
+        CHECK(dialog.Enabled(IDC_UNIT_SPIN));
+        const CMyPicture* s = dialog.option->swatches;
+        CHECK(Centre(s[0]) == RGB(200, 0, 0));
+        CHECK(Centre(s[1]) == RGB(0, 200, 0));
+        CHECK(Rim(s[1]) == RGB(0, 0, 200));
+        CHECK(Corner(s[1]) == ButtonFace());
+        CHECK(Centre(s[2]) == RGB(200, 200, 0));
+        CHECK(Centre(s[3]) == (on ? RGB(0, 200, 200) : ButtonFace()));
+        CHECK(Centre(s[4]) == (on ? RGB(200, 0, 200) : ButtonFace()));
+        CHECK(Centre(s[5]) == (on ? RGB(10, 40, 90) : ButtonFace()));
+        // Square swatches, each shown by its own control.
+        for (int i = 0; i < 6; ++i) {
+            const SIZE size = ImageSize(s[i].image);
+            CHECK(size.cx == size.cy);
+            CHECK(size.cx > 0);
+            CHECK(reinterpret_cast<HBITMAP>(SendDlgItemMessageW(dialog.hwnd, s[i].controlId,
+                      STM_GETIMAGE, IMAGE_BITMAP, 0)) == s[i].image);
+        }
+        CHECK(reinterpret_cast<HICON>(SendMessageW(dialog.hwnd, WM_GETICON, ICON_SMALL, 0)) ==
+              dialog.option->smallIcon);
+        CHECK(dialog.option->smallIcon != nullptr);
+    }
+}
+
+TEST_CASE("the check boxes change the copy and the scale's controls")
+{
+    ModelessDialog dialog(true);
+    dialog.Click(IDC_TOPMOST);
+    CHECK(dialog.option->topmost);
+    dialog.Click(IDC_TOPMOST);
+    CHECK_FALSE(dialog.option->topmost);
+
+    dialog.Click(IDC_SHOW_SCALE);
+    CHECK_FALSE(dialog.option->showScale);
+    for (int id : {IDC_SCALE_BACK_BTN, IDC_SCALE_MARK_BTN, IDC_SCALE_CIRCLE_BTN,
+                   IDC_SCALE_EDGE_BTN})
+        CHECK_FALSE(dialog.Enabled(id));
+    CHECK(dialog.Enabled(IDC_UNIT));
+    CHECK(dialog.Enabled(IDC_UNIT_SPIN));
+    const CMyPicture* s = dialog.option->swatches;
+    for (int i = 3; i < 6; ++i) {
+        CHECK(Centre(s[i]) == ButtonFace());
+        CHECK(Corner(s[i]) == ButtonFace());
+    }
+    CHECK(Centre(s[0]) == RGB(200, 0, 0));
+
+    dialog.Click(IDC_SHOW_SCALE);
+    CHECK(dialog.option->showScale);
+    for (int id : {IDC_SCALE_BACK_BTN, IDC_SCALE_MARK_BTN, IDC_SCALE_CIRCLE_BTN,
+                   IDC_SCALE_EDGE_BTN})
+        CHECK(dialog.Enabled(id));
+    CHECK(Centre(s[3]) == RGB(0, 200, 200));
+    CHECK(Centre(s[4]) == RGB(200, 0, 200));
+    CHECK(Rim(s[4]) == RGB(90, 40, 10));
+    CHECK(Corner(s[4]) == ButtonFace());
+    CHECK(Centre(s[5]) == RGB(10, 40, 90));
+}
+
+TEST_CASE("a change of the system colours repaints the swatches")
+{
+    ModelessDialog dialog(false);
+    const COLORREF original = GetSysColor(COLOR_BTNFACE);
+    const int element = COLOR_BTNFACE;
+    const COLORREF changed = RGB(12, 34, 56);
+    SetSysColors(1, &element, &changed);
+    SendMessageW(dialog.hwnd, WM_SYSCOLORCHANGE, 0, 0);
+    const CMyPicture* s = dialog.option->swatches;
+    CHECK(Centre(s[3]) == changed);
+    CHECK(Corner(s[1]) == changed);
+    CHECK(Centre(s[0]) == RGB(200, 0, 0));
+    SetSysColors(1, &element, &original);
+}
+
+TEST_CASE("a swatch keeps its picture when no drawing objects can be made")
+{
+    ModelessDialog dialog(true);
+    CMyPicture& swatch = dialog.option->swatches[0];
+    REQUIRE(Centre(swatch) == RGB(200, 0, 0));
+    dialog.option->rulerBack = RGB(0, 0, 255);
+
+    // Take every free GDI handle, then give back as many as the case allows: none leaves no
+    // memory device context, one leaves the context but no brush.
+    for (const int spare : {0, 1}) {
+        CAPTURE(spare);
+        std::vector<HBRUSH> hoard;
+        while (hoard.size() < 100000) {
+            HBRUSH brush = CreateSolidBrush(RGB(1, 1, 1));
+            if (!brush)
+                break;
+            hoard.push_back(brush);
+        }
+        REQUIRE(hoard.size() < 100000);
+        for (int i = 0; i < spare; ++i) {
+            DeleteObject(hoard.back());
+            hoard.pop_back();
+        }
+        swatch.Draw(dialog.hwnd, true);
+        for (HBRUSH brush : hoard)
+            DeleteObject(brush);
+        CHECK(Centre(swatch) == RGB(200, 0, 0));
+        CHECK(reinterpret_cast<HBITMAP>(SendDlgItemMessageW(dialog.hwnd, swatch.controlId,
+                  STM_GETIMAGE, IMAGE_BITMAP, 0)) == swatch.image);
+    }
+    swatch.Draw(dialog.hwnd, true);
+    CHECK(Centre(swatch) == RGB(0, 0, 255));
+}
+
+TEST_CASE("each colour button edits its own colour through the chooser")
+{
+    struct Case {
+        int button;
+        COLORREF COption::*field;
+        int swatch;
+        bool rim;              // the colour shows on the circle's outline, not its centre
+        const wchar_t* caption;
+    };
+    const Case cases[] = {
+        {IDC_RULER_BACK_BTN, &COption::rulerBack, 0, false, L"背景 - Orvane"},
+        {IDC_RULER_CIRCLE_BTN, &COption::rulerCircle, 1, false, L"円 - Orvane"},
+        {IDC_RULER_EDGE_BTN, &COption::rulerEdge, 1, true, L"円の縁 - Orvane"},
+        {IDC_RULER_MARK_BTN, &COption::rulerMark, 2, false, L"目盛り - Orvane"},
+        {IDC_SCALE_BACK_BTN, &COption::scaleBack, 3, false, L"背景 - Orvane"},
+        {IDC_SCALE_MARK_BTN, &COption::scaleMark, 5, false, L"数字 - Orvane"},
+        {IDC_SCALE_CIRCLE_BTN, &COption::scaleCircle, 4, false, L"円 - Orvane"},
+        {IDC_SCALE_EDGE_BTN, &COption::scaleEdge, 4, true, L"円の縁 - Orvane"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.button);
+        ModelessDialog dialog(true);
+        COption before;
+        const COption& after = *dialog.option;
+        for (COLORREF COption::*field : {&COption::rulerBack, &COption::rulerCircle,
+                 &COption::rulerEdge, &COption::rulerMark, &COption::scaleBack,
+                 &COption::scaleCircle, &COption::scaleEdge, &COption::scaleMark})
+            before.*field = after.*field;
+
+        {
+            ModalScript script({AnswerChooser(c.caption, &kChosen, IDOK)});
+            dialog.Click(c.button);
+            CHECK(script.finished());
+        }
+        CHECK(g_colorDialog == nullptr);
+        for (COLORREF COption::*field : {&COption::rulerBack, &COption::rulerCircle,
+                 &COption::rulerEdge, &COption::rulerMark, &COption::scaleBack,
+                 &COption::scaleCircle, &COption::scaleEdge, &COption::scaleMark})
+            CHECK(after.*field == (field == c.field ? kChosen : before.*field));
+        const CMyPicture& swatch = after.swatches[c.swatch];
+        CHECK((c.rim ? Rim(swatch) : Centre(swatch)) == kChosen);
+    }
+}
+
+TEST_CASE("the chooser changes the colour only when confirmed")
+{
+    ModelessDialog dialog(true);
+    const COLORREF other = RGB(40, 50, 60);
+    SUBCASE("cancelled after picking another colour")
+    {
+        ModalScript script({AnswerChooser(L"背景 - Orvane", &other, IDCANCEL)});
+        dialog.Click(IDC_RULER_BACK_BTN);
+        CHECK(script.finished());
+    }
+    SUBCASE("confirmed without a change")
+    {
+        ModalScript script({AnswerChooser(L"背景 - Orvane", nullptr, IDOK)});
+        dialog.Click(IDC_RULER_BACK_BTN);
+        CHECK(script.finished());
+    }
+    CHECK(dialog.option->rulerBack == RGB(200, 0, 0));
+    CHECK(Centre(dialog.option->swatches[0]) == RGB(200, 0, 0));
+}
+
+namespace {
+
+// The program's two windows as recorders: the curve ruler laid out on the main one.
+struct RunFixture {
+    explicit RunFixture(bool scaleVisible) : main(true), scale(scaleVisible)
+    {
+        LoadSettings(main.hwnd, L"");
+        g_ruler.screenOrigin = POINT{0, 0};
+        g_ruler.Initialize(main.hwnd);
+        g_hScaleWnd = scale.hwnd;
+        PumpMessages();
+        g_commandLog.clear();
+    }
+    ~RunFixture()
+    {
+        g_hScaleWnd = nullptr;
+        PumpMessages();
+        g_commandLog.clear();
+    }
+    RunFixture(const RunFixture&) = delete;
+    RunFixture& operator=(const RunFixture&) = delete;
+    bool Topmost() const { return (GetWindowLongW(main.hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+
+    RecorderWindow main;
+    RecorderWindow scale;
+};
+
+HWND SettingsDialog()
+{
+    return FindThreadDialog(kSettingsCaption);
+}
+
+// A script step on the settings dialog, once it is up.
+ModalScript::Step OnSettingsDialog(std::function<void(HWND)> action)
+{
+    return [action] {
+        HWND dialog = SettingsDialog();
+        if (!dialog)
+            return false;
+        action(dialog);
+        return true;
+    };
+}
+
+}  // namespace
+
+TEST_CASE("Cancel, the close box and Escape apply nothing")
+{
+    enum Ending { kCancelButton, kCloseBox, kEscape };
+    for (const Ending ending : {kCancelButton, kCloseBox, kEscape}) {
+        CAPTURE(ending);
+        RunFixture fixture(true);
+        const COLORREF back = g_ruler.backColor;
+        const int unit = g_scale.unit;
+        ModalScript script({
+            OnSettingsDialog([](HWND dialog) {
+                CHECK(g_option != nullptr);
+                SetDlgItemTextW(dialog, IDC_UNIT, L"150");
+                SendDlgItemMessageW(dialog, IDC_TOPMOST, BM_CLICK, 0, 0);
+                SendDlgItemMessageW(dialog, IDC_SHOW_SCALE, BM_CLICK, 0, 0);
+            }),
+            OnSettingsDialog([](HWND dialog) {
+                SendDlgItemMessageW(dialog, IDC_RULER_BACK_BTN, BM_CLICK, 0, 0);
+            }),
+            AnswerChooser(L"背景 - Orvane", &kChosen, IDOK),
+            OnSettingsDialog([ending](HWND dialog) {
+                CHECK(g_option->rulerBack == kChosen);
+                CHECK(g_option->unit == 150);
+                if (ending == kCancelButton) {
+                    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+                } else if (ending == kCloseBox) {
+                    PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+                } else {
+                    HWND focus = GetDlgItem(dialog, IDC_UNIT);
+                    SetFocus(focus);
+                    PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 0);
+                }
+            }),
+        });
+        g_ruler.RunSettingsDialog(fixture.main.hwnd);
+        CHECK(script.finished());
+        CHECK(g_option == nullptr);
+        CHECK(g_ruler.backColor == back);
+        CHECK(g_scale.unit == unit);
+        CHECK_FALSE(fixture.Topmost());
+        CHECK(g_ruler.showScale);
+        PumpMessages();
+        CHECK(g_commandLog.empty());
+    }
+}
+
+TEST_CASE("OK applies the copy and posts show or hide, then both refreshes")
+{
+    // The dialog presets the show-scale check from the window, not from the stored flag.
+    for (const bool scaleVisible : {true, false}) {
+        CAPTURE(scaleVisible);
+        RunFixture fixture(scaleVisible);
+        g_ruler.showScale = true;
+        ModalScript script({
+            OnSettingsDialog([scaleVisible](HWND dialog) {
+                CHECK((IsDlgButtonChecked(dialog, IDC_SHOW_SCALE) == BST_CHECKED) == scaleVisible);
+                SetDlgItemTextW(dialog, IDC_UNIT, L"150");
+                SendDlgItemMessageW(dialog, IDC_TOPMOST, BM_CLICK, 0, 0);
+            }),
+            OnSettingsDialog([](HWND dialog) {
+                SendDlgItemMessageW(dialog, IDC_RULER_MARK_BTN, BM_CLICK, 0, 0);
+            }),
+            AnswerChooser(L"目盛り - Orvane", &kChosen, IDOK),
+            OnSettingsDialog([](HWND dialog) {
+                // Nothing reaches the rulers before OK.
+                CHECK(g_scale.unit == 100);
+                CHECK(g_ruler.markColor == RGB(0, 0, 128));
+                PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+            }),
+        });
+        g_ruler.RunSettingsDialog(fixture.main.hwnd);
+        CHECK(script.finished());
+        CHECK(g_option == nullptr);
+        CHECK(g_scale.unit == 150);
+        CHECK(fixture.Topmost());
+        CHECK(g_ruler.markColor == kChosen);
+        CHECK(g_ruler.backColor == RGB(255, 204, 102));
+        CHECK(g_ruler.showScale == scaleVisible);
+
+        PumpMessages();
+        const std::vector<std::pair<HWND, int>> expected = {
+            {fixture.main.hwnd, scaleVisible ? ID_SHOW_SCALE : ID_HIDE_SCALE},
+            {fixture.scale.hwnd, ID_REFRESH},
+            {fixture.main.hwnd, ID_REFRESH},
+        };
+        CHECK(g_commandLog == expected);
+    }
+}

@@ -1,0 +1,416 @@
+// The settings file on disk: path, defaults, the handle-count rule, write order, and the
+// all-or-nothing write that keeps everything else in the file.
+#include <doctest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "settings/Settings.h"
+#include "shell/App.h"
+
+namespace {
+
+const wchar_t kIniName[] = L"settings-test.ini";
+const wchar_t kTempPattern[] = L"settings-test.ini.*.tmp";
+
+// A settings file beside the test program, removed before and after each test, and a
+// main window whose topmost style the file sets.
+struct IniFixture {
+    IniFixture() : path(TestPath(kIniName))
+    {
+        Clean();
+        g_ruler.screenOrigin = POINT{0, 0};
+        g_scale.screenOrigin = POINT{0, 0};
+    }
+    ~IniFixture() { Clean(); }
+    void Clean()
+    {
+        RemoveFile(path);
+        for (const std::wstring& name : FilesMatching(kTempPattern))
+            RemoveFile(TestPath(name.c_str()));
+    }
+    void Load(const std::string& text)
+    {
+        WriteText(path, text);
+        LoadSettings(window.hwnd, path.c_str());
+    }
+    bool Save() { return SaveSettings(window.hwnd, path.c_str()); }
+    bool Topmost() const { return (GetWindowLongW(window.hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+
+    RecorderWindow window;
+    std::wstring path;
+};
+
+// The handles of a ruler as "x,y x,y ...".
+std::string Row(const CViewBase& view)
+{
+    std::string row;
+    for (int i = 0; i < view.count; ++i) {
+        char pair[32];
+        std::snprintf(pair, sizeof(pair), "%s%d,%d", i ? " " : "", view.xs.data[i],
+                      view.ys.data[i]);
+        row += pair;
+    }
+    return row;
+}
+
+std::string Key(char axis, int index, long long value)
+{
+    char line[40];
+    std::snprintf(line, sizeof(line), "%c%03x=%lld\n", axis, index, value);
+    return line;
+}
+
+// Complete x, y pairs for the handles from..to, at (1000 + i, 2000 + i).
+std::string Pairs(int from, int to)
+{
+    std::string text;
+    for (int i = from; i <= to; ++i)
+        text += Key('X', i, 1000 + i) + Key('Y', i, 2000 + i);
+    return text;
+}
+
+// The lines of one section, without its header.
+std::vector<std::string> Section(const std::vector<std::string>& lines, const std::string& name)
+{
+    std::vector<std::string> body;
+    bool inside = false;
+    for (const std::string& line : lines) {
+        if (line[0] == '[')
+            inside = line == "[" + name + "]";
+        else if (inside)
+            body.push_back(line);
+    }
+    return body;
+}
+
+// Lines joined with "|", so that a failed comparison shows both files.
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "|";
+    return text;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line)
+{
+    for (const std::string& l : lines)
+        if (l == line)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_CASE("the settings path replaces the program's extension with ini")
+{
+    struct Case {
+        const wchar_t* module;
+        const wchar_t* ini;
+    };
+    const Case cases[] = {
+        {L"C:\\Tools\\ruler.exe", L"C:\\Tools\\ruler.ini"},
+        {L"C:\\Tools\\ruler", L"C:\\Tools\\ruler.ini"},
+        {L"C:\\my.tools\\ruler", L"C:\\my.tools\\ruler.ini"},
+        {L"C:\\Tools\\ruler.v2.exe", L"C:\\Tools\\ruler.v2.ini"},
+        {L"C:\\Tools\\ruler.", L"C:\\Tools\\ruler.ini"},
+        {L"Z:/unix/style/ruler.exe", L"Z:/unix/style/ruler.ini"},
+    };
+    for (const Case& c : cases) {
+        wchar_t ini[kIniPathLength];
+        CAPTURE(std::wstring(c.module).size());
+        CHECK(ComposeIniPath(c.module, ini));
+        CHECK(std::wstring(ini) == c.ini);
+    }
+
+    SUBCASE("a result that does not fit is refused, not cut off")
+    {
+        wchar_t ini[kIniPathLength];
+        const std::wstring fits = L"C:\\" + std::wstring(kIniPathLength - 8, L'a') + L".exe";
+        CHECK(ComposeIniPath(fits.c_str(), ini));
+        CHECK(std::wstring(ini).size() == kIniPathLength - 1);
+        const std::wstring tooLong = L"C:\\" + std::wstring(kIniPathLength - 7, L'a') + L".exe";
+        CHECK_FALSE(ComposeIniPath(tooLong.c_str(), ini));
+        CHECK(ini[0] == L'\0');
+    }
+
+    SUBCASE("GetIniPath names the test program's own ini")
+    {
+        wchar_t module[MAX_PATH];
+        GetModuleFileNameW(nullptr, module, MAX_PATH);
+        std::wstring expected(module);
+        expected = expected.substr(0, expected.size() - 3) + L"ini";
+        wchar_t ini[kIniPathLength];
+        GetIniPath(ini);
+        CHECK(std::wstring(ini) == expected);
+    }
+}
+
+TEST_CASE_FIXTURE(IniFixture, "no settings file gives every default")
+{
+    for (const bool emptyPath : {false, true}) {
+        CAPTURE(emptyPath);
+        SetWindowPos(window.hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        g_ruler.lock = 2;
+        g_scale.lock = 1;
+        g_ruler.reversed = true;
+        g_scale.unit = 7;
+        LoadSettings(window.hwnd, emptyPath ? L"" : path.c_str());
+
+        for (int i = 0; i < 16; ++i)
+            CHECK(g_custColors[i] == 0x101010u * static_cast<unsigned>(i));
+        CHECK_FALSE(Topmost());
+        CHECK_FALSE(g_ruler.reversed);
+        CHECK(g_ruler.backColor == RGB(255, 204, 102));
+        CHECK(g_ruler.circleColor == RGB(0, 255, 128));
+        CHECK(g_ruler.edgeColor == RGB(255, 255, 128));
+        CHECK(g_ruler.markColor == RGB(0, 0, 128));
+        CHECK(g_ruler.lock == 0);
+        CHECK(g_ruler.showScale);
+        CHECK(Row(g_ruler) == "64,96 164,96 264,96");
+        CHECK(g_ruler.handles.size >= 3);
+
+        CHECK_FALSE(g_scale.reversed);
+        CHECK(g_scale.unit == 100);
+        CHECK(g_scale.backColor == RGB(0, 204, 255));
+        CHECK(g_scale.circleColor == RGB(0, 255, 128));
+        CHECK(g_scale.edgeColor == RGB(255, 255, 128));
+        CHECK(g_scale.markColor == RGB(0, 0, 128));
+        CHECK(g_scale.lock == 0);
+        CHECK(Row(g_scale) == "64,64 164,64");
+    }
+    CHECK_FALSE(FileExists(path));
+}
+
+TEST_CASE_FIXTURE(IniFixture, "the handle count follows the keys present")
+{
+    struct Case {
+        const char* name;
+        std::string section;
+        const char* row;
+    };
+    const Case cases[] = {
+        {"only X000", "X000=500\n", "500,96 164,96"},
+        {"handles 1 to 5 without X000", "Y000=77\n" + Pairs(1, 5), "64,77 1001,2001 1002,2002"},
+        {"handles 0 to 4 and 6 without 5", Pairs(0, 4) + Pairs(6, 6),
+         "1000,2000 1001,2001 1002,2002 1003,2003 1004,2004"},
+        {"only X keys", "X000=1000\nX001=1001\nX002=1002\nX003=1003\n", "1000,96 1001,96"},
+        {"2147483647 as an x ends the list", Pairs(0, 2) + "X003=2147483647\nY003=5\n" + Pairs(4, 5),
+         "1000,2000 1001,2001 1002,2002"},
+        {"2147483647 as a y ends the list", Pairs(0, 1) + "X002=5\nY002=2147483647\n" + Pairs(3, 4),
+         "1000,2000 1001,2001"},
+        {"2147483647 in handle 1 is an ordinary position",
+         "X000=10\nY000=20\nX001=2147483647\nY001=30\n", "10,20 2147483647,30"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.name;
+        CAPTURE(name);
+        Load("[MireloPos]\n" + c.section);
+        CHECK(Row(g_ruler) == std::string(c.row));
+    }
+
+    SUBCASE("the reference scale always counts from handle 2")
+    {
+        Load("[ScalePos]\n" + Pairs(1, 3));
+        CHECK(Row(g_scale) == "64,64 1001,2001 1002,2002 1003,2003");
+        Load("[ScalePos]\nX000=300\n");
+        CHECK(Row(g_scale) == "300,64 164,64");
+    }
+}
+
+TEST_CASE_FIXTURE(IniFixture, "more than 255 handle pairs read and write as 255")
+{
+    Load("[MireloPos]\n" + Pairs(0, 299) + "[ScalePos]\n" + Pairs(0, 299));
+    CHECK(g_ruler.count == 255);
+    CHECK(g_scale.count == 255);
+    CHECK(g_ruler.xs.data[254] == 1254);
+    CHECK(g_ruler.ys.data[254] == 2254);
+
+    REQUIRE(Save());
+    const std::vector<std::string> lines = ReadLines(path);
+    for (const char* name : {"MireloPos", "ScalePos"}) {
+        const std::vector<std::string> positions = Section(lines, name);
+        CHECK(positions.size() == 2 * 255);
+        CHECK(Contains(positions, "X0fe=1254"));
+        CHECK_FALSE(Contains(positions, "X0ff=1255"));
+    }
+}
+
+TEST_CASE_FIXTURE(IniFixture, "values outside the usual ranges")
+{
+    struct Case {
+        const char* seigen;
+        int lock;
+    };
+    for (const Case& c : {Case{"3", 0}, Case{"-1", 0}, Case{"2147483647", 0}, Case{"0", 0},
+                          Case{"1", 1}, Case{"2", 2}}) {
+        const std::string seigen = c.seigen;
+        CAPTURE(seigen);
+        Load(std::string("[Scale]\nSeigen=") + c.seigen + "\n");
+        CHECK(g_scale.lock == c.lock);
+    }
+    for (const int unit : {0, 1000, -5}) {
+        CAPTURE(unit);
+        Load("[Scale]\nUnit=" + std::to_string(unit) + "\n");
+        CHECK(g_scale.unit == unit);
+    }
+}
+
+TEST_CASE_FIXTURE(IniFixture, "a fresh file is written in the fixed order")
+{
+    LoadSettings(window.hwnd, L"");
+    SetWindowPos(window.hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    g_ruler.reversed = true;
+    g_scale.lock = 2;
+    REQUIRE(Save());
+
+    std::vector<std::string> expected = {"[Mirelo]"};
+    for (int i = 0; i < 16; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof(line), "IroMake%X=%u", i, 0x101010u * static_cast<unsigned>(i));
+        expected.push_back(line);
+    }
+    for (const char* line : {"Temae=1", "Reverse=1", "Haikei=6737151", "MaruIro=8453888",
+                             "FuchiIro=8454143", "MemoriIro=8388608", "ScaleShow=1",
+                             "[MireloPos]", "X000=64", "Y000=96", "X001=164", "Y001=96",
+                             "X002=264", "Y002=96", "[Scale]", "Reverse=0", "Unit=100",
+                             "Haikei=16763904", "MaruIro=8453888", "FuchiIro=8454143",
+                             "MemoriIro=8388608", "Seigen=2", "[ScalePos]", "X000=64", "Y000=64",
+                             "X001=164", "Y001=64"})
+        expected.push_back(line);
+    CHECK(Joined(ReadLines(path)) == Joined(expected));
+    CHECK(FilesMatching(kTempPattern).empty());
+}
+
+TEST_CASE_FIXTURE(IniFixture, "a file in write order survives a read and a write unchanged")
+{
+    // Every key away from its default; positions left of and above the primary monitor and
+    // at the 32-bit limits.
+    std::string text = "[Mirelo]\n";
+    for (int i = 0; i < 16; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof(line), "IroMake%X=%u\n", i, 16777215u - static_cast<unsigned>(i));
+        text += line;
+    }
+    text += "Temae=1\nReverse=1\nHaikei=1\nMaruIro=2\nFuchiIro=3\nMemoriIro=4\nScaleShow=0\n"
+            "[MireloPos]\nX000=-1500\nY000=-20\nX001=-2147483648\nY001=2147483646\n"
+            "X002=0\nY002=-1\nX003=300\nY003=400\n"
+            "[Scale]\nReverse=1\nUnit=175\nHaikei=5\nMaruIro=6\nFuchiIro=7\nMemoriIro=16777215\n"
+            "Seigen=1\n[ScalePos]\nX000=-300\nY000=-400\nX001=-200\nY001=-400\n";
+    Load(text);
+    CHECK(Topmost());
+    CHECK(g_custColors[15] == 16777200u);
+    CHECK(Row(g_ruler) == "-1500,-20 -2147483648,2147483646 0,-1 300,400");
+    CHECK_FALSE(g_ruler.showScale);
+    CHECK(g_scale.markColor == 16777215u);
+    CHECK(Row(g_scale) == "-300,-400 -200,-400");
+
+    REQUIRE(Save());
+    // The position sections are deleted and written anew, so they move to the file's end;
+    // every section keeps its lines in order.
+    const std::wstring expectedPath = TestPath(L"settings-expected.ini");
+    WriteText(expectedPath, text);
+    const std::vector<std::string> expected = ReadLines(expectedPath);
+    const std::vector<std::string> written = ReadLines(path);
+    RemoveFile(expectedPath);
+    CHECK(written.size() == expected.size());
+    for (const char* name : {"Mirelo", "MireloPos", "Scale", "ScalePos"}) {
+        CAPTURE(std::string(name));
+        CHECK(Joined(Section(written, name)) == Joined(Section(expected, name)));
+    }
+}
+
+TEST_CASE_FIXTURE(IniFixture, "positions are written as model plus screen origin")
+{
+    Load("[MireloPos]\nX000=0\nY000=0\nX001=50\nY001=-10\n");
+    g_ruler.screenOrigin = POINT{-1920, 300};
+    REQUIRE(Save());
+    CHECK(Section(ReadLines(path), "MireloPos") ==
+          std::vector<std::string>{"X000=-1920", "Y000=300", "X001=-1870", "Y001=290"});
+}
+
+TEST_CASE_FIXTURE(IniFixture, "writing replaces the position sections and keeps the rest")
+{
+    Load("[Other]\nfoo=bar\n"
+         "[Mirelo]\nExtra=5\nHaikei=1\n"
+         "[MireloPos]\nForeign=1\n" + Pairs(0, 9) +
+         "[ScalePos]\n" + Pairs(0, 5) + "Stale=1\n");
+    REQUIRE(g_ruler.count == 10);
+    REQUIRE(g_scale.count == 6);
+    // As after deleting handles: the arrays stay larger than the count.
+    g_ruler.count = 3;
+    g_scale.count = 2;
+    g_ruler.backColor = 99;
+    REQUIRE(Save());
+
+    const std::vector<std::string> lines = ReadLines(path);
+    CHECK(Section(lines, "MireloPos") == std::vector<std::string>{"X000=1000", "Y000=2000",
+        "X001=1001", "Y001=2001", "X002=1002", "Y002=2002"});
+    CHECK(Section(lines, "ScalePos") ==
+          std::vector<std::string>{"X000=1000", "Y000=2000", "X001=1001", "Y001=2001"});
+    CHECK(Section(lines, "Other") == std::vector<std::string>{"foo=bar"});
+    const std::vector<std::string> mirelo = Section(lines, "Mirelo");
+    CHECK(Contains(mirelo, "Extra=5"));
+    CHECK(Contains(mirelo, "Haikei=99"));
+    CHECK_FALSE(Contains(mirelo, "Haikei=1"));
+    CHECK(FilesMatching(kTempPattern).empty());
+}
+
+TEST_CASE_FIXTURE(IniFixture, "a write that cannot finish leaves the file as it was")
+{
+    const std::string text = "[Other]\nfoo=bar\n[MireloPos]\nX000=1\nY000=2\nX001=3\nY001=4\n";
+    WriteText(path, text);
+    LoadSettings(window.hwnd, path.c_str());
+    g_ruler.xs.data[0] = 500;
+    const std::string before = ReadBytes(path);
+
+    SUBCASE("read-only file")
+    {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+        CHECK_FALSE(Save());
+    }
+    SUBCASE("file held open by another program that forbids deleting it")
+    {
+        HANDLE holder = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        REQUIRE(holder != INVALID_HANDLE_VALUE);
+        CHECK_FALSE(Save());
+        CloseHandle(holder);
+    }
+    SUBCASE("file locked against reading")
+    {
+        HANDLE holder = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        REQUIRE(holder != INVALID_HANDLE_VALUE);
+        CHECK_FALSE(Save());
+        CloseHandle(holder);
+    }
+    CHECK(ReadBytes(path) == before);
+    CHECK(FilesMatching(kTempPattern).empty());
+    // The platform's own replace may leave its scratch file behind on a refused replace.
+    for (const std::wstring& name : FilesMatching(L"rf*.tmp"))
+        RemoveFile(TestPath(name.c_str()));
+}
+
+TEST_CASE("ReadWriteSettings uses the ini beside the program")
+{
+    wchar_t ini[kIniPathLength];
+    GetIniPath(ini);
+    RemoveFile(ini);
+    RecorderWindow window;
+    g_ruler.screenOrigin = POINT{0, 0};
+    g_scale.screenOrigin = POINT{0, 0};
+    WriteText(ini, "[Scale]\nUnit=77\n[MireloPos]\nX000=5\nY000=6\n");
+    g_ruler.ReadWriteSettings(window.hwnd, true);
+    CHECK(g_scale.unit == 77);
+    CHECK(Row(g_ruler) == "5,6 164,96");
+
+    g_scale.unit = 88;
+    g_ruler.ReadWriteSettings(window.hwnd, false);
+    const std::vector<std::string> scale = Section(ReadLines(ini), "Scale");
+    CHECK(Contains(scale, "Unit=88"));
+    RemoveFile(ini);
+}
