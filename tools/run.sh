@@ -4,11 +4,11 @@
 #   bash tools/run.sh
 #
 # With a working X display (DISPLAY set) the program runs there until you end it (Esc, or
-# "終了(&X)" from a context menu). Without one it runs on a private Xvfb: after a few seconds
-# a screenshot is saved to build/screenshot.png, the program is ended with Esc (so that it
+# "終了(&X)" from a context menu). Without one it runs on a private Xvfb: once its window is
+# up, a screenshot is saved to build/screenshot.png, the program is ended with Esc (so that it
 # writes its settings file) and the Xvfb is stopped.
 #   ORVANE_SKIP_INSTALL=1      do not look for missing packages
-#   ORVANE_SCREENSHOT_DELAY=S  seconds to wait before the screenshot (default 5)
+#   ORVANE_SCREENSHOT_DELAY=S  seconds between the window showing and the screenshot (default 3)
 set -u -o pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
@@ -41,16 +41,26 @@ echo "=== no display: starting Orvane on a private Xvfb"
 unset DISPLAY
 export ORVANE_BUILD_DIR="$build"
 "$run" --setup || fail "could not set up Wine and Xvfb"
+started="$build/wine-run/run-started"
+touch "$started"
 (cd "$(dirname "$exe")" && exec "$run" "$exe") &
 pid=$!
-sleep "${ORVANE_SCREENSHOT_DELAY:-5}"
+# Wait for the main window (its title is "Orvane"), then give it a moment to draw.
+window=
+for _ in $(seq 1 150); do
+    window=$("$run" --exec xdotool search --all --onlyvisible --pid "$pid" --name '^Orvane$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+done
+[ -n "$window" ] || echo "run.sh: no main window appeared within 30 s" >&2
+sleep "${ORVANE_SCREENSHOT_DELAY:-3}"
 kill -0 "$pid" 2>/dev/null || echo "run.sh: orvane.exe ended by itself before the screenshot" >&2
 "$run" --exec import -window root "$shot" || fail "the screenshot failed"
 echo "=== screenshot saved to $shot"
 
-# End the program as a user would: Esc in the main window (its title is "Orvane").
+# End the program as a user would: Esc in the main window.
 if kill -0 "$pid" 2>/dev/null; then
-    window=$("$run" --exec xdotool search --name '^Orvane$' 2>/dev/null | head -n 1)
     if [ -n "$window" ]; then
         "$run" --exec xdotool windowfocus --sync "$window" key Escape >/dev/null 2>&1
     fi
@@ -62,5 +72,5 @@ fi
 kill -0 "$pid" 2>/dev/null && echo "run.sh: orvane.exe did not end on Esc; stopping Wine" >&2
 bash "$root/tools/wine-stop.sh" "$build"
 wait "$pid" 2>/dev/null
-[ -f "$build/shell/orvane.ini" ] && echo "=== settings written to $build/shell/orvane.ini"
+[ "$build/shell/orvane.ini" -nt "$started" ] && echo "=== settings written to $build/shell/orvane.ini"
 exit 0
