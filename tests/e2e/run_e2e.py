@@ -183,7 +183,6 @@ class Session:
         self.wine_root = os.path.join(self.work, "wine")
         self.dir = os.path.join(self.work, "cases", args.case)
         self.wine_run = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "wine-run.sh")
-        self.xvfb = None
         self.probe = None
         self.pending = b""
         self.main_hwnd = None
@@ -200,62 +199,110 @@ class Session:
         self.exe = os.path.join(self.dir, "orvane.exe")
         shutil.copy(self.args.exe, self.exe)
         self.ini = os.path.join(self.dir, "orvane.ini")
-        self.start_xvfb()
+        new_display = self.start_xvfb()
         self.env = dict(os.environ, DISPLAY=self.display, ORVANE_BUILD_DIR=self.wine_root, ORVANE_USE_DISPLAY="1")
         self.env.pop("WINESERVER", None)
         self.env["WINEPREFIX"] = os.path.join(self.wine_root, "wineprefix")
-        # A wineserver left from an earlier case still speaks to that case's display.
-        subprocess.run([self.wine_run, "--exec", "wineserver", "-k"], env=self.env,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        r = subprocess.run([self.wine_run, "--setup"], env=self.env, stdout=subprocess.PIPE,
-                           stderr=subprocess.STDOUT, timeout=180)
+        if new_display:
+            self.kill_wineserver()  # a server of an earlier display would still draw there
+        self.start_wine()
+        if self.leftovers():
+            # An earlier case left a program or an icon behind: start from a fresh server.
+            self.stop_probe()
+            self.kill_wineserver()
+            self.start_wine()
+            check(not self.leftovers(), "windows or icons left over from an earlier case")
+        return self
+
+    def start_wine(self):
+        """The prefix's wineserver (kept for a while between cases) and a fresh probe."""
+        r = subprocess.run([self.wine_run, "--setup"], env=self.env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=180)
         check(r.returncode == 0, "wine-run.sh --setup failed: %s" % r.stdout.decode(errors="replace"))
+        marker = os.path.join(self.env["WINEPREFIX"], ".e2e-unmanaged")
+        if not os.path.exists(marker):
+            # Without a window manager, Wine waits two seconds for one at every hide of a
+            # managed window; unmanaged windows are placed just the same and hide at once.
+            r = subprocess.run([self.wine_run, "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed",
+                                "/d", "N", "/f"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, timeout=60)
+            check(r.returncode == 0, "could not turn off window management: %s" % r.stdout.decode(errors="replace"))
+            open(marker, "w").close()
+        self.pending = b""
         self.probe = subprocess.Popen([self.wine_run, os.path.abspath(self.args.probe)], env=self.env,
                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                       stderr=subprocess.DEVNULL, cwd=self.dir)
         self.ask("cursor", timeout=60)
-        return self
+
+    def leftovers(self):
+        """Program windows or notification icons from an earlier case."""
+        windows = self.all_windows()
+        if any(w["class"] == "MIRELO" for w in windows):
+            return True
+        for tray in (w for w in windows if w["class"] == "__winex11_standalone_tray"):
+            if any(c["visible"] for c in self.ask("children %d" % tray["hwnd"])["windows"]):
+                return True
+        return False
+
+    def kill_wineserver(self):
+        subprocess.run([self.wine_run, "--exec", "wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+
+    def stop_probe(self):
+        """Ends the program if it still runs, then the probe."""
+        if not self.probe or self.probe.poll() is not None:
+            return
+        try:
+            self.ask("kill", timeout=5)
+            if self.main_hwnd is not None:
+                self.ask("wait 5000", timeout=10)
+            self.ask("quit", timeout=5)
+        except Exception:
+            pass
+        try:
+            self.probe.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.probe.kill()
 
     def __exit__(self, *exc):
+        # The wineserver and the Xvfb stay for the next case; both end by themselves a while
+        # after their last client.
         try:
-            if self.probe and self.probe.poll() is None:
-                try:
-                    self.ask("kill", timeout=5)
-                    self.ask("quit", timeout=5)
-                except Exception:
-                    pass
-                try:
-                    self.probe.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    self.probe.kill()
-            subprocess.run([self.wine_run, "--exec", "wineserver", "-k"], env=self.env,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+            self.stop_probe()
         finally:
-            if self.xvfb:
-                self.xvfb.terminate()
-                try:
-                    self.xvfb.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    self.xvfb.kill()
             fcntl.flock(self.lock, fcntl.LOCK_UN)
             self.lock.close()
         return False
 
     def start_xvfb(self):
-        """A fresh Xvfb on the first free display from :150, with a black root."""
+        """The suite's Xvfb: the one recorded in the work folder while it lives, else a new one
+        on the first free display from :150, with a black root. It ends a minute after its
+        last client has gone. True when it is new."""
+        record = os.path.join(self.wine_root, "e2e-xvfb")
+        try:
+            pid, num = open(record).read().split()
+            cmdline = open("/proc/%s/cmdline" % pid, "rb").read().split(b"\0")
+            if os.path.basename(cmdline[0]) == b"Xvfb" and cmdline[1] == (":" + num).encode() and \
+                    subprocess.run(["xdpyinfo", "-display", ":" + num], stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL).returncode == 0:
+                self.display = ":" + num
+                return False
+        except (OSError, ValueError, IndexError):
+            pass
         for num in range(150, 250):
             if os.path.exists("/tmp/.X%d-lock" % num) or os.path.exists("/tmp/.X11-unix/X%d" % num):
                 continue
             proc = subprocess.Popen(["Xvfb", ":%d" % num, "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H),
-                                     "-br", "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL)
+                                     "-br", "-nolisten", "tcp", "-terminate", "60"], stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
             deadline = time.time() + 10
             while time.time() < deadline and proc.poll() is None:
                 if subprocess.run(["xdpyinfo", "-display", ":%d" % num], stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL).returncode == 0:
-                    self.xvfb = proc
                     self.display = ":%d" % num
-                    return
+                    with open(record, "w") as f:
+                        f.write("%d %d\n" % (proc.pid, num))
+                    return True
                 time.sleep(0.1)
             proc.kill()
             proc.wait()
@@ -387,7 +434,7 @@ class Session:
         self.xdo("mousemove", x, y)
         self.xdo("click", "1")
         self.settle(0.2)
-        self.xdo("key", "Escape")
+        self.key("Escape")
         return self.wait_exit(timeout)
 
     def read_ini(self):
@@ -407,6 +454,33 @@ class Session:
         r = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE, timeout=20)
         return r.stdout.decode().split()
+
+    def focus_under_pointer(self):
+        """Keeps the X keyboard focus on a shown window of the program. Wine moves the X focus
+        only when it activates a window; once the ruler is hidden the focus stays with a window
+        of Wine's desktop process, and the keys for a menu opened from the icon would go there.
+        Then the focus goes to the window under the pointer, as with focus-follows-mouse."""
+        focus = self.xdo_list("getwindowfocus")
+        if focus:
+            info = subprocess.run(["xwininfo", "-id", focus[0]], env=self.env, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL).stdout.decode(errors="replace")
+            cls = subprocess.run(["xprop", "-id", focus[0], "WM_CLASS"], env=self.env, stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL).stdout.decode(errors="replace")
+            if "IsViewable" in info and "orvane" in cls.lower():
+                return
+        loc = dict(kv.split(":", 1) for kv in self.xdo("getmouselocation").split())
+        if loc.get("window", "0") != "0":
+            self.xdo("windowfocus", loc["window"])
+
+    def key(self, *keys):
+        self.focus_under_pointer()
+        for k in keys:
+            self.xdo("key", k)
+            time.sleep(0.05)
+
+    def type_text(self, text):
+        self.focus_under_pointer()
+        self.xdo("type", text)
 
     def move(self, x, y):
         self.xdo("mousemove", x, y)
@@ -437,12 +511,12 @@ class Session:
         return self.wait("a popup menu", lambda: (lambda m: m if m and m["menu"] else None)(self.menu()))
 
     def close_menu(self):
-        self.xdo("key", "Escape")
+        self.key("Escape")
         self.wait("the menu to close", lambda: self.menu() is None)
         self.settle(0.2)
 
     def choose_key(self, key):
-        self.xdo("key", key)
+        self.key(key)
         self.wait("the menu to close", lambda: self.menu() is None)
         self.settle(0.3)
 
@@ -471,9 +545,7 @@ class Session:
         self.settle(0.1)
         self.xdo("click", "1")
         self.settle(0.2)
-        for k in keys:
-            self.xdo("key", k)
-            time.sleep(0.05)
+        self.key(*keys)
         self.settle(0.2)
 
     def click_control(self, control):
@@ -567,8 +639,8 @@ class Session:
         kids = self.children(chooser["hwnd"])
         for edit_id, value in zip((706, 707, 708), rgb):
             self.click_control(kids[edit_id])
-            self.xdo("key", "End", "shift+Home")
-            self.xdo("type", str(value))
+            self.key("End", "shift+Home")
+            self.type_text(str(value))
         self.settle(0.2)
         self.key_over(chooser, "Return" if confirm else "Escape")
         self.wait_closed(expected_caption)
@@ -577,12 +649,12 @@ class Session:
     def set_unit(self, dlg, text):
         """Selects the unit edit's text and replaces it: pasted, or deleted when text is empty."""
         self.click_control(self.children(dlg["hwnd"])[1010])
-        self.xdo("key", "End", "shift+Home")
+        self.key("End", "shift+Home")
         if text:
             self.ask("clip " + text)
-            self.xdo("key", "ctrl+v")
+            self.key("ctrl+v")
         else:
-            self.xdo("key", "Delete")
+            self.key("Delete")
         self.settle(0.3)
         return self.children(dlg["hwnd"])[1010]["text"]
 
@@ -1157,8 +1229,8 @@ def case_custom_colours(s):
     for rgb in added:
         for edit_id, value in zip((706, 707, 708), rgb):
             s.click_control(kids[edit_id])
-            s.xdo("key", "End", "shift+Home")
-            s.xdo("type", str(value))
+            s.key("End", "shift+Home")
+            s.type_text(str(value))
         s.click_control(kids[712])  # "Add to Custom Colors"
     s.shot("chooser_custom")
     s.key_over(chooser, "Escape")  # the custom colours stay even when the choice is cancelled
