@@ -57,11 +57,13 @@ TEST_CASE("menu rules grey and remove items of a freshly loaded menu") {
     const int savedIndex = g_ruler.menuIndex;
     const int savedCount = g_ruler.count;
     COption option;
+    TestWindow shown(true);
+    TestWindow hidden(false);
 
     for (const MenuCase& c : kCases) {
         const std::string name = c.name;
         CAPTURE(name);
-        TestWindow window(c.visible);
+        const TestWindow& window = c.visible ? shown : hidden;
         HMENU menu = LoadMenuW(g_hInst, MAKEINTRESOURCEW(IDR_CONTEXT_MENU));
         REQUIRE(menu != nullptr);
         HMENU submenu = GetSubMenu(menu, c.submenu);

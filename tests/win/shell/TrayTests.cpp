@@ -175,11 +175,11 @@ TEST_CASE("icon callback: other mouse messages do nothing") {
 }
 
 TEST_CASE("icon callback: a left or middle press brings the last active owned window forward") {
+    TestWindow main(true);
+    TestWindow owned(true, main.hwnd);
+    TestWindow stranger(true);
     for (LPARAM press : {static_cast<LPARAM>(WM_LBUTTONDOWN), static_cast<LPARAM>(WM_MBUTTONDOWN)}) {
         CAPTURE(press);
-        TestWindow main(true);
-        TestWindow owned(true, main.hwnd);
-        TestWindow stranger(true);
         SetForegroundWindow(owned.hwnd);
         Pump();
         SetForegroundWindow(stranger.hwnd);
