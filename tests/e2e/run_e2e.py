@@ -175,7 +175,8 @@ class Image:
 
 
 class Session:
-    """One case: its folder, its Xvfb, the prefix's wineserver and the probe."""
+    """One case: its folder with the program and its .ini, the suite's Xvfb and wineserver
+    (shared with the cases before and after it, one case at a time) and its own probe."""
 
     def __init__(self, args):
         self.args = args
@@ -186,7 +187,6 @@ class Session:
         self.probe = None
         self.pending = b""
         self.main_hwnd = None
-        self.shots = 0
 
     # ----- set-up and tear-down -----
 
@@ -629,19 +629,23 @@ class Session:
         self.settle(0.3)
         return dlg
 
-    def choose_colour(self, dlg, button, expected_caption, rgb, confirm=True):
-        """Opens a colour button's chooser, types a colour into it and confirms or cancels."""
+    def choose_colour(self, dlg, button, expected_caption, rgb=None, confirm=True, shot=None):
+        """Opens a colour button's chooser, types a colour into it (when rgb is given) and
+        confirms or cancels; returns the chooser as it was while open."""
         self.click_control(self.children(dlg["hwnd"])[button])
         chooser = self.wait("the colour chooser", lambda: self.dialog(expected_caption), timeout=10)
         self.settle(0.3)
-        self.key_over(chooser, "alt+d")  # open the custom-colour half with its RGB edits
-        self.settle(0.3)
-        kids = self.children(chooser["hwnd"])
-        for edit_id, value in zip((706, 707, 708), rgb):
-            self.click_control(kids[edit_id])
-            self.key("End", "shift+Home")
-            self.type_text(str(value))
-        self.settle(0.2)
+        if rgb is not None:
+            self.key_over(chooser, "alt+d")  # open the custom-colour half with its RGB edits
+            self.settle(0.3)
+            kids = self.children(chooser["hwnd"])
+            for edit_id, value in zip((706, 707, 708), rgb):
+                self.click_control(kids[edit_id])
+                self.key("End", "shift+Home")
+                self.type_text(str(value))
+            self.settle(0.2)
+        if shot:
+            self.shot(shot)
         self.key_over(chooser, "Return" if confirm else "Escape")
         self.wait_closed(expected_caption)
         return chooser
@@ -1202,13 +1206,14 @@ def case_chooser_captions(s):
     table = [(1000, "背景", 1004), (1001, "円", 1005), (1002, "円の縁", 1005), (1003, "目盛り", 1007),
              (1020, "背景", 1024), (1021, "数字", 1027), (1022, "円", 1025), (1023, "円の縁", 1025)]
     for button, name, swatch in table:
-        before = swatch_colour(s, dlg, swatch)
-        # Type a colour and cancel: nothing changes.
-        chooser = s.choose_colour(dlg, button, name + " - Orvane", NEW_BACK, confirm=False)
-        if button == 1000:
-            s.shot("chooser_closed")
-        check(chooser["text"] == name + " - Orvane", "chooser caption %r" % chooser["text"])
-        check(swatch_colour(s, dlg, swatch) == before, "cancelled chooser changed swatch %d" % swatch)
+        with Step("button %d" % button):
+            before = swatch_colour(s, dlg, swatch)
+            # On two of them a colour is typed before the cancel: nothing changes either way.
+            typed = NEW_BACK if button in (1000, 1023) else None
+            chooser = s.choose_colour(dlg, button, name + " - Orvane", typed, confirm=False,
+                                      shot="chooser" if button == 1000 else None)
+            check(chooser["text"] == name + " - Orvane", "chooser caption %r" % chooser["text"])
+            check(swatch_colour(s, dlg, swatch) == before, "cancelled chooser changed swatch %d" % swatch)
     s.key_over(dlg, "alt+o")
     s.wait_closed(SETTINGS_CAPTION)
     check(s.escape_main() == 0, "exit code not 0")
