@@ -355,6 +355,15 @@ class Session:
                 return w
         return None
 
+    def wait_shown(self, caption, timeout=10):
+        """Waits until a dialog is shown for the program and mapped on the X screen, so that
+        clicks on it reach it."""
+        dlg = self.wait(caption, lambda: self.dialog(caption), timeout)
+        self.wait(caption + " on the screen",
+                  lambda: self.xdo_list("search", "--onlyvisible", "--name", "^%s$" % caption), timeout)
+        self.settle(0.3)
+        return self.dialog(caption) or dlg
+
     def wait_closed(self, caption, timeout=10):
         """Waits until a dialog is gone for the program and from the X screen, so that the
         next click reaches what lay under it."""
@@ -625,16 +634,13 @@ class Session:
         """Opens the settings dialog from a real right click on the ruler's band."""
         self.right_click(*self.inside_main())
         self.choose_key("s")
-        dlg = self.wait("the settings dialog", lambda: self.dialog(SETTINGS_CAPTION))
-        self.settle(0.3)
-        return dlg
+        return self.wait_shown(SETTINGS_CAPTION)
 
     def choose_colour(self, dlg, button, expected_caption, rgb=None, confirm=True, shot=None):
         """Opens a colour button's chooser, types a colour into it (when rgb is given) and
         confirms or cancels; returns the chooser as it was while open."""
         self.click_control(self.children(dlg["hwnd"])[button])
-        chooser = self.wait("the colour chooser", lambda: self.dialog(expected_caption), timeout=10)
-        self.settle(0.3)
+        chooser = self.wait_shown(expected_caption)
         if rgb is not None:
             self.key_over(chooser, "alt+d")  # open the custom-colour half with its RGB edits
             self.settle(0.3)
@@ -1076,8 +1082,7 @@ def case_tray_menu(s):
     # The About box greys its own item.
     menu = s.tray_menu()
     s.choose_key("a")
-    about = s.wait("the About box", lambda: s.dialog("バージョン情報"))
-    s.settle(0.3)
+    about = s.wait_shown("バージョン情報")
     s.shot("about")
     menu = s.tray_menu()
     check_menu(menu, TRAY_MENU[:4] + ["~%d" % ID_ABOUT, ID_EXIT], "icon menu with the About box open")
@@ -1225,8 +1230,7 @@ def case_custom_colours(s):
     s.launch()
     dlg = s.open_settings()
     s.click_control(s.children(dlg["hwnd"])[1000])
-    chooser = s.wait("the colour chooser", lambda: s.dialog("背景 - Orvane"))
-    s.settle(0.3)
+    chooser = s.wait_shown("背景 - Orvane")
     s.key_over(chooser, "alt+d")
     s.settle(0.3)
     kids = s.children(chooser["hwnd"])
