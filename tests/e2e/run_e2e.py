@@ -199,6 +199,14 @@ class Session:
         self.exe = os.path.join(self.dir, "orvane.exe")
         shutil.copy(self.args.exe, self.exe)
         self.ini = os.path.join(self.dir, "orvane.ini")
+        try:
+            self.start_session()
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def start_session(self):
         new_display = self.start_xvfb()
         self.env = dict(os.environ, DISPLAY=self.display, ORVANE_BUILD_DIR=self.wine_root, ORVANE_USE_DISPLAY="1")
         self.env.pop("WINESERVER", None)
@@ -212,7 +220,6 @@ class Session:
             self.kill_wineserver()
             self.start_wine()
             check(not self.leftovers(), "windows or icons left over from an earlier case")
-        return self
 
     def start_wine(self):
         """The prefix's wineserver (kept for a while between cases) and a fresh probe."""
