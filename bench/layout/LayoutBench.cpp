@@ -10,36 +10,10 @@
 #include "geometry/Core.h"
 #include "geometry/Outline.h"
 #include "shell/App.h"
+#include "support/RulerSetUp.h"
+#include "support/TestWindow.h"
 
 namespace {
-
-const wchar_t kClass[] = L"OrvaneLayoutBench";
-
-LRESULT CALLBACK BenchWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (auto* ruler = reinterpret_cast<CViewBase*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
-            ruler->Paint(dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
-    }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-void PumpMessages()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
 
 double Now()
 {
@@ -174,23 +148,16 @@ void Phases(CMireloView& ruler, PhaseTimes& times)
     DeleteDC(memory);
 }
 
-void Run(const Scenario& scenario, HWND hwnd)
+void Run(const Scenario& scenario, TestWindow& window)
 {
+    const HWND hwnd = window.hwnd;
     CMireloView ruler;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&ruler));
+    window.Host(&ruler);
     ruler.backColor = RGB(255, 255, 255);
     ruler.circleColor = RGB(255, 255, 0);
     ruler.edgeColor = RGB(0, 0, 0);
     ruler.markColor = RGB(0, 0, 0);
-    ruler.count = static_cast<int>(scenario.handles.size());
-    ruler.xs.SetSize(ruler.count);
-    ruler.ys.SetSize(ruler.count);
-    ruler.handles.SetSize(ruler.count);
-    for (int i = 0; i < ruler.count; ++i) {
-        ruler.xs.data[i] = scenario.handles[i].x;
-        ruler.ys.data[i] = scenario.handles[i].y;
-        ruler.handles.data[i] = POINT{0, 0};
-    }
+    SetHandles(ruler, scenario.handles.data(), static_cast<int>(scenario.handles.size()));
     ruler.UpdateSteps();
     ruler.Initialize(hwnd);
     PumpMessages();
@@ -231,25 +198,16 @@ void Run(const Scenario& scenario, HWND hwnd)
     std::printf("  lengthening drag, %d layouts (%d failed): median %.3f ms per layout, %d reallocations\n",
                 growing.layouts, growing.failed, Median(growing.times) * 1e3, growing.reallocations);
     std::fflush(stdout);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    window.Host(nullptr);
 }
 
 }  // namespace
 
 int main()
 {
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = BenchWndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kClass;
-    RegisterClassExW(&wc);
-    HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, kClass, L"", WS_POPUP, 0, 0, 20, 20, nullptr,
-                                nullptr, wc.hInstance, nullptr);
-    if (!hwnd)
+    TestWindow window(nullptr);
+    if (!window.hwnd)
         return 1;
-    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
 
     // The default calibration: a reference scale of 100 pixels standing for 100 units.
     g_scale.unit = 100;
@@ -270,9 +228,6 @@ int main()
     scenarios.push_back(zigzag);
 
     for (const Scenario& scenario : scenarios)
-        Run(scenario, hwnd);
-
-    DestroyWindow(hwnd);
-    PumpMessages();
+        Run(scenario, window);
     return 0;
 }

@@ -1,4 +1,4 @@
-// The test ruler and its window.
+// The test ruler and its fixture.
 #include "TestRuler.h"
 
 #include "geometry/Numeric.h"
@@ -41,91 +41,15 @@ void CTestRuler::MakeMarks(int samples)
     numberCount = 1;
 }
 
-namespace {
-
-const wchar_t kClass[] = L"OrvaneViewTest";
-
-}  // namespace
-
-int g_lastCommand = 0;
-
-namespace {
-
-LRESULT CALLBACK TestWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (auto* ruler = reinterpret_cast<CViewBase*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
-            ruler->Paint(dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_COMMAND:
-        g_lastCommand = LOWORD(wParam);
-        return 0;
-    }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-void RegisterTestClass()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = TestWndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kClass;
-    RegisterClassExW(&wc);
-    registered = true;
-}
-
-}  // namespace
-
-TestWindow::TestWindow(CViewBase* ruler, bool topmost)
-{
-    RegisterTestClass();
-    hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | (topmost ? WS_EX_TOPMOST : 0), kClass, L"", WS_POPUP,
-                           0, 0, 20, 20, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(ruler));
-    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
-}
-
-TestWindow::~TestWindow()
-{
-    DestroyWindow(hwnd);
-    PumpMessages();
-}
-
 RulerFixture::RulerFixture(std::initializer_list<POINT> points, bool topmost)
     : window(&ruler, topmost)
 {
-    ruler.backColor = kBack;
-    ruler.circleColor = kCircle;
-    ruler.edgeColor = kEdge;
-    ruler.markColor = kMark;
-    SetHandles(points);
+    SetUpRuler(ruler, points);
 }
 
 void RulerFixture::SetHandles(std::initializer_list<POINT> points)
 {
-    ruler.count = static_cast<int>(points.size());
-    ruler.xs.SetSize(ruler.count);
-    ruler.ys.SetSize(ruler.count);
-    ruler.handles.SetSize(ruler.count);
-    int i = 0;
-    for (const POINT& p : points) {
-        ruler.xs.data[i] = p.x;
-        ruler.ys.data[i] = p.y;
-        ruler.handles.data[i] = POINT{0, 0};
-        ++i;
-    }
+    ::SetHandles(ruler, points);
 }
 
 POINT RulerFixture::ScreenOf(int handle) const
@@ -157,13 +81,4 @@ RECT RulerFixture::WindowRect() const
     RECT r;
     GetWindowRect(window.hwnd, &r);
     return r;
-}
-
-void PumpMessages()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }

@@ -1,11 +1,13 @@
-// A small ruler with one graduation at each end and one label, on a frameless popup of a test
-// class, for exercising the shared ruler operations on real windows.
+// A small ruler with one graduation at each end and one label, on a shared test window, for
+// exercising the shared ruler operations on real windows.
 #pragma once
 #include <windows.h>
 
 #include <initializer_list>
 #include <vector>
 
+#include "support/RulerSetUp.h"
+#include "support/TestWindow.h"
 #include "view/ViewBase.h"
 
 class CTestRuler : public CViewBase {
@@ -19,21 +21,6 @@ public:
     int overflowOn = 0;
     std::vector<int> factors;   // factor of every ReserveMarks call, in order
 };
-
-// A shown, frameless popup whose paint blits the ruler's image; destroyed with the object.
-struct TestWindow {
-    explicit TestWindow(CViewBase* ruler, bool topmost = false);
-    ~TestWindow();
-    TestWindow(const TestWindow&) = delete;
-    TestWindow& operator=(const TestWindow&) = delete;
-    HWND hwnd;
-};
-
-// Colours that tell band, handles and graduations apart on a screenshot and in pixel reads.
-constexpr COLORREF kBack = RGB(255, 255, 204);
-constexpr COLORREF kCircle = RGB(0, 160, 255);
-constexpr COLORREF kEdge = RGB(0, 0, 128);
-constexpr COLORREF kMark = RGB(200, 0, 0);
 
 // A test ruler with the given handles (screen positions, as the settings file leaves them) and
 // its window; call ruler.Initialize(window.hwnd) for the first layout.
@@ -49,9 +36,3 @@ struct RulerFixture {
     CTestRuler ruler;
     TestWindow window;
 };
-
-// Low word of the last WM_COMMAND that a test window received; 0 for none.
-extern int g_lastCommand;
-
-// Runs pending messages of this thread.
-void PumpMessages();
