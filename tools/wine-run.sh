@@ -123,14 +123,17 @@ write_font_registry() {
         printf 'Windows Registry Editor Version 5.00\r\n\r\n'
         printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
         local face
-        for face in "MS UI Gothic" "MS Gothic" "ＭＳ ゴシック" "MS Mincho" "ＭＳ 明朝"; do
+        for face in "MS Gothic" "ＭＳ ゴシック" "MS Mincho" "ＭＳ 明朝"; do
             printf '"%s"="%s"\r\n' "$face" "$gothic"
         done
-        for face in "MS PGothic" "ＭＳ Ｐゴシック" "MS PMincho" "ＭＳ Ｐ明朝" "Meiryo" "メイリオ" "Meiryo UI"; do
+        # MS UI Gothic is proportional, like IPA P Gothic; the fixed-width face cuts dialog texts.
+        for face in "MS UI Gothic" "MS PGothic" "ＭＳ Ｐゴシック" "MS PMincho" "ＭＳ Ｐ明朝" "Meiryo" "メイリオ" "Meiryo UI"; do
             printf '"%s"="%s"\r\n' "$face" "$pgothic"
         done
         # Without a window manager Wine draws captions and frames itself, as Windows would.
-        printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Decorated"="N"\r\n'
+        # Unmanaged windows: with no window manager Wine would wait two seconds for one at
+        # every hide or destroy of a managed window.
+        printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Decorated"="N"\r\n"Managed"="N"\r\n'
         printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
         printf '"MS Shell Dlg"="MS UI Gothic"\r\n"MS Shell Dlg 2"="MS UI Gothic"\r\n'
         # Faces that stay Latin (Wine's own Tahoma and friends) fall back to IPA Gothic for
