@@ -2,6 +2,7 @@
 #include "geometry/Core.h"
 #include "geometry/Numeric.h"
 #include "geometry/Outline.h"
+#include "SampledCurve.h"
 
 #include <doctest.h>
 
@@ -11,24 +12,6 @@
 #include <vector>
 
 namespace {
-
-struct Curve {
-    std::vector<double> xs;
-    std::vector<double> ys;
-    int S = 0;
-};
-
-Curve SampleHandles(std::vector<int> xs, std::vector<int> ys)
-{
-    const int n = static_cast<int>(xs.size());
-    Curve c;
-    c.S = SampleCount(n, xs.data(), ys.data());
-    c.xs.resize(static_cast<size_t>(c.S) + 1);
-    c.ys.resize(static_cast<size_t>(c.S) + 1);
-    CCore core;
-    core.Compute(n, c.S, c.xs.data(), c.ys.data(), xs.data(), ys.data());
-    return c;
-}
 
 // Samples 1 pixel apart along y = 0, x = 0..S.
 Curve Straight(int S)

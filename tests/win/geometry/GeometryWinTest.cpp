@@ -5,29 +5,12 @@
 #include "geometry/Core.h"
 #include "geometry/MyArray.h"
 #include "geometry/Outline.h"
+#include "SampledCurve.h"
 
 #include <new>
 #include <vector>
 
 namespace {
-
-struct Curve {
-    std::vector<double> xs;
-    std::vector<double> ys;
-    int S = 0;
-};
-
-Curve SampleHandles(std::vector<int> xs, std::vector<int> ys)
-{
-    const int n = static_cast<int>(xs.size());
-    Curve c;
-    c.S = SampleCount(n, xs.data(), ys.data());
-    c.xs.resize(static_cast<size_t>(c.S) + 1);
-    c.ys.resize(static_cast<size_t>(c.S) + 1);
-    CCore core;
-    core.Compute(n, c.S, c.xs.data(), c.ys.data(), xs.data(), ys.data());
-    return c;
-}
 
 // A region handle that is deleted with the test.
 class CRegion {
