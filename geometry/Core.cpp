@@ -85,7 +85,7 @@ inline double EvaluatePiece(const Piece& piece, double h, double u)
     return u * (piece.b + c * u) + piece.start;
 }
 
-} // namespace
+}  // namespace
 
 CCore::~CCore() = default;
 

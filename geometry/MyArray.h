@@ -6,14 +6,16 @@
 
 // Three states: empty (data null, size -1), zero-length (data set, size 0) and allocated.
 // size counts the elements allocated; owners keep their own count of valid elements.
-template <class T>
-class CMyArray {
+template <class T> class CMyArray {
 public:
     T* data;
     int size;
 
-    CMyArray() : data(nullptr), size(-1) {}
-    virtual ~CMyArray() { SetSize(-1); }
+    CMyArray() : data(nullptr), size(-1) { }
+    virtual ~CMyArray()
+    {
+        SetSize(-1);
+    }
     CMyArray(const CMyArray&) = delete;
     CMyArray& operator=(const CMyArray&) = delete;
 
@@ -60,8 +62,8 @@ private:
     static T* Allocate(int n)
     {
         const unsigned long long bytes = static_cast<unsigned long long>(n) * sizeof(T);
-        const std::size_t request = bytes > 0xFFFFFFFFull ? static_cast<std::size_t>(-1)
-                                                         : static_cast<std::size_t>(bytes);
+        const std::size_t request =
+            bytes > 0xFFFFFFFFull ? static_cast<std::size_t>(-1) : static_cast<std::size_t>(bytes);
         return static_cast<T*>(::operator new[](request));
     }
 };

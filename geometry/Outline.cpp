@@ -95,11 +95,17 @@ inline bool SamePoint(const POINT& a, const POINT& b)
 // through the closing vertex; any other vertex that brings it there raises the overflow.
 class CVertexWriter {
 public:
-    CVertexWriter(POINT* vertices, int capacity) : data(vertices), limit(capacity - 1) {}
+    CVertexWriter(POINT* vertices, int capacity) : data(vertices), limit(capacity - 1) { }
 
-    int Count() const { return count; }
+    int Count() const
+    {
+        return count;
+    }
 
-    void Put(const POINT& p) { data[count++] = p; }
+    void Put(const POINT& p)
+    {
+        data[count++] = p;
+    }
 
     void PutChecked(const POINT& p)
     {
@@ -126,7 +132,7 @@ private:
     int count = 0;
 };
 
-} // namespace
+}  // namespace
 
 double NormalPoint(POINT* result, bool reversed, int a, double x0, double y0, double x1, double y1)
 {
@@ -138,7 +144,8 @@ double NormalPoint(POINT* result, bool reversed, int a, double x0, double y0, do
     return angle;
 }
 
-void CapPoint(int a, POINT* result, bool reversed, int b, double x0, double y0, double x1, double y1)
+void CapPoint(int a, POINT* result, bool reversed, int b, double x0, double y0, double x1,
+              double y1)
 {
     const double angle = Direction(x0, y0, x1, y1) + kHalfPi;
     const int n = reversed ? -a : a;

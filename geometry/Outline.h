@@ -11,7 +11,8 @@ constexpr int kOverflowSignal = 1;
 double NormalPoint(POINT* result, bool reversed, int a, double x0, double y0, double x1, double y1);
 
 // (x0,y0) + n N - b T, n = a (or -a when reversed): off the normal and back along the tangent.
-void CapPoint(int a, POINT* result, bool reversed, int b, double x0, double y0, double x1, double y1);
+void CapPoint(int a, POINT* result, bool reversed, int b, double x0, double y0, double x1,
+              double y1);
 
 // Builds the outline polygon of samples xs/ys[0..S] into vertices (sized here from S and
 // factor) and returns the vertex count; throws kOverflowSignal when the buffer fills.
@@ -22,5 +23,6 @@ int OutlinePolygon(CMyArray<POINT>& vertices, const double* xs, const double* ys
 #include <windows.h>
 // Makes the band region with CreatePolygonRgn and stores it in *region; on overflow the
 // signal propagates and *region keeps its value.
-void BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S, int factor);
+void BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S,
+                  int factor);
 #endif

@@ -3,7 +3,8 @@
 
 // The vertex buffer is local to the call and released on the way out, also when the
 // overflow signal leaves through here; *region is written only once the region exists.
-void BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S, int factor)
+void BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S,
+                  int factor)
 {
     CMyArray<POINT> vertices;
     const int count = OutlinePolygon(vertices, xs, ys, S, reversed, factor);

@@ -16,7 +16,7 @@ CMireloView::CMireloView()
 {
 }
 
-CMireloView::~CMireloView() {}
+CMireloView::~CMireloView() { }
 
 // scaleFactor is hundredths of a unit per pixel of curve. Each decade of it scales the three
 // steps by ten, so that minor graduations stay 2.86 to 7.14 pixels apart.

@@ -23,7 +23,8 @@ int Saturate(long long v)
 void Straighten(int& a, int& b, int& c, int& d, double L)
 {
     const long long from = a;
-    const long long start = from + Round((static_cast<double>(static_cast<long long>(b) - from) - L) * 0.5);
+    const long long start =
+        from + Round((static_cast<double>(static_cast<long long>(b) - from) - L) * 0.5);
     a = Saturate(start);
     b = Saturate(static_cast<long long>(a) + Round(L));
     const long long across = c;
@@ -33,9 +34,9 @@ void Straighten(int& a, int& b, int& c, int& d, double L)
 
 }  // namespace
 
-CScale::CScale() : length(100.0), unit(100) {}
+CScale::CScale() : length(100.0), unit(100) { }
 
-CScale::~CScale() {}
+CScale::~CScale() { }
 
 void CScale::DrawNumbers(HDC dc)
 {
@@ -66,7 +67,8 @@ void CScale::MakeMarks(int samples)
 
     // The label stands over the sample just past the middle, 17 pixels into the band.
     const int m = n / 2;
-    const double angle = NormalPoint(&numberPoints.data[0], reversed, 17, x[m + 1], y[m + 1], x[m], y[m]);
+    const double angle =
+        NormalPoint(&numberPoints.data[0], reversed, 17, x[m + 1], y[m + 1], x[m], y[m]);
     numberAngles.data[0] = Round(angle * 180.0 / kPi + 450.0);
     numberCount = 1;
 

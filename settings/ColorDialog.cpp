@@ -59,8 +59,7 @@ void SetChooserCaption(HWND hwnd)
 {
     wchar_t fallback[kCaptionLength] = L"";
     LoadStringW(g_hInst, IDS_COLOR, fallback, kCaptionLength);
-    const wchar_t* name =
-        (g_colorDialog && g_colorDialog->title) ? g_colorDialog->title : fallback;
+    const wchar_t* name = (g_colorDialog && g_colorDialog->title) ? g_colorDialog->title : fallback;
     // "name - title"; a name or title too long for the caption is cut off at its end.
     wchar_t caption[kCaptionLength] = L"";
     AppendText(caption, kCaptionLength, name);

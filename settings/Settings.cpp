@@ -52,16 +52,21 @@ bool WriteInt(const wchar_t* section, const wchar_t* key, int value, const wchar
     return WritePrivateProfileStringW(section, key, text, path) != FALSE;
 }
 
-bool WriteUnsigned(const wchar_t* section, const wchar_t* key, COLORREF value,
-                   const wchar_t* path)
+bool WriteUnsigned(const wchar_t* section, const wchar_t* key, COLORREF value, const wchar_t* path)
 {
     wchar_t text[16];
     wsprintfW(text, L"%u", static_cast<unsigned>(value));
     return WritePrivateProfileStringW(section, key, text, path) != FALSE;
 }
 
-void XKey(wchar_t* key, int i) { wsprintfW(key, L"X%03x", i); }
-void YKey(wchar_t* key, int i) { wsprintfW(key, L"Y%03x", i); }
+void XKey(wchar_t* key, int i)
+{
+    wsprintfW(key, L"X%03x", i);
+}
+void YKey(wchar_t* key, int i)
+{
+    wsprintfW(key, L"Y%03x", i);
+}
 
 // The first index from 2 upwards whose x or y key is missing, at most 255.
 int CountHandles(const wchar_t* section, const wchar_t* path)
@@ -289,14 +294,13 @@ bool SaveSettings(HWND hwnd, const wchar_t* path)
     if (ok && existed) {
         // ReplaceFileW keeps the file's attributes and security; where the file system
         // refuses it, a plain move over the old file still replaces it in one step.
-        ok = ReplaceFileW(path, temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                          nullptr) != FALSE;
+        ok = ReplaceFileW(path, temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) !=
+            FALSE;
         if (!ok)
             ok = MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
-                 FALSE;
+                FALSE;
     } else if (ok) {
-        ok = MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
-             FALSE;
+        ok = MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
     }
     if (!ok)
         DiscardFile(temp);

@@ -46,7 +46,7 @@ const ColorButton kColorButtons[] = {
 struct SwatchSetup {
     int controlId;
     COLORREF COption::*fill;
-    COLORREF COption::*edge;   // null for a plain square
+    COLORREF COption::*edge;  // null for a plain square
 };
 
 const SwatchSetup kSwatches[] = {
@@ -92,8 +92,9 @@ void CreateSwatchImages(COption& option, HWND hwnd)
 
 void OnInitDialog(COption& option, HWND hwnd)
 {
-    option.smallIcon = static_cast<HICON>(LoadImageW(g_hInst, MAKEINTRESOURCEW(IDI_ORVANE_SMALL),
-        IMAGE_ICON, kSmallIconSize, kSmallIconSize, LR_DEFAULTCOLOR));
+    option.smallIcon =
+        static_cast<HICON>(LoadImageW(g_hInst, MAKEINTRESOURCEW(IDI_ORVANE_SMALL), IMAGE_ICON,
+                                      kSmallIconSize, kSmallIconSize, LR_DEFAULTCOLOR));
     SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(option.smallIcon));
     CheckDlgButton(hwnd, IDC_TOPMOST, option.topmost ? BST_CHECKED : BST_UNCHECKED);
     CreateSwatchImages(option, hwnd);
@@ -228,8 +229,8 @@ void CMyPicture::Draw(HWND dialog, bool enabled)
 
     // A static control may keep a copy of a bitmap instead of the bitmap itself; that copy
     // comes back here when it is replaced and is ours to delete.
-    HBITMAP previous = reinterpret_cast<HBITMAP>(SendDlgItemMessageW(dialog, controlId,
-        STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image)));
+    HBITMAP previous = reinterpret_cast<HBITMAP>(SendDlgItemMessageW(
+        dialog, controlId, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image)));
     if (previous && previous != image)
         DeleteObject(previous);
 }
@@ -279,10 +280,9 @@ void CMireloView::RunSettingsDialog(HWND hwnd)
     // What the user sees now, not the stored flag: a hidden program shows no scale.
     option->showScale = g_hScaleWnd && IsWindowVisible(g_hScaleWnd);
 
-    const HINSTANCE instance =
-        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
-    const INT_PTR result = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_SETTINGS), hwnd,
-                                           SettingsDlgProc, 0);
+    const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
+    const INT_PTR result =
+        DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_SETTINGS), hwnd, SettingsDlgProc, 0);
     if (result == IDOK) {
         SetWindowPos(hwnd, option->topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE);

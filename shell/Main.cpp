@@ -6,12 +6,14 @@
 #include "resources/resource.h"
 #include "shell/App.h"
 
-int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int nCmdShow) {
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int nCmdShow)
+{
     LoadStringW(hInstance, IDS_TITLE, g_title, static_cast<int>(std::size(g_title)));
     LoadStringW(hInstance, IDS_WINDOW_CLASS, g_windowClass,
                 static_cast<int>(std::size(g_windowClass)));
     RegisterMainClass(hInstance);
-    if (!CreateMainWindow(hInstance, nCmdShow)) return 0;
+    if (!CreateMainWindow(hInstance, nCmdShow))
+        return 0;
 
     // Accelerators are tried for every message, whichever window it is for.
     HACCEL accelerators = LoadAcceleratorsW(hInstance, MAKEINTRESOURCEW(IDR_ACCELERATORS));

@@ -10,25 +10,29 @@
 namespace {
 
 // The pointer now, in screen coordinates; messages' own coordinates are never used.
-POINT CursorOnScreen() {
+POINT CursorOnScreen()
+{
     POINT point;
     GetCursorPos(&point);
     return point;
 }
 
-POINT CursorInClient(HWND hwnd) {
+POINT CursorInClient(HWND hwnd)
+{
     POINT point = CursorOnScreen();
     ScreenToClient(hwnd, &point);
     return point;
 }
 
-void HideAll(HWND hwnd) {
+void HideAll(HWND hwnd)
+{
     ShowWindow(g_hScaleWnd, SW_HIDE);
     ShowWindow(hwnd, SW_HIDE);
     g_ruler.ModifyIcon(hwnd, 1);
 }
 
-void ShowScale(HWND hwnd) {
+void ShowScale(HWND hwnd)
+{
     g_ruler.showScale = true;
     if (IsWindowVisible(hwnd)) {
         ShowWindow(g_hScaleWnd, SW_SHOWNORMAL);
@@ -36,18 +40,21 @@ void ShowScale(HWND hwnd) {
     }
 }
 
-void HideScale() {
+void HideScale()
+{
     g_ruler.showScale = false;
     ShowWindow(g_hScaleWnd, SW_HIDE);
 }
 
-void RunAbout(HWND hwnd) {
+void RunAbout(HWND hwnd)
+{
     g_aboutOpen = true;
     DialogBoxParamW(g_hInst, MAKEINTRESOURCEW(IDD_ABOUT), hwnd, AboutDlgProc, 0);
     g_aboutOpen = false;
 }
 
-void Refresh(HWND hwnd) {
+void Refresh(HWND hwnd)
+{
     g_ruler.UpdateSteps();
     g_ruler.Rebuild(hwnd);
     UpdateWindow(hwnd);
@@ -57,44 +64,85 @@ void Refresh(HWND hwnd) {
 // Logging off or shutting down does not destroy the main window, so the settings that are
 // otherwise written on destruction are written here. Writing them again on a later
 // destruction stores the same values.
-void SaveAtSessionEnd(HWND hwnd) {
-    if (IsWindow(g_hScaleWnd)) g_scale.Normalize(g_hScaleWnd);
+void SaveAtSessionEnd(HWND hwnd)
+{
+    if (IsWindow(g_hScaleWnd))
+        g_scale.Normalize(g_hScaleWnd);
     g_ruler.Normalize(hwnd);
     g_ruler.ReadWriteSettings(hwnd, false);
 }
 
 // The main window's commands; false for a number it does not act on.
-bool RunCommand(HWND hwnd, WORD id) {
+bool RunCommand(HWND hwnd, WORD id)
+{
     switch (id) {
-    case ID_ABOUT: RunAbout(hwnd); return true;
-    case ID_EXIT: DestroyWindow(hwnd); return true;
-    case ID_SETTINGS: g_ruler.RunSettingsDialog(hwnd); return true;
-    case ID_ADD_HANDLE: g_ruler.AddHandle(hwnd); return true;
-    case ID_DELETE_HANDLE: g_ruler.DeleteHandle(hwnd); return true;
-    case ID_FLIP: g_ruler.Flip(hwnd); return true;
-    case ID_REVERSE_MARKS: g_ruler.ReverseMarks(hwnd); return true;
-    case ID_HIDE: HideAll(hwnd); return true;
-    case ID_SHOW: g_ruler.ShowAll(hwnd); return true;
-    case ID_HIDE_SCALE: HideScale(); return true;
-    case ID_SHOW_SCALE: ShowScale(hwnd); return true;
-    case ID_REFRESH: Refresh(hwnd); return true;
-    default: return false;   // ID_HORIZONTAL and ID_VERTICAL belong to the scale window
+    case ID_ABOUT:
+        RunAbout(hwnd);
+        return true;
+    case ID_EXIT:
+        DestroyWindow(hwnd);
+        return true;
+    case ID_SETTINGS:
+        g_ruler.RunSettingsDialog(hwnd);
+        return true;
+    case ID_ADD_HANDLE:
+        g_ruler.AddHandle(hwnd);
+        return true;
+    case ID_DELETE_HANDLE:
+        g_ruler.DeleteHandle(hwnd);
+        return true;
+    case ID_FLIP:
+        g_ruler.Flip(hwnd);
+        return true;
+    case ID_REVERSE_MARKS:
+        g_ruler.ReverseMarks(hwnd);
+        return true;
+    case ID_HIDE:
+        HideAll(hwnd);
+        return true;
+    case ID_SHOW:
+        g_ruler.ShowAll(hwnd);
+        return true;
+    case ID_HIDE_SCALE:
+        HideScale();
+        return true;
+    case ID_SHOW_SCALE:
+        ShowScale(hwnd);
+        return true;
+    case ID_REFRESH:
+        Refresh(hwnd);
+        return true;
+    default:
+        return false;  // ID_HORIZONTAL and ID_VERTICAL belong to the scale window
     }
 }
 
 // Arrow keys nudge, Esc ends the program; false for any other key.
-bool RunKey(HWND hwnd, WPARAM key) {
+bool RunKey(HWND hwnd, WPARAM key)
+{
     switch (key) {
-    case VK_ESCAPE: DestroyWindow(hwnd); return true;
-    case VK_LEFT: g_ruler.Nudge(hwnd, -1, 0); return true;
-    case VK_UP: g_ruler.Nudge(hwnd, 0, -1); return true;
-    case VK_RIGHT: g_ruler.Nudge(hwnd, 1, 0); return true;
-    case VK_DOWN: g_ruler.Nudge(hwnd, 0, 1); return true;
-    default: return false;
+    case VK_ESCAPE:
+        DestroyWindow(hwnd);
+        return true;
+    case VK_LEFT:
+        g_ruler.Nudge(hwnd, -1, 0);
+        return true;
+    case VK_UP:
+        g_ruler.Nudge(hwnd, 0, -1);
+        return true;
+    case VK_RIGHT:
+        g_ruler.Nudge(hwnd, 1, 0);
+        return true;
+    case VK_DOWN:
+        g_ruler.Nudge(hwnd, 0, 1);
+        return true;
+    default:
+        return false;
     }
 }
 
-void PaintWindow(HWND hwnd) {
+void PaintWindow(HWND hwnd)
+{
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     g_ruler.Paint(dc);
@@ -103,7 +151,8 @@ void PaintWindow(HWND hwnd) {
 
 }  // namespace
 
-StartShow StartShowFor(int nCmdShow) {
+StartShow StartShowFor(int nCmdShow)
+{
     switch (nCmdShow) {
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
@@ -117,10 +166,11 @@ StartShow StartShowFor(int nCmdShow) {
     }
 }
 
-void RegisterMainClass(HINSTANCE hInstance) {
+void RegisterMainClass(HINSTANCE hInstance)
+{
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
-    wc.style = 0;   // no double-click messages
+    wc.style = 0;  // no double-click messages
     wc.lpfnWndProc = MainWndProc;
     wc.hInstance = hInstance;
     wc.hIcon = LoadIconW(hInstance, MAKEINTRESOURCEW(IDI_ORVANE));
@@ -130,13 +180,14 @@ void RegisterMainClass(HINSTANCE hInstance) {
     RegisterClassExW(&wc);
 }
 
-bool CreateMainWindow(HINSTANCE hInstance, int nCmdShow) {
+bool CreateMainWindow(HINSTANCE hInstance, int nCmdShow)
+{
     g_hInst = hInstance;
     // The creation handler gives the window its real place, size and shape.
-    HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, g_windowClass, g_title, WS_POPUP,
-                                CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, nullptr,
-                                hInstance, nullptr);
-    if (hwnd == nullptr) return false;
+    HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, g_windowClass, g_title, WS_POPUP, CW_USEDEFAULT,
+                                0, CW_USEDEFAULT, 0, nullptr, nullptr, hInstance, nullptr);
+    if (hwnd == nullptr)
+        return false;
     const StartShow start = StartShowFor(nCmdShow);
     if (start.hidden) {
         PostMessageW(hwnd, WM_COMMAND, ID_HIDE, 0);
@@ -147,7 +198,8 @@ bool CreateMainWindow(HINSTANCE hInstance, int nCmdShow) {
     return true;
 }
 
-void CMireloView::OnCreate(HWND hwnd) {
+void CMireloView::OnCreate(HWND hwnd)
+{
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
     ReadWriteSettings(hwnd, true);
@@ -167,9 +219,11 @@ void CMireloView::OnCreate(HWND hwnd) {
     Initialize(hwnd);
 }
 
-void CMireloView::OnDestroy(HWND hwnd) {
+void CMireloView::OnDestroy(HWND hwnd)
+{
     // The scale window normalises the scale while it is destroyed.
-    if (IsWindow(g_hScaleWnd)) DestroyWindow(g_hScaleWnd);
+    if (IsWindow(g_hScaleWnd))
+        DestroyWindow(g_hScaleWnd);
     g_hScaleWnd = nullptr;
     Normalize(hwnd);
     DeleteIcon(hwnd);
@@ -177,9 +231,11 @@ void CMireloView::OnDestroy(HWND hwnd) {
     ReadWriteSettings(hwnd, false);
 }
 
-void CMireloView::OnInitMenuPopup(HMENU hmenu, HWND hwnd) {
+void CMireloView::OnInitMenuPopup(HMENU hmenu, HWND hwnd)
+{
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-    if (g_option != nullptr) EnableMenuItem(hmenu, ID_SETTINGS, MF_BYCOMMAND | MF_GRAYED);
+    if (g_option != nullptr)
+        EnableMenuItem(hmenu, ID_SETTINGS, MF_BYCOMMAND | MF_GRAYED);
     // Handles are added only at an end; deleting needs a handle and leaves at least two.
     if (menuIndex != 0 && menuIndex != count - 1)
         EnableMenuItem(hmenu, ID_ADD_HANDLE, MF_BYCOMMAND | MF_GRAYED);
@@ -192,10 +248,12 @@ void CMireloView::OnInitMenuPopup(HMENU hmenu, HWND hwnd) {
         EnableMenuItem(hmenu, ID_FLIP, MF_BYCOMMAND | MF_GRAYED);
         RemoveMenu(hmenu, ID_HIDE, MF_BYCOMMAND);
     }
-    if (g_aboutOpen) EnableMenuItem(hmenu, ID_ABOUT, MF_BYCOMMAND | MF_GRAYED);
+    if (g_aboutOpen)
+        EnableMenuItem(hmenu, ID_ABOUT, MF_BYCOMMAND | MF_GRAYED);
 }
 
-void CMireloView::ShowAll(HWND hwnd) {
+void CMireloView::ShowAll(HWND hwnd)
+{
     if (showScale) {
         ShowWindow(g_hScaleWnd, SW_SHOWNORMAL);
         InvalidateRect(g_hScaleWnd, nullptr, FALSE);
@@ -205,9 +263,11 @@ void CMireloView::ShowAll(HWND hwnd) {
     ModifyIcon(hwnd, 0);
 }
 
-LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     // The shell's taskbar was re-created: the icon must be added again.
-    if (g_taskbarCreatedMsg != 0 && message == g_taskbarCreatedMsg) g_ruler.AddIcon(hwnd);
+    if (g_taskbarCreatedMsg != 0 && message == g_taskbarCreatedMsg)
+        g_ruler.AddIcon(hwnd);
 
     switch (message) {
     case WM_CREATE:
@@ -220,28 +280,32 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_QUERYENDSESSION:
         return TRUE;
     case WM_ENDSESSION:
-        if (wParam) SaveAtSessionEnd(hwnd);
+        if (wParam)
+            SaveAtSessionEnd(hwnd);
         return 0;
     case WM_PAINT:
         PaintWindow(hwnd);
         return 0;
     case WM_ERASEBKGND:
-        return 1;   // the layout image covers the whole window
+        return 1;  // the layout image covers the whole window
     case WM_SETCURSOR:
         if (!g_aboutOpen && g_option == nullptr && g_ruler.UpdateCursor(CursorInClient(hwnd)))
             return 0;
         break;
     case WM_KEYDOWN:
-        if (RunKey(hwnd, wParam)) return 0;
+        if (RunKey(hwnd, wParam))
+            return 0;
         break;
     case WM_COMMAND:
-        if (RunCommand(hwnd, LOWORD(wParam))) return 0;
+        if (RunCommand(hwnd, LOWORD(wParam)))
+            return 0;
         break;
     case WM_INITMENUPOPUP:
         g_ruler.OnInitMenuPopup(reinterpret_cast<HMENU>(wParam), hwnd);
         return 0;
     case WM_MOUSEMOVE:
-        if (wParam & MK_LBUTTON) g_ruler.DragTo(CursorInClient(hwnd), hwnd);
+        if (wParam & MK_LBUTTON)
+            g_ruler.DragTo(CursorInClient(hwnd), hwnd);
         return 0;
     case WM_LBUTTONDOWN:
         g_ruler.BeginDrag(CursorInClient(hwnd), hwnd);
@@ -264,7 +328,8 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-INT_PTR CALLBACK AboutDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK AboutDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
+{
     switch (message) {
     case WM_INITDIALOG:
         return TRUE;

@@ -16,16 +16,17 @@ static_assert(kNotifyRecordSize == 952, "32-bit notification record must be 952 
 constexpr int kTipLength = 128;
 
 CTrayNotify::CTrayNotify()
-    : currentState(-1),
-      states{
-          {0, TRAY_ICON_ID, IDI_TRAY_SHOWN, IDS_TIP_SHOWN},
-          {1, TRAY_ICON_ID, IDI_TRAY_HIDDEN, IDS_TIP_HIDDEN},
-          {2, TRAY_ICON_ID, IDI_TRAY_MINIMIZED, IDS_TIP_MINIMIZED},
-          {3, TRAY_ICON_ID, IDI_TRAY_MAXIMIZED, IDS_TIP_MAXIMIZED},
-      } {}
+    : currentState(-1), states{
+                            {0, TRAY_ICON_ID, IDI_TRAY_SHOWN, IDS_TIP_SHOWN},
+                            {1, TRAY_ICON_ID, IDI_TRAY_HIDDEN, IDS_TIP_HIDDEN},
+                            {2, TRAY_ICON_ID, IDI_TRAY_MINIMIZED, IDS_TIP_MINIMIZED},
+                            {3, TRAY_ICON_ID, IDI_TRAY_MAXIMIZED, IDS_TIP_MAXIMIZED},
+                        }
+{
+}
 
-void FillNotifyRecord(NOTIFYICONDATAW* record, HWND hwnd, HICON hIcon, UINT uID,
-                      const wchar_t* tip) {
+void FillNotifyRecord(NOTIFYICONDATAW* record, HWND hwnd, HICON hIcon, UINT uID, const wchar_t* tip)
+{
     ZeroMemory(record, sizeof(*record));
     record->cbSize = kNotifyRecordSize;
     record->hWnd = hwnd;
@@ -35,46 +36,55 @@ void FillNotifyRecord(NOTIFYICONDATAW* record, HWND hwnd, HICON hIcon, UINT uID,
     record->hIcon = hIcon;
     if (tip != nullptr) {
         int i = 0;
-        for (; i < kTipLength - 1 && tip[i] != L'\0'; ++i) record->szTip[i] = tip[i];
+        for (; i < kTipLength - 1 && tip[i] != L'\0'; ++i)
+            record->szTip[i] = tip[i];
         record->szTip[i] = L'\0';
     }
 }
 
-BOOL NotifyIcon(HWND hwnd, HICON hIcon, DWORD message, UINT uID, const wchar_t* tip) {
+BOOL NotifyIcon(HWND hwnd, HICON hIcon, DWORD message, UINT uID, const wchar_t* tip)
+{
     NOTIFYICONDATAW record;
     FillNotifyRecord(&record, hwnd, hIcon, uID, tip);
     const BOOL result = Shell_NotifyIconW(message, &record);
     // The shell keeps its own copy of the picture.
-    if (hIcon != nullptr) DestroyIcon(hIcon);
+    if (hIcon != nullptr)
+        DestroyIcon(hIcon);
     return result;
 }
 
-BOOL CTrayNotify::ModifyIcon(HWND hwnd, int index) {
+BOOL CTrayNotify::ModifyIcon(HWND hwnd, int index)
+{
     const TrayState& s = states[index];
     wchar_t tip[kTipLength];
     tip[0] = L'\0';
-    if (LoadStringW(g_hInst, static_cast<UINT>(s.tipId), tip, kTipLength) <= 0) tip[0] = L'\0';
+    if (LoadStringW(g_hInst, static_cast<UINT>(s.tipId), tip, kTipLength) <= 0)
+        tip[0] = L'\0';
     HICON icon = static_cast<HICON>(
         LoadImageW(g_hInst, MAKEINTRESOURCEW(s.iconId), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
     return NotifyIcon(hwnd, icon, NIM_MODIFY, s.uID, tip);
 }
 
-void CTrayNotify::AddIcon(HWND hwnd) {
+void CTrayNotify::AddIcon(HWND hwnd)
+{
     NotifyIcon(hwnd, nullptr, NIM_ADD, states[0].uID, nullptr);
     ModifyIcon(hwnd, 0);
     currentState = 0;
 }
 
-void CTrayNotify::DeleteIcon(HWND hwnd) {
+void CTrayNotify::DeleteIcon(HWND hwnd)
+{
     NotifyIcon(hwnd, nullptr, NIM_DELETE, TRAY_ICON_ID, nullptr);
     currentState = -1;
 }
 
-void CMireloView::ShowTrayMenu(HWND hwnd, POINT point) {
+void CMireloView::ShowTrayMenu(HWND hwnd, POINT point)
+{
     menuIndex = -1;
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
     HMENU menu = LoadMenuW(instance, MAKEINTRESOURCEW(IDR_CONTEXT_MENU));
-    if (menu == nullptr) return;
+    if (menu == nullptr)
+        return;
     HMENU submenu = GetSubMenu(menu, MENU_TRAY);
     if (submenu == nullptr) {
         DestroyMenu(menu);
@@ -86,7 +96,8 @@ void CMireloView::ShowTrayMenu(HWND hwnd, POINT point) {
     DestroyMenu(menu);
 }
 
-LRESULT OnTrayNotify(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+LRESULT OnTrayNotify(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
     switch (lParam) {
     case WM_LBUTTONDOWN:
     case WM_MBUTTONDOWN:

@@ -13,13 +13,13 @@ struct TrayState {
 class CTrayNotify {
 public:
     CTrayNotify();
-    virtual ~CTrayNotify() {}
+    virtual ~CTrayNotify() { }
 
     void AddIcon(HWND hwnd);
     BOOL ModifyIcon(HWND hwnd, int index);
     void DeleteIcon(HWND hwnd);
 
-    int currentState;        // -1 while no icon has been added, 0 once it has
+    int currentState;  // -1 while no icon has been added, 0 once it has
     TrayState states[4];
 };
 

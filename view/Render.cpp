@@ -42,9 +42,8 @@ void CViewBase::Initialize(HWND window)
     MoveWindow(window, 0, 0, 20, 20, FALSE);
     ClampToWorkArea(window);
 
-    handCursor = static_cast<HCURSOR>(LoadImageW(WindowModule(window),
-                                                 MAKEINTRESOURCEW(IDC_HANDLE_CURSOR), IMAGE_CURSOR,
-                                                 0, 0, LR_SHARED));
+    handCursor = static_cast<HCURSOR>(LoadImageW(
+        WindowModule(window), MAKEINTRESOURCEW(IDC_HANDLE_CURSOR), IMAGE_CURSOR, 0, 0, LR_SHARED));
     if (!handCursor)
         handCursor = LoadCursorW(nullptr, IDC_ARROW);
 

@@ -40,7 +40,7 @@ public:
 
     // Layout and drawing
     void Initialize(HWND window);
-    bool Rebuild(HWND window);   // true: handles too close together, nothing changed
+    bool Rebuild(HWND window);  // true: handles too close together, nothing changed
     void Paint(HDC dc);
     void DrawBody(HDC dc);
     void DrawNumber(int angle, HDC dc, int x, int y, int value);
@@ -57,7 +57,7 @@ public:
     void DeleteHandle(HWND window);
     void Flip(HWND window);
     void ReverseMarks(HWND window);
-    bool SideValue() const;      // which side of a locked pair the band lies on
+    bool SideValue() const;  // which side of a locked pair the band lies on
 
     COLORREF backColor;
     COLORREF circleColor;
@@ -87,7 +87,7 @@ public:
     HRGN region;
     HCURSOR handCursor;
     HFONT font;
-    int lock;       // 0 none, 1 horizontal, 2 vertical (two-handle reference scale only)
+    int lock;  // 0 none, 1 horizontal, 2 vertical (two-handle reference scale only)
     bool dragSide;
 
     CViewBase(const CViewBase&) = delete;

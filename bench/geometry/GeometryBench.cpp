@@ -70,7 +70,10 @@ struct Ours {
         core.Compute(n, S, xs.data, ys.data, row.xs.data(), row.ys.data());
     }
 
-    void Outline() { vertices = OutlinePolygon(outline, xs.data, ys.data, S, false, 1); }
+    void Outline()
+    {
+        vertices = OutlinePolygon(outline, xs.data, ys.data, S, false, 1);
+    }
 };
 
 // GSL's side: chord-length parameters as the solver forms them, then two natural splines.
@@ -86,10 +89,9 @@ struct Gsl {
     gsl_interp_accel* accelY;
 
     explicit Gsl(size_t n)
-        : t(n), vx(n), vy(n),
-          splineX(gsl_interp_alloc(gsl_interp_cspline, n)),
-          splineY(gsl_interp_alloc(gsl_interp_cspline, n)),
-          accelX(gsl_interp_accel_alloc()), accelY(gsl_interp_accel_alloc())
+        : t(n), vx(n), vy(n), splineX(gsl_interp_alloc(gsl_interp_cspline, n)),
+          splineY(gsl_interp_alloc(gsl_interp_cspline, n)), accelX(gsl_interp_accel_alloc()),
+          accelY(gsl_interp_accel_alloc())
     {
     }
     ~Gsl()
@@ -134,8 +136,7 @@ struct Gsl {
 };
 
 // Mean time of one call of f over a round of at least 30 ms, in nanoseconds.
-template <class F>
-double RoundNanoseconds(F& f)
+template <class F> double RoundNanoseconds(F& f)
 {
     using Clock = std::chrono::steady_clock;
     long calls = 0;
@@ -146,13 +147,13 @@ double RoundNanoseconds(F& f)
         ++calls;
         now = Clock::now();
     } while (now - start < std::chrono::milliseconds(30));
-    return std::chrono::duration<double, std::nano>(now - start).count() / static_cast<double>(calls);
+    return std::chrono::duration<double, std::nano>(now - start).count() /
+        static_cast<double>(calls);
 }
 
 // Best round of each of two contenders. Their rounds alternate, so that a busy machine
 // slows both alike.
-template <class F, class G>
-std::pair<double, double> BestOfBoth(F f, G g)
+template <class F, class G> std::pair<double, double> BestOfBoth(F f, G g)
 {
     double bestF = 1e300;
     double bestG = 1e300;
@@ -163,14 +164,13 @@ std::pair<double, double> BestOfBoth(F f, G g)
     return {bestF, bestG};
 }
 
-} // namespace
+}  // namespace
 
 int main()
 {
     gsl_set_error_handler_off();
-    std::printf("%9s %8s | %12s %12s %12s | %12s %10s | %s\n", "samples", "vertices",
-                "sample ns/s", "outline ns/s", "total ns/s", "GSL ns/s", "ours/GSL",
-                "largest difference");
+    std::printf("%9s %8s | %12s %12s %12s | %12s %10s | %s\n", "samples", "vertices", "sample ns/s",
+                "outline ns/s", "total ns/s", "GSL ns/s", "ours/GSL", "largest difference");
     bool agree = true;
     double worstRatio = 0;
     for (int target : {1000, 10000, 100000}) {
@@ -184,8 +184,8 @@ int main()
         double difference = 0;
         for (int i = 0; i <= ours.S; ++i) {
             const size_t j = static_cast<size_t>(i);
-            difference = std::max(difference, std::hypot(ours.xs.data[i] - gsl.xs[j],
-                                                         ours.ys.data[i] - gsl.ys[j]));
+            difference = std::max(
+                difference, std::hypot(ours.xs.data[i] - gsl.xs[j], ours.ys.data[i] - gsl.ys[j]));
         }
         // A NaN from GSL (a t outside its range) must not pass as agreement.
         const bool same = difference <= kAgreement;
@@ -203,8 +203,8 @@ int main()
         const double ratio = sampling / spline;
         worstRatio = std::max(worstRatio, ratio);
         std::printf("%9d %8d | %12.2f %12.2f %12.2f | %12.2f %10.3f | %.3g px (%s)\n", ours.S,
-                    ours.vertices, sampling, outline, sampling + outline, spline, ratio,
-                    difference, same ? "agrees" : "DIFFERS");
+                    ours.vertices, sampling, outline, sampling + outline, spline, ratio, difference,
+                    same ? "agrees" : "DIFFERS");
     }
     std::printf("Sampling agrees with GSL within %g px: %s. Largest ratio ours/GSL: %.3f "
                 "(target at most 0.5): %s.\n",

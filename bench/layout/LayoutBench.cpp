@@ -38,10 +38,11 @@ double Median(std::vector<double> v)
 using Blocks = std::array<const void*, 14>;
 Blocks BlocksOf(const CMireloView& r)
 {
-    return Blocks{r.xs.data,           r.ys.data,           r.handles.data,      r.markPoints.data,
-                  r.markCounts.data,   r.numberPoints.data, r.numberAngles.data, r.sampleXs.data,
-                  r.sampleYs.data,     r.core.params.data,  r.core.momentsX.data,
-                  r.core.momentsY.data, r.core.spans.data,  r.core.pivots.data};
+    return Blocks{
+        r.xs.data,         r.ys.data,           r.handles.data,       r.markPoints.data,
+        r.markCounts.data, r.numberPoints.data, r.numberAngles.data,  r.sampleXs.data,
+        r.sampleYs.data,   r.core.params.data,  r.core.momentsX.data, r.core.momentsY.data,
+        r.core.spans.data, r.core.pivots.data};
 }
 int Changed(const Blocks& a, const Blocks& b)
 {
@@ -54,14 +55,14 @@ int Changed(const Blocks& a, const Blocks& b)
 struct Scenario {
     const char* name;
     std::vector<POINT> handles;
-    int steps;   // layouts timed in the steady drag
+    int steps;  // layouts timed in the steady drag
 };
 
 struct DragResult {
     std::vector<double> times;
     int reallocations = 0;
     int layouts = 0;
-    int failed = 0;   // layouts that did not hand the window a new region
+    int failed = 0;  // layouts that did not hand the window a new region
 };
 
 // One mouse move of a drag of handle `index` by (dx, dy), as the window procedure hands it to
@@ -104,8 +105,8 @@ void Phases(CMireloView& ruler, PhaseTimes& times)
 {
     const int samples = SampleCount(ruler.count, ruler.xs.data, ruler.ys.data);
     double t = Now();
-    ruler.core.Compute(ruler.count, samples, ruler.sampleXs.data, ruler.sampleYs.data, ruler.xs.data,
-                       ruler.ys.data);
+    ruler.core.Compute(ruler.count, samples, ruler.sampleXs.data, ruler.sampleYs.data,
+                       ruler.xs.data, ruler.ys.data);
     times.curve.push_back(Now() - t);
 
     t = Now();
@@ -168,7 +169,7 @@ void Run(const Scenario& scenario, TestWindow& window)
     ruler.dragOffset = POINT{0, 0};
     // A steady drag: small steps round a two-pixel square, so the counts go up and down a little.
     const POINT square[] = {{1, 0}, {1, 0}, {0, 1}, {0, 1}, {-1, 0}, {-1, 0}, {0, -1}, {0, -1}};
-    Drag(ruler, hwnd, index, 16, square, 8);   // settles the buffers
+    Drag(ruler, hwnd, index, 16, square, 8);  // settles the buffers
     const DragResult steady = Drag(ruler, hwnd, index, scenario.steps, square, 8);
 
     const int samples = SampleCount(ruler.count, ruler.xs.data, ruler.ys.data);
@@ -186,17 +187,21 @@ void Run(const Scenario& scenario, TestWindow& window)
     const double model = Median(phases.curve) + Median(phases.marks) + Median(phases.polygon);
     std::printf("%s: %d handles, %d samples, %d graduations, %d numbers\n", scenario.name,
                 ruler.count, samples, ruler.markCount, ruler.numberCount);
-    std::printf("  steady drag, %d layouts (%d failed): median %.3f ms per layout, %.1f ns per sample\n",
-                steady.layouts, steady.failed, median * 1e3, median * 1e9 / samples);
-    std::printf("    model %.3f ms (%.1f ns per sample): curve %.3f, graduations %.3f, outline polygon %.3f\n",
+    std::printf(
+        "  steady drag, %d layouts (%d failed): median %.3f ms per layout, %.1f ns per sample\n",
+        steady.layouts, steady.failed, median * 1e3, median * 1e9 / samples);
+    std::printf("    model %.3f ms (%.1f ns per sample): curve %.3f, graduations %.3f, outline "
+                "polygon %.3f\n",
                 model * 1e3, model * 1e9 / samples, Median(phases.curve) * 1e3,
                 Median(phases.marks) * 1e3, Median(phases.polygon) * 1e3);
-    std::printf("    platform: polygon region %.3f ms, numbers %.3f ms, the rest (image, window) %.3f ms\n",
-                Median(phases.region) * 1e3, Median(phases.numbers) * 1e3,
-                (median - model - Median(phases.region) - Median(phases.numbers)) * 1e3);
+    std::printf(
+        "    platform: polygon region %.3f ms, numbers %.3f ms, the rest (image, window) %.3f ms\n",
+        Median(phases.region) * 1e3, Median(phases.numbers) * 1e3,
+        (median - model - Median(phases.region) - Median(phases.numbers)) * 1e3);
     std::printf("    array reallocations: %d\n", steady.reallocations);
-    std::printf("  lengthening drag, %d layouts (%d failed): median %.3f ms per layout, %d reallocations\n",
-                growing.layouts, growing.failed, Median(growing.times) * 1e3, growing.reallocations);
+    std::printf(
+        "  lengthening drag, %d layouts (%d failed): median %.3f ms per layout, %d reallocations\n",
+        growing.layouts, growing.failed, Median(growing.times) * 1e3, growing.reallocations);
     std::fflush(stdout);
     window.Host(nullptr);
 }

@@ -41,7 +41,8 @@ std::string Json(const wchar_t* text)
 std::string Hwnd(HWND h)
 {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(h)));
+    std::snprintf(buf, sizeof buf, "%llu",
+                  static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(h)));
     return buf;
 }
 
@@ -52,28 +53,41 @@ std::string Rect(const RECT& r)
     return buf;
 }
 
-std::string Int(long long v) { return std::to_string(v); }
+std::string Int(long long v)
+{
+    return std::to_string(v);
+}
 
 void Reply(const std::string& body)
 {
     std::string line = body + "\n";
     DWORD written = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()),
+              &written, nullptr);
 }
 
-void Fail(const std::string& why) { Reply("{\"ok\":false,\"error\":\"" + why + "\"}"); }
+void Fail(const std::string& why)
+{
+    Reply("{\"ok\":false,\"error\":\"" + why + "\"}");
+}
 
-HWND ParseHwnd(const wchar_t* s) { return reinterpret_cast<HWND>(static_cast<UINT_PTR>(_wcstoui64(s, nullptr, 0))); }
+HWND ParseHwnd(const wchar_t* s)
+{
+    return reinterpret_cast<HWND>(static_cast<UINT_PTR>(_wcstoui64(s, nullptr, 0)));
+}
 
 std::vector<std::wstring> Split(const std::wstring& line)
 {
     std::vector<std::wstring> words;
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && line[i] == L' ') ++i;
-        if (i >= line.size()) break;
+        while (i < line.size() && line[i] == L' ')
+            ++i;
+        if (i >= line.size())
+            break;
         size_t j = line.find(L' ', i);
-        if (j == std::wstring::npos) j = line.size();
+        if (j == std::wstring::npos)
+            j = line.size();
         words.push_back(line.substr(i, j - i));
         i = j;
     }
@@ -92,7 +106,8 @@ std::wstring TextOf(HWND h)
 {
     wchar_t buf[512] = L"";
     DWORD_PTR got = 0;
-    SendMessageTimeoutW(h, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 2000, &got);
+    SendMessageTimeoutW(h, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 2000,
+                        &got);
     buf[511] = 0;
     return buf;
 }
@@ -137,14 +152,16 @@ BOOL CALLBACK CollectProc(HWND h, LPARAM data)
     Collect* c = reinterpret_cast<Collect*>(data);
     DWORD pid = 0;
     GetWindowThreadProcessId(h, &pid);
-    if (c->pid == 0 || pid == c->pid) c->found.push_back(h);
+    if (c->pid == 0 || pid == c->pid)
+        c->found.push_back(h);
     return TRUE;
 }
 
 std::string List(const std::vector<HWND>& windows)
 {
     std::string s = "{\"ok\":true,\"windows\":[";
-    for (size_t i = 0; i < windows.size(); ++i) s += (i ? "," : "") + Describe(windows[i]);
+    for (size_t i = 0; i < windows.size(); ++i)
+        s += (i ? "," : "") + Describe(windows[i]);
     return s + "]}";
 }
 
@@ -186,14 +203,19 @@ std::string ReadMenu(HWND menuWindow)
         wchar_t path[MAX_PATH];
         GetModuleFileNameW(nullptr, path, MAX_PATH);
         wchar_t* slash = wcsrchr(path, L'\\');
-        if (slash) wcscpy(slash + 1, L"probehook.dll");
+        if (slash)
+            wcscpy(slash + 1, L"probehook.dll");
         hookLib = LoadLibraryW(path);
         if (hookLib)
-            hookProc = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(hookLib, "ProbeCallWndProc")));
+            hookProc = reinterpret_cast<HOOKPROC>(
+                reinterpret_cast<void*>(GetProcAddress(hookLib, "ProbeCallWndProc")));
     }
-    if (!hookProc) return "null";
-    HANDLE map = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 65536, L"OrvaneProbeMenuBlock");
-    if (!map) return "null";
+    if (!hookProc)
+        return "null";
+    HANDLE map = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 65536,
+                                    L"OrvaneProbeMenuBlock");
+    if (!map)
+        return "null";
     wchar_t* block = static_cast<wchar_t*>(MapViewOfFile(map, FILE_MAP_WRITE, 0, 0, 0));
     std::string result = "null";
     if (block) {
@@ -202,10 +224,11 @@ std::string ReadMenu(HWND menuWindow)
         HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, hookProc, hookLib, tid);
         if (hook) {
             DWORD_PTR unused = 0;
-            SendMessageTimeoutW(menuWindow, RegisterWindowMessageW(L"OrvaneProbeReadMenu"), 0, 0, SMTO_ABORTIFHUNG,
-                                3000, &unused);
+            SendMessageTimeoutW(menuWindow, RegisterWindowMessageW(L"OrvaneProbeReadMenu"), 0, 0,
+                                SMTO_ABORTIFHUNG, 3000, &unused);
             UnhookWindowsHookEx(hook);
-            if (block[0]) result = Ascii(block);
+            if (block[0])
+                result = Ascii(block);
         }
         UnmapViewOfFile(block);
     }
@@ -219,7 +242,8 @@ void Command(const std::vector<std::wstring>& w)
     if (cmd == L"launch" && w.size() >= 3) {
         // launch <show command> <path of the program>: starts it in its own folder.
         std::wstring path = w[2];
-        for (size_t i = 3; i < w.size(); ++i) path += L" " + w[i];
+        for (size_t i = 3; i < w.size(); ++i)
+            path += L" " + w[i];
         std::wstring dir = path.substr(0, path.find_last_of(L"\\/"));
         std::wstring cmdline = L"\"" + path + L"\"";
         STARTUPINFOW si{};
@@ -227,24 +251,29 @@ void Command(const std::vector<std::wstring>& w)
         si.dwFlags = STARTF_USESHOWWINDOW;
         si.wShowWindow = static_cast<WORD>(_wtoi(w[1].c_str()));
         PROCESS_INFORMATION pi{};
-        if (!CreateProcessW(path.c_str(), &cmdline[0], nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi)) {
+        if (!CreateProcessW(path.c_str(), &cmdline[0], nullptr, nullptr, FALSE, 0, nullptr,
+                            dir.c_str(), &si, &pi)) {
             Fail("CreateProcessW failed " + Int(GetLastError()));
             return;
         }
         CloseHandle(pi.hThread);
-        if (g_process) CloseHandle(g_process);
+        if (g_process)
+            CloseHandle(g_process);
         g_process = pi.hProcess;
         g_pid = pi.dwProcessId;
         Reply("{\"ok\":true,\"pid\":" + Int(g_pid) + "}");
     } else if (cmd == L"wait" && w.size() >= 2) {
         // wait <ms>: waits for the launched program to end.
-        if (!g_process) return Fail("nothing launched");
+        if (!g_process)
+            return Fail("nothing launched");
         DWORD r = WaitForSingleObject(g_process, static_cast<DWORD>(_wtoi(w[1].c_str())));
         DWORD code = 0;
         GetExitCodeProcess(g_process, &code);
-        Reply("{\"ok\":true,\"exited\":" + Int(r == WAIT_OBJECT_0 ? 1 : 0) + ",\"code\":" + Int(code) + "}");
+        Reply("{\"ok\":true,\"exited\":" + Int(r == WAIT_OBJECT_0 ? 1 : 0) +
+              ",\"code\":" + Int(code) + "}");
     } else if (cmd == L"kill") {
-        if (g_process) TerminateProcess(g_process, 99);
+        if (g_process)
+            TerminateProcess(g_process, 99);
         Reply("{\"ok\":true}");
     } else if (cmd == L"windows") {
         // windows [all]: the top-level windows of the launched program, or of every process.
@@ -254,7 +283,8 @@ void Command(const std::vector<std::wstring>& w)
     } else if (cmd == L"children" && w.size() >= 2) {
         HWND parent = ParseHwnd(w[1].c_str());
         std::vector<HWND> kids;
-        for (HWND k = GetWindow(parent, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT)) kids.push_back(k);
+        for (HWND k = GetWindow(parent, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT))
+            kids.push_back(k);
         Reply(List(kids));
     } else if (cmd == L"rgn" && w.size() >= 2) {
         // rgn <hwnd> [x y]...: the window's region box and whether each screen point lies in it.
@@ -275,7 +305,8 @@ void Command(const std::vector<std::wstring>& w)
             in += (i > 2 ? "," : "") + Int(kind != ERROR && PtInRegion(rgn, x, y) ? 1 : 0);
         }
         DeleteObject(rgn);
-        Reply("{\"ok\":true,\"has\":" + Int(kind != ERROR ? 1 : 0) + ",\"box\":" + Rect(box) + ",\"in\":" + in + "]}");
+        Reply("{\"ok\":true,\"has\":" + Int(kind != ERROR ? 1 : 0) + ",\"box\":" + Rect(box) +
+              ",\"in\":" + in + "]}");
     } else if (cmd == L"tray" && w.size() >= 2) {
         // The shell answers NIM_MODIFY with failure when it holds no such icon; with no flags
         // set the call changes nothing, so it tells whether the icon exists.
@@ -288,7 +319,8 @@ void Command(const std::vector<std::wstring>& w)
     } else if (cmd == L"traynotify" && w.size() >= 3) {
         // traynotify <hwnd> <mouse message>...: the notices the shell posts for mouse actions.
         HWND h = ParseHwnd(w[1].c_str());
-        for (size_t i = 2; i < w.size(); ++i) PostMessageW(h, kTrayMessage, kTrayId, _wtoi(w[i].c_str()));
+        for (size_t i = 2; i < w.size(); ++i)
+            PostMessageW(h, kTrayMessage, kTrayId, _wtoi(w[i].c_str()));
         Reply("{\"ok\":true}");
     } else if (cmd == L"taskbarcreated") {
         UINT msg = RegisterWindowMessageW(L"TaskbarCreated");
@@ -300,7 +332,8 @@ void Command(const std::vector<std::wstring>& w)
         bool first = true;
         for (HWND m = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); m;
              m = FindWindowExW(nullptr, m, L"#32768", nullptr)) {
-            if (!IsWindowVisible(m)) continue;
+            if (!IsWindowVisible(m))
+                continue;
             RECT r{};
             GetWindowRect(m, &r);
             s += first ? "" : ",";
@@ -312,18 +345,22 @@ void Command(const std::vector<std::wstring>& w)
         // The launched program's UI thread: active, focus, capture and menu state.
         Collect c{g_pid, {}};
         EnumWindows(CollectProc, reinterpret_cast<LPARAM>(&c));
-        if (c.found.empty()) return Fail("no window");
+        if (c.found.empty())
+            return Fail("no window");
         GUITHREADINFO gi{};
         gi.cbSize = sizeof gi;
-        if (!GetGUIThreadInfo(GetWindowThreadProcessId(c.found[0], nullptr), &gi)) return Fail("GetGUIThreadInfo");
-        Reply("{\"ok\":true,\"flags\":" + Int(gi.flags) + ",\"active\":" + Hwnd(gi.hwndActive) + ",\"focus\":" +
-              Hwnd(gi.hwndFocus) + ",\"capture\":" + Hwnd(gi.hwndCapture) + ",\"menuowner\":" +
-              Hwnd(gi.hwndMenuOwner) + ",\"foreground\":" + Hwnd(GetForegroundWindow()) + "}");
+        if (!GetGUIThreadInfo(GetWindowThreadProcessId(c.found[0], nullptr), &gi))
+            return Fail("GetGUIThreadInfo");
+        Reply("{\"ok\":true,\"flags\":" + Int(gi.flags) + ",\"active\":" + Hwnd(gi.hwndActive) +
+              ",\"focus\":" + Hwnd(gi.hwndFocus) + ",\"capture\":" + Hwnd(gi.hwndCapture) +
+              ",\"menuowner\":" + Hwnd(gi.hwndMenuOwner) +
+              ",\"foreground\":" + Hwnd(GetForegroundWindow()) + "}");
     } else if (cmd == L"clip" && w.size() >= 2) {
         // clip <text>: puts text on the clipboard, for a paste with the keyboard.
         const std::wstring& text = w[1];
         HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-        if (!mem) return Fail("GlobalAlloc");
+        if (!mem)
+            return Fail("GlobalAlloc");
         wmemcpy(static_cast<wchar_t*>(GlobalLock(mem)), text.c_str(), text.size() + 1);
         GlobalUnlock(mem);
         if (!OpenClipboard(nullptr)) {
@@ -333,12 +370,14 @@ void Command(const std::vector<std::wstring>& w)
         EmptyClipboard();
         bool set = SetClipboardData(CF_UNICODETEXT, mem) != nullptr;
         CloseClipboard();
-        if (!set) GlobalFree(mem);
+        if (!set)
+            GlobalFree(mem);
         Reply(std::string("{\"ok\":") + (set ? "true" : "false") + "}");
     } else if (cmd == L"move" && w.size() >= 4) {
         // move <hwnd> <x> <y>: places a window, here Wine's tray, out of the rulers' way.
-        BOOL moved = SetWindowPos(ParseHwnd(w[1].c_str()), nullptr, _wtoi(w[2].c_str()), _wtoi(w[3].c_str()), 0, 0,
-                                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        BOOL moved =
+            SetWindowPos(ParseHwnd(w[1].c_str()), nullptr, _wtoi(w[2].c_str()), _wtoi(w[3].c_str()),
+                         0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         Reply("{\"ok\":true,\"moved\":" + Int(moved ? 1 : 0) + "}");
     } else if (cmd == L"cursor") {
         POINT p{};
@@ -347,8 +386,8 @@ void Command(const std::vector<std::wstring>& w)
     } else if (cmd == L"screen") {
         RECT work{};
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-        Reply("{\"ok\":true,\"cx\":" + Int(GetSystemMetrics(SM_CXSCREEN)) + ",\"cy\":" +
-              Int(GetSystemMetrics(SM_CYSCREEN)) + ",\"work\":" + Rect(work) + "}");
+        Reply("{\"ok\":true,\"cx\":" + Int(GetSystemMetrics(SM_CXSCREEN)) +
+              ",\"cy\":" + Int(GetSystemMetrics(SM_CYSCREEN)) + ",\"work\":" + Rect(work) + "}");
     } else if (cmd == L"quit") {
         Reply("{\"ok\":true}");
         std::exit(0);
@@ -372,14 +411,17 @@ int wmain()
         while ((nl = pending.find('\n')) != std::string::npos) {
             std::string line = pending.substr(0, nl);
             pending.erase(0, nl + 1);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.empty()) continue;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.empty())
+                continue;
             int n = MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, nullptr, 0);
             std::wstring wide(static_cast<size_t>(n), L'\0');
             MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, &wide[0], n);
             wide.resize(wcslen(wide.c_str()));
             std::vector<std::wstring> words = Split(wide);
-            if (!words.empty()) Command(words);
+            if (!words.empty())
+                Command(words);
         }
     }
     return 0;

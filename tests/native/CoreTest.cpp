@@ -15,14 +15,17 @@ namespace {
 struct Handles {
     std::vector<int> xs;
     std::vector<int> ys;
-    int Count() const { return static_cast<int>(xs.size()); }
+    int Count() const
+    {
+        return static_cast<int>(xs.size());
+    }
 };
 
 // Samples of a curve, with room for S + 1 points.
 struct Samples {
     std::vector<double> xs;
     std::vector<double> ys;
-    explicit Samples(int S) : xs(static_cast<size_t>(S) + 1), ys(static_cast<size_t>(S) + 1) {}
+    explicit Samples(int S) : xs(static_cast<size_t>(S) + 1), ys(static_cast<size_t>(S) + 1) { }
 };
 
 Samples Sample(CCore& core, const Handles& h, int S)
@@ -105,7 +108,7 @@ Slopes Differences(const CCore& core, const double* M, const int* v, double t, i
     return s;
 }
 
-} // namespace
+}  // namespace
 
 TEST_CASE("four handles give the known parameters and moments")
 {
@@ -136,7 +139,7 @@ TEST_CASE("the curve passes through every handle and joins smoothly at each")
 {
     std::mt19937 rng(20261220);
     std::vector<Handles> rows = {
-        {{0, 50, 100}, {0, 80, 0}},                              // three handles
+        {{0, 50, 100}, {0, 80, 0}},  // three handles
         {{100, 200, 300, 400}, {100, 150, 100, 180}},
         {{0, 10, 11, 200, 205, 400, 390}, {0, 300, -20, 40, 41, 0, 90}},
     };
@@ -247,8 +250,8 @@ TEST_CASE("the forward walk gives the bits of a plain bisection for every sample
         for (int i = 0; i <= S; ++i) {
             const double ti = i * step;
             const size_t j = static_cast<size_t>(i);
-            if (Bits(s.xs[j]) != Bits(PlainEvaluate(core, core.momentsX.data, h.xs.data(), ti))
-                || Bits(s.ys[j]) != Bits(PlainEvaluate(core, core.momentsY.data, h.ys.data(), ti)))
+            if (Bits(s.xs[j]) != Bits(PlainEvaluate(core, core.momentsX.data, h.xs.data(), ti)) ||
+                Bits(s.ys[j]) != Bits(PlainEvaluate(core, core.momentsY.data, h.ys.data(), ti)))
                 ++mismatches;
         }
         CHECK(mismatches == 0);
@@ -307,7 +310,8 @@ TEST_CASE("SampleCount: five intervals per pixel of polyline, none below 10 pixe
         {"just below 10 pixels", {{0, 3, 6}, {0, 4, 7}}, 0},
         {"exactly 10 pixels", {{0, 3, 6}, {0, 4, 8}}, 50},
         {"straight 100 pixels", {{0, 100}, {0, 0}}, 500},
-        {"truncated, not rounded", {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}},
+        {"truncated, not rounded",
+         {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}},
          static_cast<int>(11 * std::sqrt(2.0) * 5)},
     };
     for (const Case& c : cases) {

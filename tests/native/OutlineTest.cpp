@@ -180,10 +180,22 @@ std::vector<std::vector<int>> RandomRow(std::mt19937& random)
         const int u = Integer(random, -spread, spread);
         const int w = Integer(random, -spread, spread);
         switch (shape) {
-        case 1: xs.push_back(x0 + u); ys.push_back(y0); break;
-        case 2: xs.push_back(x0); ys.push_back(y0 + u); break;
-        case 3: xs.push_back(x0 + u); ys.push_back(y0 - u); break;
-        default: xs.push_back(x0 + u); ys.push_back(y0 + w); break;
+        case 1:
+            xs.push_back(x0 + u);
+            ys.push_back(y0);
+            break;
+        case 2:
+            xs.push_back(x0);
+            ys.push_back(y0 + u);
+            break;
+        case 3:
+            xs.push_back(x0 + u);
+            ys.push_back(y0 - u);
+            break;
+        default:
+            xs.push_back(x0 + u);
+            ys.push_back(y0 + w);
+            break;
         }
     }
     return {xs, ys};
@@ -212,8 +224,8 @@ void OntoBoundary(Curve& c, size_t j, bool reversed, bool alongX, double offset)
 // rounding boundary, on either side of the quick path's clearance.
 Curve ChosenChords(std::mt19937& random, int S, bool reversed)
 {
-    const double offsets[] = {0,     1e-16,  -1e-16, 1e-15, -1e-15, 1e-14, -1e-14, 1e-12,
-                              -1e-9, 9e-8,   -9e-8,  1.1e-7, -1.1e-7, 1e-6, -1e-6, 0.25};
+    const double offsets[] = {0,     1e-16, -1e-16, 1e-15,  -1e-15,  1e-14, -1e-14, 1e-12,
+                              -1e-9, 9e-8,  -9e-8,  1.1e-7, -1.1e-7, 1e-6,  -1e-6,  0.25};
     const double steps[] = {0.5, 0.2, 1.0, 0.25, 0.125};
     Curve c;
     c.S = S;
@@ -225,14 +237,34 @@ Curve ChosenChords(std::mt19937& random, int S, bool reversed)
         const double a = steps[Integer(random, 0, 4)] * (Integer(random, 0, 1) ? 1 : -1);
         const double b = steps[Integer(random, 0, 4)] * (Integer(random, 0, 1) ? 1 : -1);
         switch (Integer(random, 0, 7)) {
-        case 0: break;
-        case 1: x += a; break;
-        case 2: y += a; break;
-        case 3: x += a; y += a; break;
-        case 4: x += a; y -= a; break;
-        case 5: x += a; y += Uniform(random, -1e-12, 1e-12); break;
-        case 6: x += Uniform(random, -1e-12, 1e-12); y += a; break;
-        default: x += a; y += b * Uniform(random, 0, 1); break;
+        case 0:
+            break;
+        case 1:
+            x += a;
+            break;
+        case 2:
+            y += a;
+            break;
+        case 3:
+            x += a;
+            y += a;
+            break;
+        case 4:
+            x += a;
+            y -= a;
+            break;
+        case 5:
+            x += a;
+            y += Uniform(random, -1e-12, 1e-12);
+            break;
+        case 6:
+            x += Uniform(random, -1e-12, 1e-12);
+            y += a;
+            break;
+        default:
+            x += a;
+            y += b * Uniform(random, 0, 1);
+            break;
         }
         c.xs.push_back(x);
         c.ys.push_back(y);
@@ -252,7 +284,7 @@ Curve ChosenChords(std::mt19937& random, int S, bool reversed)
     return c;
 }
 
-} // namespace
+}  // namespace
 
 TEST_CASE("the far edge is vertex for vertex the exact construction's")
 {
@@ -283,7 +315,8 @@ TEST_CASE("the far edge is vertex for vertex the exact construction's")
         const double inf = std::numeric_limits<double>::infinity();
         const double nan = std::numeric_limits<double>::quiet_NaN();
         Curve c;
-        const double values[] = {0, 0.5, 1048575.6, 1048576.5, -2e6, 3e12, inf, -inf, nan, 7.5, 7.5};
+        const double values[] = {0,   0.5,  1048575.6, 1048576.5, -2e6, 3e12,
+                                 inf, -inf, nan,       7.5,       7.5};
         for (double u : values)
             for (double w : {0.0, -0.5, 1048576.0, nan}) {
                 c.xs.push_back(u);

@@ -78,8 +78,8 @@ void WriteText(const std::wstring& path, const std::string& text)
 std::string ReadBytes(const std::wstring& path)
 {
     std::string bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return bytes;
     char buffer[4096];
@@ -140,7 +140,7 @@ RecorderWindow::RecorderWindow(bool visible)
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = kRecorderClass;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    RegisterClassW(&wc);   // fails harmlessly once the class exists
+    RegisterClassW(&wc);  // fails harmlessly once the class exists
     hwnd = CreateWindowExW(0, kRecorderClass, L"recorder", WS_POPUP | (visible ? WS_VISIBLE : 0),
                            40, 40, 120, 40, nullptr, nullptr, wc.hInstance, nullptr);
 }

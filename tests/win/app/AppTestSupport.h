@@ -50,7 +50,10 @@ public:
     ModalScript(const ModalScript&) = delete;
     ModalScript& operator=(const ModalScript&) = delete;
     // Every step ran and none was given up.
-    bool finished() const { return next_ >= steps_.size() && givenUp_ == 0; }
+    bool finished() const
+    {
+        return next_ >= steps_.size() && givenUp_ == 0;
+    }
 
 private:
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);

@@ -55,9 +55,18 @@ struct ModelessDialog {
         GetDlgItemTextW(hwnd, IDC_UNIT, text, 32);
         return text;
     }
-    bool Enabled(int id) const { return IsWindowEnabled(GetDlgItem(hwnd, id)) != FALSE; }
-    bool Checked(int id) const { return IsDlgButtonChecked(hwnd, id) == BST_CHECKED; }
-    void Click(int id) const { SendDlgItemMessageW(hwnd, id, BM_CLICK, 0, 0); }
+    bool Enabled(int id) const
+    {
+        return IsWindowEnabled(GetDlgItem(hwnd, id)) != FALSE;
+    }
+    bool Checked(int id) const
+    {
+        return IsDlgButtonChecked(hwnd, id) == BST_CHECKED;
+    }
+    void Click(int id) const
+    {
+        SendDlgItemMessageW(hwnd, id, BM_CLICK, 0, 0);
+    }
 
     RecorderWindow owner;
     COption* option;
@@ -135,10 +144,11 @@ TEST_CASE("the unit edit holds a number from 50 to 200 after every change")
         int unit;
     };
     const Case cases[] = {
-        {L"", L"100", 100},     {L"250", L"200", 200}, {L"7", L"50", 50},
-        {L"120", L"120", 120},  {L"50", L"50", 50},    {L"200", L"200", 200},
-        {L"49", L"50", 50},     {L"201", L"200", 200}, {L"0", L"50", 50},
-        {L"99999999999", L"100", 100},
+        {L"", L"100", 100}, {L"250", L"200", 200},
+        {L"7", L"50", 50},  {L"120", L"120", 120},
+        {L"50", L"50", 50}, {L"200", L"200", 200},
+        {L"49", L"50", 50}, {L"201", L"200", 200},
+        {L"0", L"50", 50},  {L"99999999999", L"100", 100},
     };
     for (const Case& c : cases) {
         CAPTURE(std::wstring(c.typed).size());
@@ -183,8 +193,8 @@ TEST_CASE("the dialog opens on the values of its copy")
         ModelessDialog dialog(on, true, !on);
         CHECK(dialog.Checked(IDC_SHOW_SCALE) == on);
         CHECK(dialog.Checked(IDC_TOPMOST) == !on);
-        for (int id : {IDC_SCALE_BACK_BTN, IDC_SCALE_MARK_BTN, IDC_SCALE_CIRCLE_BTN,
-                       IDC_SCALE_EDGE_BTN})
+        for (int id :
+             {IDC_SCALE_BACK_BTN, IDC_SCALE_MARK_BTN, IDC_SCALE_CIRCLE_BTN, IDC_SCALE_EDGE_BTN})
             CHECK(dialog.Enabled(id) == on);
         CHECK(dialog.Enabled(IDC_UNIT));
         CHECK(dialog.Enabled(IDC_UNIT_SPIN));
@@ -202,8 +212,8 @@ TEST_CASE("the dialog opens on the values of its copy")
             const SIZE size = ImageSize(s[i].image);
             CHECK(size.cx == size.cy);
             CHECK(size.cx > 0);
-            CHECK(reinterpret_cast<HBITMAP>(SendDlgItemMessageW(dialog.hwnd, s[i].controlId,
-                      STM_GETIMAGE, IMAGE_BITMAP, 0)) == s[i].image);
+            CHECK(reinterpret_cast<HBITMAP>(SendDlgItemMessageW(
+                      dialog.hwnd, s[i].controlId, STM_GETIMAGE, IMAGE_BITMAP, 0)) == s[i].image);
         }
         CHECK(reinterpret_cast<HICON>(SendMessageW(dialog.hwnd, WM_GETICON, ICON_SMALL, 0)) ==
               dialog.option->smallIcon);
@@ -221,8 +231,8 @@ TEST_CASE("the check boxes change the copy and the scale's controls")
 
     dialog.Click(IDC_SHOW_SCALE);
     CHECK_FALSE(dialog.option->showScale);
-    for (int id : {IDC_SCALE_BACK_BTN, IDC_SCALE_MARK_BTN, IDC_SCALE_CIRCLE_BTN,
-                   IDC_SCALE_EDGE_BTN})
+    for (int id :
+         {IDC_SCALE_BACK_BTN, IDC_SCALE_MARK_BTN, IDC_SCALE_CIRCLE_BTN, IDC_SCALE_EDGE_BTN})
         CHECK_FALSE(dialog.Enabled(id));
     CHECK(dialog.Enabled(IDC_UNIT));
     CHECK(dialog.Enabled(IDC_UNIT_SPIN));
@@ -235,8 +245,8 @@ TEST_CASE("the check boxes change the copy and the scale's controls")
 
     dialog.Click(IDC_SHOW_SCALE);
     CHECK(dialog.option->showScale);
-    for (int id : {IDC_SCALE_BACK_BTN, IDC_SCALE_MARK_BTN, IDC_SCALE_CIRCLE_BTN,
-                   IDC_SCALE_EDGE_BTN})
+    for (int id :
+         {IDC_SCALE_BACK_BTN, IDC_SCALE_MARK_BTN, IDC_SCALE_CIRCLE_BTN, IDC_SCALE_EDGE_BTN})
         CHECK(dialog.Enabled(id));
     CHECK(Centre(s[3]) == RGB(0, 200, 200));
     CHECK(Centre(s[4]) == RGB(200, 0, 200));
@@ -287,8 +297,8 @@ TEST_CASE("a swatch keeps its picture when no drawing objects can be made")
         for (HBRUSH brush : hoard)
             DeleteObject(brush);
         CHECK(Centre(swatch) == RGB(200, 0, 0));
-        CHECK(reinterpret_cast<HBITMAP>(SendDlgItemMessageW(dialog.hwnd, swatch.controlId,
-                  STM_GETIMAGE, IMAGE_BITMAP, 0)) == swatch.image);
+        CHECK(reinterpret_cast<HBITMAP>(SendDlgItemMessageW(
+                  dialog.hwnd, swatch.controlId, STM_GETIMAGE, IMAGE_BITMAP, 0)) == swatch.image);
     }
     swatch.Draw(dialog.hwnd, true);
     CHECK(Centre(swatch) == RGB(0, 0, 255));
@@ -300,7 +310,7 @@ TEST_CASE("each colour button edits its own colour through the chooser")
         int button;
         COLORREF COption::*field;
         int swatch;
-        bool rim;              // the colour shows on the circle's outline, not its centre
+        bool rim;  // the colour shows on the circle's outline, not its centre
         const wchar_t* caption;
     };
     const Case cases[] = {
@@ -318,9 +328,9 @@ TEST_CASE("each colour button edits its own colour through the chooser")
         ModelessDialog dialog(true);
         COption before;
         const COption& after = *dialog.option;
-        for (COLORREF COption::*field : {&COption::rulerBack, &COption::rulerCircle,
-                 &COption::rulerEdge, &COption::rulerMark, &COption::scaleBack,
-                 &COption::scaleCircle, &COption::scaleEdge, &COption::scaleMark})
+        for (COLORREF COption::*field :
+             {&COption::rulerBack, &COption::rulerCircle, &COption::rulerEdge, &COption::rulerMark,
+              &COption::scaleBack, &COption::scaleCircle, &COption::scaleEdge, &COption::scaleMark})
             before.*field = after.*field;
 
         {
@@ -329,9 +339,9 @@ TEST_CASE("each colour button edits its own colour through the chooser")
             CHECK(script.finished());
         }
         CHECK(g_colorDialog == nullptr);
-        for (COLORREF COption::*field : {&COption::rulerBack, &COption::rulerCircle,
-                 &COption::rulerEdge, &COption::rulerMark, &COption::scaleBack,
-                 &COption::scaleCircle, &COption::scaleEdge, &COption::scaleMark})
+        for (COLORREF COption::*field :
+             {&COption::rulerBack, &COption::rulerCircle, &COption::rulerEdge, &COption::rulerMark,
+              &COption::scaleBack, &COption::scaleCircle, &COption::scaleEdge, &COption::scaleMark})
             CHECK(after.*field == (field == c.field ? kChosen : before.*field));
         const CMyPicture& swatch = after.swatches[c.swatch];
         CHECK((c.rim ? Rim(swatch) : Centre(swatch)) == kChosen);
@@ -379,7 +389,10 @@ struct RunFixture {
     }
     RunFixture(const RunFixture&) = delete;
     RunFixture& operator=(const RunFixture&) = delete;
-    bool Topmost() const { return (GetWindowLongW(main.hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+    bool Topmost() const
+    {
+        return (GetWindowLongW(main.hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    }
 
     RecorderWindow main;
     RecorderWindow scale;

@@ -24,7 +24,10 @@ struct IniFixture {
         g_ruler.screenOrigin = POINT{0, 0};
         g_scale.screenOrigin = POINT{0, 0};
     }
-    ~IniFixture() { Clean(); }
+    ~IniFixture()
+    {
+        Clean();
+    }
     void Clean()
     {
         RemoveFile(path);
@@ -36,8 +39,14 @@ struct IniFixture {
         WriteText(path, text);
         LoadSettings(window.hwnd, path.c_str());
     }
-    bool Save() { return SaveSettings(window.hwnd, path.c_str()); }
-    bool Topmost() const { return (GetWindowLongW(window.hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+    bool Save()
+    {
+        return SaveSettings(window.hwnd, path.c_str());
+    }
+    bool Topmost() const
+    {
+        return (GetWindowLongW(window.hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    }
 
     RecorderWindow window;
     std::wstring path;
@@ -198,8 +207,8 @@ TEST_CASE_FIXTURE(IniFixture, "the handle count follows the keys present")
         {"handles 0 to 4 and 6 without 5", Pairs(0, 4) + Pairs(6, 6),
          "1000,2000 1001,2001 1002,2002 1003,2003 1004,2004"},
         {"only X keys", "X000=1000\nX001=1001\nX002=1002\nX003=1003\n", "1000,96 1001,96"},
-        {"2147483647 as an x ends the list", Pairs(0, 2) + "X003=2147483647\nY003=5\n" + Pairs(4, 5),
-         "1000,2000 1001,2001 1002,2002"},
+        {"2147483647 as an x ends the list",
+         Pairs(0, 2) + "X003=2147483647\nY003=5\n" + Pairs(4, 5), "1000,2000 1001,2001 1002,2002"},
         {"2147483647 as a y ends the list", Pairs(0, 1) + "X002=5\nY002=2147483647\n" + Pairs(3, 4),
          "1000,2000 1001,2001"},
         {"2147483647 in handle 1 is an ordinary position",
@@ -273,13 +282,14 @@ TEST_CASE_FIXTURE(IniFixture, "a fresh file is written in the fixed order")
         std::snprintf(line, sizeof(line), "IroMake%X=%u", i, 0x101010u * static_cast<unsigned>(i));
         expected.push_back(line);
     }
-    for (const char* line : {"Temae=1", "Reverse=1", "Haikei=6737151", "MaruIro=8453888",
-                             "FuchiIro=8454143", "MemoriIro=8388608", "ScaleShow=1",
-                             "[MireloPos]", "X000=64", "Y000=96", "X001=164", "Y001=96",
-                             "X002=264", "Y002=96", "[Scale]", "Reverse=0", "Unit=100",
-                             "Haikei=16763904", "MaruIro=8453888", "FuchiIro=8454143",
-                             "MemoriIro=8388608", "Seigen=2", "[ScalePos]", "X000=64", "Y000=64",
-                             "X001=164", "Y001=64"})
+    for (const char* line :
+         {"Temae=1",           "Reverse=1",         "Haikei=6737151",  "MaruIro=8453888",
+          "FuchiIro=8454143",  "MemoriIro=8388608", "ScaleShow=1",     "[MireloPos]",
+          "X000=64",           "Y000=96",           "X001=164",        "Y001=96",
+          "X002=264",          "Y002=96",           "[Scale]",         "Reverse=0",
+          "Unit=100",          "Haikei=16763904",   "MaruIro=8453888", "FuchiIro=8454143",
+          "MemoriIro=8388608", "Seigen=2",          "[ScalePos]",      "X000=64",
+          "Y000=64",           "X001=164",          "Y001=64"})
         expected.push_back(line);
     CHECK(Joined(ReadLines(path)) == Joined(expected));
     CHECK(FilesMatching(kTempPattern).empty());
@@ -292,7 +302,8 @@ TEST_CASE_FIXTURE(IniFixture, "a file in write order survives a read and a write
     std::string text = "[Mirelo]\n";
     for (int i = 0; i < 16; ++i) {
         char line[32];
-        std::snprintf(line, sizeof(line), "IroMake%X=%u\n", i, 16777215u - static_cast<unsigned>(i));
+        std::snprintf(line, sizeof(line), "IroMake%X=%u\n", i,
+                      16777215u - static_cast<unsigned>(i));
         text += line;
     }
     text += "Temae=1\nReverse=1\nHaikei=1\nMaruIro=2\nFuchiIro=3\nMemoriIro=4\nScaleShow=0\n"
@@ -336,8 +347,8 @@ TEST_CASE_FIXTURE(IniFixture, "writing replaces the position sections and keeps 
 {
     Load("[Other]\nfoo=bar\n"
          "[Mirelo]\nExtra=5\nHaikei=1\n"
-         "[MireloPos]\nForeign=1\n" + Pairs(0, 9) +
-         "[ScalePos]\n" + Pairs(0, 5) + "Stale=1\n");
+         "[MireloPos]\nForeign=1\n" +
+         Pairs(0, 9) + "[ScalePos]\n" + Pairs(0, 5) + "Stale=1\n");
     REQUIRE(g_ruler.count == 10);
     REQUIRE(g_scale.count == 6);
     // As after deleting handles: the arrays stay larger than the count.
@@ -347,8 +358,9 @@ TEST_CASE_FIXTURE(IniFixture, "writing replaces the position sections and keeps 
     REQUIRE(Save());
 
     const std::vector<std::string> lines = ReadLines(path);
-    CHECK(Section(lines, "MireloPos") == std::vector<std::string>{"X000=1000", "Y000=2000",
-        "X001=1001", "Y001=2001", "X002=1002", "Y002=2002"});
+    CHECK(Section(lines, "MireloPos") ==
+          std::vector<std::string>{"X000=1000", "Y000=2000", "X001=1001", "Y001=2001", "X002=1002",
+                                   "Y002=2002"});
     CHECK(Section(lines, "ScalePos") ==
           std::vector<std::string>{"X000=1000", "Y000=2000", "X001=1001", "Y001=2001"});
     CHECK(Section(lines, "Other") == std::vector<std::string>{"foo=bar"});

@@ -38,7 +38,7 @@ bool Inside(HRGN region, int x, int y)
     return PtInRegion(region, x, y) != FALSE;
 }
 
-} // namespace
+}  // namespace
 
 TEST_CASE("the band region of the two-handle ruler")
 {

@@ -14,10 +14,15 @@
 
 namespace {
 
-HINSTANCE Module() { return GetModuleHandleW(nullptr); }
+HINSTANCE Module()
+{
+    return GetModuleHandleW(nullptr);
+}
 
-std::string Narrow(const std::wstring& text) {
-    if (text.empty()) return {};
+std::string Narrow(const std::wstring& text)
+{
+    if (text.empty())
+        return {};
     const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
                                          nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<size_t>(size), '\0');
@@ -26,17 +31,21 @@ std::string Narrow(const std::wstring& text) {
     return out;
 }
 
-std::wstring LoadText(UINT id) {
+std::wstring LoadText(UINT id)
+{
     wchar_t buffer[100] = {};
     LoadStringW(Module(), id, buffer, 100);
     return buffer;
 }
 
 // The raw bytes of a resource of this program, or null.
-const BYTE* RawResource(LPCWSTR type, LPCWSTR name, DWORD* size = nullptr) {
+const BYTE* RawResource(LPCWSTR type, LPCWSTR name, DWORD* size = nullptr)
+{
     HRSRC info = FindResourceW(Module(), name, type);
-    if (!info) return nullptr;
-    if (size) *size = SizeofResource(Module(), info);
+    if (!info)
+        return nullptr;
+    if (size)
+        *size = SizeofResource(Module(), info);
     return static_cast<const BYTE*>(LockResource(LoadResource(Module(), info)));
 }
 
@@ -44,7 +53,7 @@ const BYTE* RawResource(LPCWSTR type, LPCWSTR name, DWORD* size = nullptr) {
 // Dialog templates (DLGTEMPLATEEX), read field by field.
 
 struct NameOrOrdinal {
-    WORD ordinal = 0;   // non-zero when the field is a number
+    WORD ordinal = 0;  // non-zero when the field is a number
     std::wstring name;
 };
 
@@ -68,19 +77,23 @@ struct DialogTemplate {
 
 class TemplateReader {
 public:
-    explicit TemplateReader(const BYTE* start) : start_(start), at_(start) {}
-    template <typename T> T Read() {
+    explicit TemplateReader(const BYTE* start) : start_(start), at_(start) { }
+    template <typename T> T Read()
+    {
         T value;
         std::memcpy(&value, at_, sizeof value);
         at_ += sizeof value;
         return value;
     }
-    std::wstring String() {
+    std::wstring String()
+    {
         std::wstring text;
-        for (wchar_t c; (c = Read<wchar_t>()) != 0;) text += c;
+        for (wchar_t c; (c = Read<wchar_t>()) != 0;)
+            text += c;
         return text;
     }
-    NameOrOrdinal Field() {
+    NameOrOrdinal Field()
+    {
         NameOrOrdinal field;
         WORD first;
         std::memcpy(&first, at_, sizeof first);
@@ -92,8 +105,10 @@ public:
         }
         return field;
     }
-    void AlignToDword() {
-        while ((at_ - start_) % 4) ++at_;
+    void AlignToDword()
+    {
+        while ((at_ - start_) % 4)
+            ++at_;
     }
 
 private:
@@ -101,14 +116,15 @@ private:
     const BYTE* at_;
 };
 
-DialogTemplate ReadDialog(int id) {
+DialogTemplate ReadDialog(int id)
+{
     DialogTemplate dialog{};
     const BYTE* raw = RawResource(RT_DIALOG, MAKEINTRESOURCEW(id));
     REQUIRE(raw != nullptr);
     TemplateReader in(raw);
-    REQUIRE(in.Read<WORD>() == 1);        // dlgVer
-    REQUIRE(in.Read<WORD>() == 0xFFFF);   // signature of the extended template
-    in.Read<DWORD>();                     // helpID
+    REQUIRE(in.Read<WORD>() == 1);       // dlgVer
+    REQUIRE(in.Read<WORD>() == 0xFFFF);  // signature of the extended template
+    in.Read<DWORD>();                    // helpID
     dialog.exStyle = in.Read<DWORD>();
     dialog.style = in.Read<DWORD>();
     const WORD count = in.Read<WORD>();
@@ -121,15 +137,15 @@ DialogTemplate ReadDialog(int id) {
     dialog.caption = in.String();
     if (dialog.style & DS_SETFONT) {
         dialog.pointSize = in.Read<WORD>();
-        in.Read<WORD>();   // weight
-        in.Read<BYTE>();   // italic
+        in.Read<WORD>();  // weight
+        in.Read<BYTE>();  // italic
         dialog.charset = in.Read<BYTE>();
         dialog.typeface = in.String();
     }
     for (WORD i = 0; i < count; ++i) {
         in.AlignToDword();
         ItemTemplate item{};
-        in.Read<DWORD>();   // helpID
+        in.Read<DWORD>();  // helpID
         item.exStyle = in.Read<DWORD>();
         item.style = in.Read<DWORD>();
         item.x = in.Read<short>();
@@ -140,7 +156,8 @@ DialogTemplate ReadDialog(int id) {
         item.windowClass = in.Field();
         item.title = in.Field();
         const WORD extra = in.Read<WORD>();
-        for (WORD b = 0; b < extra; ++b) in.Read<BYTE>();
+        for (WORD b = 0; b < extra; ++b)
+            in.Read<BYTE>();
         dialog.items.push_back(item);
     }
     return dialog;
@@ -151,13 +168,14 @@ DialogTemplate ReadDialog(int id) {
 enum Kind { CheckBox, GroupBox, Bitmap, PushButton, DefButton, NumberEdit, UpDown, Icon, Text };
 
 struct KindInfo {
-    WORD atom;              // predefined class in the template, 0 for a named class
-    const wchar_t* name;    // class name of the template (named class) and of the window
-    DWORD typeMask, type;   // the type field of the style
-    DWORD required;         // further bits that must be set
+    WORD atom;             // predefined class in the template, 0 for a named class
+    const wchar_t* name;   // class name of the template (named class) and of the window
+    DWORD typeMask, type;  // the type field of the style
+    DWORD required;        // further bits that must be set
 };
 
-const KindInfo& Info(Kind kind) {
+const KindInfo& Info(Kind kind)
+{
     static const KindInfo table[] = {
         {0x0080, L"Button", BS_TYPEMASK, BS_AUTOCHECKBOX, WS_TABSTOP},
         {0x0080, L"Button", BS_TYPEMASK, BS_GROUPBOX, 0},
@@ -231,17 +249,20 @@ const DialogCase kDialogs[] = {
     {IDD_SCALE, L"", 0x80000040, WS_EX_TOOLWINDOW, 10, 10, nullptr, 0},
 };
 
-INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) {
+INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM)
+{
     return message == WM_INITDIALOG ? TRUE : FALSE;
 }
 
-std::wstring ClassOf(HWND window) {
+std::wstring ClassOf(HWND window)
+{
     wchar_t name[64] = {};
     GetClassNameW(window, name, 64);
     return name;
 }
 
-std::wstring TextOf(HWND window) {
+std::wstring TextOf(HWND window)
+{
     wchar_t text[100] = {};
     GetWindowTextW(window, text, 100);
     return text;
@@ -250,17 +271,22 @@ std::wstring TextOf(HWND window) {
 // A plain popup to own the dialogs, at a known place.
 struct Owner {
     HWND hwnd;
-    Owner(int x, int y) {
+    Owner(int x, int y)
+    {
         hwnd = CreateWindowExW(0, L"Static", L"owner", WS_POPUP | WS_VISIBLE, x, y, 300, 200,
                                nullptr, nullptr, Module(), nullptr);
     }
-    ~Owner() { DestroyWindow(hwnd); }
+    ~Owner()
+    {
+        DestroyWindow(hwnd);
+    }
 };
 
 // A window that keeps the last WM_COMMAND it received.
 WPARAM g_lastCommand = 0;
 
-LRESULT CALLBACK RecorderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK RecorderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (message == WM_COMMAND) {
         g_lastCommand = wParam;
         return 0;
@@ -268,7 +294,8 @@ LRESULT CALLBACK RecorderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-HWND CommandRecorder() {
+HWND CommandRecorder()
+{
     WNDCLASSW wc = {};
     wc.lpfnWndProc = RecorderProc;
     wc.hInstance = Module();
@@ -288,17 +315,21 @@ const COLORREF kWhite = RGB(255, 255, 255);
 struct Picture {
     int width = 0, height = 0;
     std::vector<COLORREF> pixels;
-    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+    COLORREF At(int x, int y) const
+    {
+        return pixels[static_cast<size_t>(y * width + x)];
+    }
 };
 
-Picture Render(HICON icon, int width, int height) {
+Picture Render(HICON icon, int width, int height)
+{
     Picture picture;
     picture.width = width;
     picture.height = height;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;   // top-down rows
+    info.bmiHeader.biHeight = -height;  // top-down rows
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
@@ -313,7 +344,8 @@ Picture Render(HICON icon, int width, int height) {
     CHECK(DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL));
     GdiFlush();
     const BYTE* p = static_cast<const BYTE*>(bits);
-    for (int i = 0; i < width * height; ++i, p += 4) picture.pixels.push_back(RGB(p[2], p[1], p[0]));
+    for (int i = 0; i < width * height; ++i, p += 4)
+        picture.pixels.push_back(RGB(p[2], p[1], p[0]));
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
@@ -321,19 +353,24 @@ Picture Render(HICON icon, int width, int height) {
 }
 
 // The colours met along a line of pixels, each run of equal pixels counted once.
-std::vector<COLORREF> Runs(const Picture& picture, int x0, int y0, int dx, int dy) {
+std::vector<COLORREF> Runs(const Picture& picture, int x0, int y0, int dx, int dy)
+{
     std::vector<COLORREF> runs;
     for (int x = x0, y = y0; x >= 0 && y >= 0 && x < picture.width && y < picture.height;
          x += dx, y += dy) {
         const COLORREF c = picture.At(x, y);
-        if (runs.empty() || runs.back() != c) runs.push_back(c);
+        if (runs.empty() || runs.back() != c)
+            runs.push_back(c);
     }
     return runs;
 }
 
-std::vector<COLORREF> WithoutOuterBackground(std::vector<COLORREF> runs) {
-    if (!runs.empty() && runs.back() == kBackground) runs.pop_back();
-    if (!runs.empty() && runs.front() == kBackground) runs.erase(runs.begin());
+std::vector<COLORREF> WithoutOuterBackground(std::vector<COLORREF> runs)
+{
+    if (!runs.empty() && runs.back() == kBackground)
+        runs.pop_back();
+    if (!runs.empty() && runs.front() == kBackground)
+        runs.erase(runs.begin());
     return runs;
 }
 
@@ -350,13 +387,14 @@ struct GroupDirEntry {
 };
 #pragma pack(pop)
 
-std::vector<GroupEntry> IconGroup(int id) {
+std::vector<GroupEntry> IconGroup(int id)
+{
     std::vector<GroupEntry> entries;
     const BYTE* raw = RawResource(RT_GROUP_ICON, MAKEINTRESOURCEW(id));
     REQUIRE(raw != nullptr);
     WORD header[3];
     std::memcpy(header, raw, sizeof header);
-    CHECK(header[1] == 1);   // icons, not cursors
+    CHECK(header[1] == 1);  // icons, not cursors
     for (WORD i = 0; i < header[2]; ++i) {
         GroupDirEntry e;
         std::memcpy(&e, raw + 6 + i * sizeof e, sizeof e);
@@ -368,7 +406,8 @@ std::vector<GroupEntry> IconGroup(int id) {
 
 }  // namespace
 
-TEST_CASE("every string has its exact text") {
+TEST_CASE("every string has its exact text")
+{
     const struct {
         UINT id;
         const wchar_t* text;
@@ -395,9 +434,10 @@ TEST_CASE("every string has its exact text") {
     }
 }
 
-TEST_CASE("menu 128 has the three context menus item by item") {
+TEST_CASE("menu 128 has the three context menus item by item")
+{
     struct Item {
-        UINT id;   // 0 for a separator
+        UINT id;  // 0 for a separator
         const wchar_t* text;
     };
     const Item kSep = {0, nullptr};
@@ -446,7 +486,7 @@ TEST_CASE("menu 128 has the three context menus item by item") {
                 continue;
             }
             CHECK((info.fType & MFT_SEPARATOR) == 0);
-            CHECK(info.fState == MFS_ENABLED);   // the menu rules grey items, the resource never
+            CHECK(info.fState == MFS_ENABLED);  // the menu rules grey items, the resource never
             CHECK(info.wID == items[pos].id);
             text[0] = L'\0';
             GetMenuStringW(popup, static_cast<UINT>(pos), text, 64, MF_BYPOSITION);
@@ -456,7 +496,8 @@ TEST_CASE("menu 128 has the three context menus item by item") {
     DestroyMenu(menu);
 }
 
-TEST_CASE("Alt+? and Alt+/ are character accelerators for the About box") {
+TEST_CASE("Alt+? and Alt+/ are character accelerators for the About box")
+{
     HACCEL table = LoadAcceleratorsW(Module(), MAKEINTRESOURCEW(IDR_ACCELERATORS));
     REQUIRE(table != nullptr);
     REQUIRE(CopyAcceleratorTableW(table, nullptr, 0) == 2);
@@ -480,9 +521,9 @@ TEST_CASE("Alt+? and Alt+/ are character accelerators for the About box") {
         bool alt;
         bool command;
     } cases[] = {
-        {WM_SYSCHAR, '?', true, true},   {WM_SYSCHAR, '/', true, true},
-        {WM_CHAR, '?', false, false},    {WM_CHAR, '/', false, false},
-        {WM_SYSCHAR, 'a', true, false},  {WM_SYSKEYDOWN, VK_OEM_2, true, false},
+        {WM_SYSCHAR, '?', true, true},  {WM_SYSCHAR, '/', true, true},
+        {WM_CHAR, '?', false, false},   {WM_CHAR, '/', false, false},
+        {WM_SYSCHAR, 'a', true, false}, {WM_SYSKEYDOWN, VK_OEM_2, true, false},
     };
     BYTE keyState[256];
     GetKeyboardState(keyState);
@@ -504,7 +545,8 @@ TEST_CASE("Alt+? and Alt+/ are character accelerators for the About box") {
     DestroyAcceleratorTable(table);
 }
 
-TEST_CASE("dialog templates: frame, size, font and every control in tab order") {
+TEST_CASE("dialog templates: frame, size, font and every control in tab order")
+{
     for (const DialogCase& d : kDialogs) {
         CAPTURE(d.id);
         const DialogTemplate dialog = ReadDialog(d.id);
@@ -533,19 +575,25 @@ TEST_CASE("dialog templates: frame, size, font and every control in tab order") 
             CHECK(item.cx == want.cx);
             CHECK(item.cy == want.cy);
             // A predefined class may be stored as its number or as its name.
-            if (item.windowClass.ordinal) CHECK(item.windowClass.ordinal == kind.atom);
-            else CHECK(lstrcmpiW(item.windowClass.name.c_str(), kind.name) == 0);
+            if (item.windowClass.ordinal)
+                CHECK(item.windowClass.ordinal == kind.atom);
+            else
+                CHECK(lstrcmpiW(item.windowClass.name.c_str(), kind.name) == 0);
             CHECK((item.style & (WS_CHILD | WS_VISIBLE)) == (WS_CHILD | WS_VISIBLE));
             CHECK((item.style & kind.typeMask) == kind.type);
             CHECK((item.style & kind.required) == kind.required);
-            if (want.kind == Icon) CHECK(item.title.ordinal == IDI_ORVANE);
-            else if (want.text) CHECK(Narrow(item.title.name) == Narrow(want.text));
-            else CHECK_FALSE(item.title.name.empty());
+            if (want.kind == Icon)
+                CHECK(item.title.ordinal == IDI_ORVANE);
+            else if (want.text)
+                CHECK(Narrow(item.title.name) == Narrow(want.text));
+            else
+                CHECK_FALSE(item.title.name.empty());
         }
     }
 }
 
-TEST_CASE("settings dialog: the created controls, and the up-down drives the unit edit") {
+TEST_CASE("settings dialog: the created controls, and the up-down drives the unit edit")
+{
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
     REQUIRE(InitCommonControlsEx(&icc));
     Owner owner(100, 100);
@@ -579,11 +627,12 @@ TEST_CASE("settings dialog: the created controls, and the up-down drives the uni
     DestroyWindow(dialog);
 }
 
-TEST_CASE("About box opens at its owner's corner with icon 130") {
+TEST_CASE("About box opens at its owner's corner with icon 130")
+{
     Owner owner(200, 150);
     REQUIRE(owner.hwnd != nullptr);
-    HWND about = CreateDialogParamW(Module(), MAKEINTRESOURCEW(IDD_ABOUT), owner.hwnd,
-                                    PlainDialogProc, 0);
+    HWND about =
+        CreateDialogParamW(Module(), MAKEINTRESOURCEW(IDD_ABOUT), owner.hwnd, PlainDialogProc, 0);
     REQUIRE(about != nullptr);
     // Dialog coordinates place the client area; 0, 0 puts it on the owner's top-left corner.
     POINT client = {0, 0};
@@ -600,10 +649,11 @@ TEST_CASE("About box opens at its owner's corner with icon 130") {
     DestroyWindow(about);
 }
 
-TEST_CASE("reference-scale window: a hidden tool-window popup without caption or controls") {
+TEST_CASE("reference-scale window: a hidden tool-window popup without caption or controls")
+{
     Owner owner(0, 0);
-    HWND scale = CreateDialogParamW(Module(), MAKEINTRESOURCEW(IDD_SCALE), owner.hwnd,
-                                    PlainDialogProc, 0);
+    HWND scale =
+        CreateDialogParamW(Module(), MAKEINTRESOURCEW(IDD_SCALE), owner.hwnd, PlainDialogProc, 0);
     REQUIRE(scale != nullptr);
     CHECK_FALSE(IsWindowVisible(scale));
     CHECK(GetWindow(scale, GW_CHILD) == nullptr);
@@ -615,7 +665,8 @@ TEST_CASE("reference-scale window: a hidden tool-window popup without caption or
     DestroyWindow(scale);
 }
 
-TEST_CASE("icons: sizes, 16 colours and a C-shaped band open to the right") {
+TEST_CASE("icons: sizes, 16 colours and a C-shaped band open to the right")
+{
     const COLORREF light = RGB(192, 192, 192);
     const COLORREF mid = RGB(128, 128, 128);
     const struct {
@@ -623,9 +674,9 @@ TEST_CASE("icons: sizes, 16 colours and a C-shaped band open to the right") {
         std::vector<int> sizes;
         COLORREF fill;
     } icons[] = {
-        {IDI_ORVANE, {16, 32, 48}, light},   {IDI_ORVANE_SMALL, {16}, light},
-        {IDI_TRAY_SHOWN, {16}, light},       {IDI_TRAY_HIDDEN, {16}, mid},
-        {IDI_TRAY_MINIMIZED, {16}, light},   {IDI_TRAY_MAXIMIZED, {16}, light},
+        {IDI_ORVANE, {16, 32, 48}, light}, {IDI_ORVANE_SMALL, {16}, light},
+        {IDI_TRAY_SHOWN, {16}, light},     {IDI_TRAY_HIDDEN, {16}, mid},
+        {IDI_TRAY_MINIMIZED, {16}, light}, {IDI_TRAY_MAXIMIZED, {16}, light},
     };
     for (const auto& icon : icons) {
         CAPTURE(icon.id);
@@ -653,7 +704,8 @@ TEST_CASE("icons: sizes, 16 colours and a C-shaped band open to the right") {
             BITMAP mask = {};
             GetObjectW(info.hbmMask, sizeof mask, &mask);
             CHECK(mask.bmWidth == size);
-            if (info.hbmColor) DeleteObject(info.hbmColor);
+            if (info.hbmColor)
+                DeleteObject(info.hbmColor);
             DeleteObject(info.hbmMask);
 
             const Picture picture = Render(handle, size, size);
@@ -682,7 +734,8 @@ TEST_CASE("icons: sizes, 16 colours and a C-shaped band open to the right") {
     }
 }
 
-TEST_CASE("handle cursor: a 15-pixel target of rings with its hot spot at the centre") {
+TEST_CASE("handle cursor: a 15-pixel target of rings with its hot spot at the centre")
+{
     HCURSOR cursor = static_cast<HCURSOR>(
         LoadImageW(Module(), MAKEINTRESOURCEW(IDC_HANDLE_CURSOR), IMAGE_CURSOR, 0, 0, LR_SHARED));
     REQUIRE(cursor != nullptr);
@@ -694,7 +747,8 @@ TEST_CASE("handle cursor: a 15-pixel target of rings with its hot spot at the ce
     BITMAP mask = {};
     GetObjectW(info.hbmMask, sizeof mask, &mask);
     const int size = mask.bmWidth;
-    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
     DeleteObject(info.hbmMask);
     REQUIRE(size >= 15);
 
@@ -726,12 +780,13 @@ TEST_CASE("handle cursor: a 15-pixel target of rings with its hot spot at the ce
     CHECK(picture.At(15, 7) == kBackground);
     CHECK(picture.At(7, 7) == kBlack);
     CHECK(across.back() == kBackground);
-    CHECK(across.size() % 2 == 0);   // an odd number of black and white runs, then background
+    CHECK(across.size() % 2 == 0);  // an odd number of black and white runs, then background
     for (size_t i = 0; i + 1 < across.size(); ++i)
         CHECK(across[i] == (i % 2 == 0 ? kBlack : kWhite));
 }
 
-TEST_CASE("version resource says 1.1.0 and names the program") {
+TEST_CASE("version resource says 1.1.0 and names the program")
+{
     wchar_t path[MAX_PATH];
     REQUIRE(GetModuleFileNameW(nullptr, path, MAX_PATH) > 0);
     DWORD unused = 0;
@@ -761,8 +816,8 @@ TEST_CASE("version resource says 1.1.0 and names the program") {
         CAPTURE(Narrow(s.key));
         wchar_t* value = nullptr;
         const std::wstring query = std::wstring(L"\\StringFileInfo\\041104b0\\") + s.key;
-        REQUIRE(VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value),
-                               &length));
+        REQUIRE(
+            VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length));
         CHECK(Narrow(value) == s.value);
     }
     wchar_t* description = nullptr;
@@ -771,7 +826,8 @@ TEST_CASE("version resource says 1.1.0 and names the program") {
     CHECK(length > 1);
 }
 
-TEST_CASE("manifest asks for version 6 of the common controls, and gets it") {
+TEST_CASE("manifest asks for version 6 of the common controls, and gets it")
+{
     DWORD size = 0;
     const BYTE* raw = RawResource(RT_MANIFEST, MAKEINTRESOURCEW(1), &size);
     REQUIRE(raw != nullptr);

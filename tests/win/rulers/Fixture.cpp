@@ -28,20 +28,20 @@ int CALLBACK ReadRecord(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPA
     auto* reader = reinterpret_cast<TextReader*>(data);
     switch (record->iType) {
     case EMR_EXTCREATEFONTINDIRECTW:
-        reader->escapement =
-            reinterpret_cast<const EMREXTCREATEFONTINDIRECTW*>(record)->elfw.elfLogFont.lfEscapement;
+        reader->escapement = reinterpret_cast<const EMREXTCREATEFONTINDIRECTW*>(record)
+                                 ->elfw.elfLogFont.lfEscapement;
         break;
     case EMR_SETTEXTALIGN:
         reader->alignment = reinterpret_cast<const EMRSETTEXTALIGN*>(record)->iMode;
         break;
     case EMR_EXTTEXTOUTW: {
         const auto* text = reinterpret_cast<const EMREXTTEXTOUTW*>(record);
-        const auto* chars = reinterpret_cast<const wchar_t*>(
-            reinterpret_cast<const BYTE*>(record) + text->emrtext.offString);
-        reader->numbers.push_back(DrawnNumber{std::wstring(chars, text->emrtext.nChars),
-                                              POINT{text->emrtext.ptlReference.x,
-                                                    text->emrtext.ptlReference.y},
-                                              reader->escapement, reader->alignment});
+        const auto* chars = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(record) +
+                                                             text->emrtext.offString);
+        reader->numbers.push_back(
+            DrawnNumber{std::wstring(chars, text->emrtext.nChars),
+                        POINT{text->emrtext.ptlReference.x, text->emrtext.ptlReference.y},
+                        reader->escapement, reader->alignment});
         break;
     }
     }

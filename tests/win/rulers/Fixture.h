@@ -12,11 +12,14 @@
 #include "support/TestWindow.h"
 #include "view/ViewBase.h"
 
-POINT ScreenOf(const CViewBase& ruler, int handle);   // handle position on the screen
+POINT ScreenOf(const CViewBase& ruler, int handle);  // handle position on the screen
 
 // A test window that fails the test when it cannot be made.
 struct RulerWindow : TestWindow {
-    explicit RulerWindow(CViewBase* ruler) : TestWindow(ruler) { REQUIRE(hwnd); }
+    explicit RulerWindow(CViewBase* ruler) : TestWindow(ruler)
+    {
+        REQUIRE(hwnd);
+    }
 };
 
 // A hidden top-level window that keeps the low word of every WM_COMMAND that reaches it.
@@ -40,9 +43,12 @@ std::vector<Mark> MarksOf(const CViewBase& ruler);
 struct DrawnNumber {
     std::wstring text;
     POINT at;
-    int escapement;   // of the font the text was drawn with, tenths of a degree
+    int escapement;  // of the font the text was drawn with, tenths of a degree
     UINT alignment;
 };
 std::vector<DrawnNumber> DrawnNumbers(CViewBase& ruler);
 
-inline bool operator==(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
+inline bool operator==(POINT a, POINT b)
+{
+    return a.x == b.x && a.y == b.y;
+}

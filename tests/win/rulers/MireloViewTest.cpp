@@ -94,20 +94,20 @@ TEST_CASE("graduation steps from unit and length")
     // unit / length * 100 in doubles; 70, 140 and 280 reach the same comparisons one decade up.
     const double justUnder10 = std::nextafter(10.0, 0.0);
     const Row rows[] = {
-        {100, 100.0, 5000, 1000, 500},                // the default calibration
-        {50, 1000.0, 500, 100, 20},                   // 5
-        {200, 10.0, 100000, 50000, 10000},            // 2000
-        {100, 3571.428571428572, 100, 50, 10},        // exactly 2.8
-        {100, 3571.4285714285716, 500, 100, 20},      // just above 2.8
-        {7, 10.0, 5000, 1000, 200},                   // exactly 70
-        {7, justUnder10, 5000, 1000, 500},            // just above 70
-        {14, 10.0, 5000, 1000, 500},                  // exactly 140
-        {14, justUnder10, 10000, 5000, 1000},         // just above 140
-        {28, 10.0, 10000, 5000, 1000},                // exactly 280
-        {28, justUnder10, 50000, 10000, 2000},        // just above 280
-        {140, 10.0, 50000, 10000, 5000},              // exactly 1400
-        {280, 10.0, 100000, 50000, 10000},            // exactly 2800
-        {50, 2000.0, 100, 50, 10},                    // 2.5, the smallest dialog unit on a long scale
+        {100, 100.0, 5000, 1000, 500},            // the default calibration
+        {50, 1000.0, 500, 100, 20},               // 5
+        {200, 10.0, 100000, 50000, 10000},        // 2000
+        {100, 3571.428571428572, 100, 50, 10},    // exactly 2.8
+        {100, 3571.4285714285716, 500, 100, 20},  // just above 2.8
+        {7, 10.0, 5000, 1000, 200},               // exactly 70
+        {7, justUnder10, 5000, 1000, 500},        // just above 70
+        {14, 10.0, 5000, 1000, 500},              // exactly 140
+        {14, justUnder10, 10000, 5000, 1000},     // just above 140
+        {28, 10.0, 10000, 5000, 1000},            // exactly 280
+        {28, justUnder10, 50000, 10000, 2000},    // just above 280
+        {140, 10.0, 50000, 10000, 5000},          // exactly 1400
+        {280, 10.0, 100000, 50000, 10000},        // exactly 2800
+        {50, 2000.0, 100, 50, 10},                // 2.5, the smallest dialog unit on a long scale
     };
     for (const Row& row : rows) {
         CAPTURE(row.unit);
@@ -152,7 +152,7 @@ TEST_CASE("calibrations a hand-edited file can bring")
             double length;
         };
         const Row rows[] = {{0, 100.0}, {-100, 100.0}, {INT_MIN, 10.0}, {100, 0.0},
-                            {100, nan}, {100, -50.0}, {0, 0.0}};
+                            {100, nan}, {100, -50.0},  {0, 0.0}};
         for (const Row& row : rows) {
             CAPTURE(row.unit);
             CAPTURE(row.length);
@@ -174,8 +174,8 @@ TEST_CASE("calibrations a hand-edited file can bring")
             int major, mid, minor;
         };
         const Row rows[] = {
-            {200000, 10.0, 100000000, 50000000, 10000000},    // 2e6: still in the table
-            {500000, 10.0, 500000000, 100000000, 20000000},   // 5e6
+            {200000, 10.0, 100000000, 50000000, 10000000},      // 2e6: still in the table
+            {500000, 10.0, 500000000, 100000000, 20000000},     // 5e6
             {2000000, 10.0, 1000000000, 500000000, 100000000},  // 2e7: the last decade that fits
             {100000000, 10.0, 1000000000, 500000000, 100000000},
             {INT_MAX, 10.0, 1000000000, 500000000, 100000000},
@@ -313,8 +313,15 @@ TEST_CASE("a tight zigzag overflows the first reservation and the retry lays out
     // pixel at a time, so the curve is half as long again as the polyline its buffers are sized by.
     Calibrate(69, 1000.0);
     CountingRuler ruler;
-    SetUpRuler(ruler, {{100, 100}, {241, 319}, {240, 310}, {240, 311}, {240, 310}, {240, 311},
-                       {240, 300}, {401, 600}});
+    SetUpRuler(ruler,
+               {{100, 100},
+                {241, 319},
+                {240, 310},
+                {240, 311},
+                {240, 310},
+                {240, 311},
+                {240, 300},
+                {401, 600}});
     RulerWindow window(&ruler);
     ruler.UpdateSteps();
     REQUIRE(ruler.minorStep == 20);

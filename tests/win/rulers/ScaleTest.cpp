@@ -17,7 +17,10 @@ struct ScaleFixture {
         SetUpRuler(scale, handles);
         scale.Initialize(window.hwnd);
     }
-    POINT Screen(int handle) const { return ScreenOf(scale, handle); }
+    POINT Screen(int handle) const
+    {
+        return ScreenOf(scale, handle);
+    }
 
     CScale scale;
     RulerWindow window;

@@ -25,8 +25,8 @@ struct ScaleWindow {
             DeleteObject(g_scale.font);
             g_scale.font = nullptr;
         }
-        hwnd = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SCALE), owner.hwnd,
-                                  ScaleDlgProc, 0);
+        hwnd = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SCALE),
+                                  owner.hwnd, ScaleDlgProc, 0);
         REQUIRE(hwnd);
         ShowWindow(hwnd, SW_SHOWNOACTIVATE);
         UpdateWindow(hwnd);
@@ -285,20 +285,20 @@ TEST_CASE("the scale's menu is prepared for the scale as it is")
         Expect settings, horizontal, vertical, add, remove, flip, show, hide;
     };
     const Row rows[] = {
-        {"middle handle of three", 3, 1, 0, true, false,
-         Enabled, Greyed, Greyed, Greyed, Enabled, Enabled, Missing, Enabled},
-        {"end handle of three", 3, 2, 0, true, false,
-         Enabled, Greyed, Greyed, Enabled, Enabled, Enabled, Missing, Enabled},
-        {"off every handle", 3, -1, 0, true, false,
-         Enabled, Greyed, Greyed, Greyed, Greyed, Enabled, Missing, Enabled},
-        {"two handles locked vertically", 2, 0, 2, true, false,
-         Enabled, Enabled, Checked, Enabled, Greyed, Enabled, Missing, Enabled},
-        {"hidden, locked horizontally", 2, -1, 1, false, false,
-         Enabled, Checked, Enabled, Greyed, Greyed, Greyed, Enabled, Missing},
-        {"settings dialog open", 2, 1, 0, true, true,
-         Greyed, Enabled, Enabled, Enabled, Greyed, Enabled, Missing, Enabled},
-        {"three handles with a stored lock", 3, 0, 1, true, false,
-         Enabled, GreyedChecked, Greyed, Enabled, Enabled, Enabled, Missing, Enabled},
+        {"middle handle of three", 3, 1, 0, true, false, Enabled, Greyed, Greyed, Greyed, Enabled,
+         Enabled, Missing, Enabled},
+        {"end handle of three", 3, 2, 0, true, false, Enabled, Greyed, Greyed, Enabled, Enabled,
+         Enabled, Missing, Enabled},
+        {"off every handle", 3, -1, 0, true, false, Enabled, Greyed, Greyed, Greyed, Greyed,
+         Enabled, Missing, Enabled},
+        {"two handles locked vertically", 2, 0, 2, true, false, Enabled, Enabled, Checked, Enabled,
+         Greyed, Enabled, Missing, Enabled},
+        {"hidden, locked horizontally", 2, -1, 1, false, false, Enabled, Checked, Enabled, Greyed,
+         Greyed, Greyed, Enabled, Missing},
+        {"settings dialog open", 2, 1, 0, true, true, Greyed, Enabled, Enabled, Enabled, Greyed,
+         Enabled, Missing, Enabled},
+        {"three handles with a stored lock", 3, 0, 1, true, false, Enabled, GreyedChecked, Greyed,
+         Enabled, Enabled, Enabled, Missing, Enabled},
     };
     auto state = [](HMENU menu, UINT id) {
         const UINT flags = GetMenuState(menu, id, MF_BYCOMMAND);

@@ -11,8 +11,13 @@
 #include "settings/Settings.h"
 #include "shell/App.h"
 
-TEST_CASE("start show command: a minimised start stays hidden, maximised shows normally") {
-    struct Case { int nCmdShow; bool hidden; int command; };
+TEST_CASE("start show command: a minimised start stays hidden, maximised shows normally")
+{
+    struct Case {
+        int nCmdShow;
+        bool hidden;
+        int command;
+    };
     const Case cases[] = {
         {SW_HIDE, false, SW_HIDE},
         {SW_SHOWNORMAL, false, SW_SHOWNORMAL},
@@ -30,25 +35,30 @@ TEST_CASE("start show command: a minimised start stays hidden, maximised shows n
         CAPTURE(c.nCmdShow);
         const StartShow start = StartShowFor(c.nCmdShow);
         CHECK(start.hidden == c.hidden);
-        if (!c.hidden) CHECK(start.command == c.command);
+        if (!c.hidden)
+            CHECK(start.command == c.command);
     }
 }
 
 namespace {
 
-bool FileExists(const wchar_t* path) {
+bool FileExists(const wchar_t* path)
+{
     return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 // The main window's procedure with a look at every popup menu it has prepared.
 WNDPROC g_mainProc = nullptr;
-LRESULT CALLBACK WatchMenus(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK WatchMenus(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     const LRESULT result = CallWindowProcW(g_mainProc, hwnd, message, wParam, lParam);
-    if (message == WM_INITMENUPOPUP) RecordMenu(reinterpret_cast<HMENU>(wParam));
+    if (message == WM_INITMENUPOPUP)
+        RecordMenu(reinterpret_cast<HMENU>(wParam));
     return result;
 }
 
-VOID CALLBACK CloseMenuSoon(HWND, UINT, UINT_PTR id, DWORD) {
+VOID CALLBACK CloseMenuSoon(HWND, UINT, UINT_PTR id, DWORD)
+{
     KillTimer(nullptr, id);
     EndMenu();
 }
@@ -57,7 +67,8 @@ VOID CALLBACK CloseMenuSoon(HWND, UINT, UINT_PTR id, DWORD) {
 HWND g_mainWindow = nullptr;
 bool g_aboutSeenOpen = false;
 bool g_aboutFound = false;
-BOOL CALLBACK FindAbout(HWND hwnd, LPARAM) {
+BOOL CALLBACK FindAbout(HWND hwnd, LPARAM)
+{
     if (hwnd != g_hScaleWnd && GetWindow(hwnd, GW_OWNER) == g_mainWindow && IsWindowVisible(hwnd)) {
         g_aboutFound = true;
         SendMessageW(hwnd, WM_COMMAND, IDOK, 0);
@@ -65,13 +76,16 @@ BOOL CALLBACK FindAbout(HWND hwnd, LPARAM) {
     }
     return TRUE;
 }
-VOID CALLBACK CloseAbout(HWND, UINT, UINT_PTR id, DWORD) {
+VOID CALLBACK CloseAbout(HWND, UINT, UINT_PTR id, DWORD)
+{
     g_aboutSeenOpen = g_aboutOpen;
     EnumThreadWindows(GetCurrentThreadId(), FindAbout, 0);
-    if (g_aboutFound) KillTimer(nullptr, id);
+    if (g_aboutFound)
+        KillTimer(nullptr, id);
 }
 
-void OpenIconMenu(HWND hwnd) {
+void OpenIconMenu(HWND hwnd)
+{
     g_menuSeen = MenuSeen();
     const UINT_PTR timer = SetTimer(nullptr, 0, 200, CloseMenuSoon);
     SendMessageW(hwnd, WM_TRAYNOTIFY, TRAY_ICON_ID, WM_RBUTTONUP);
@@ -79,21 +93,25 @@ void OpenIconMenu(HWND hwnd) {
     Pump();
 }
 
-bool MenuHas(UINT id) {
+bool MenuHas(UINT id)
+{
     for (int i = 0; i < g_menuSeen.itemCount && i < 16; ++i)
-        if (g_menuSeen.ids[i] == id) return true;
+        if (g_menuSeen.ids[i] == id)
+            return true;
     return false;
 }
 
 }  // namespace
 
-TEST_CASE("main window: minimised start, icon toggle, menus, About box, session end, Esc") {
+TEST_CASE("main window: minimised start, icon toggle, menus, About box, session end, Esc")
+{
     wchar_t iniPath[kIniPathLength];
     GetIniPath(iniPath);
     DeleteFileW(iniPath);
 
     LoadStringW(g_hInst, IDS_TITLE, g_title, static_cast<int>(std::size(g_title)));
-    LoadStringW(g_hInst, IDS_WINDOW_CLASS, g_windowClass, static_cast<int>(std::size(g_windowClass)));
+    LoadStringW(g_hInst, IDS_WINDOW_CLASS, g_windowClass,
+                static_cast<int>(std::size(g_windowClass)));
     REQUIRE(std::wstring(g_windowClass) == std::wstring(L"MIRELO"));
     RegisterMainClass(g_hInst);
 
@@ -118,7 +136,8 @@ TEST_CASE("main window: minimised start, icon toggle, menus, About box, session 
     g_mainProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchMenus)));
 
-    SUBCASE("the icon's double click shows and hides both windows") {
+    SUBCASE("the icon's double click shows and hides both windows")
+    {
         SendMessageW(main, WM_TRAYNOTIFY, TRAY_ICON_ID, WM_LBUTTONDBLCLK);
         Pump();
         CHECK(IsWindowVisible(main));
@@ -148,7 +167,8 @@ TEST_CASE("main window: minimised start, icon toggle, menus, About box, session 
         g_ruler.showScale = wantsScale;
     }
 
-    SUBCASE("the icon's menu offers only the toggle that changes the state, as default") {
+    SUBCASE("the icon's menu offers only the toggle that changes the state, as default")
+    {
         OpenIconMenu(main);
         REQUIRE(g_menuSeen.opened);
         CHECK(g_menuSeen.itemCount == 6);
@@ -164,7 +184,8 @@ TEST_CASE("main window: minimised start, icon toggle, menus, About box, session 
         CHECK(g_menuSeen.defaultItem == static_cast<UINT>(ID_HIDE));
     }
 
-    SUBCASE("the About box runs modally and clears its flag when closed") {
+    SUBCASE("the About box runs modally and clears its flag when closed")
+    {
         g_aboutFound = false;
         g_aboutSeenOpen = false;
         const UINT_PTR timer = SetTimer(nullptr, 0, 100, CloseAbout);
@@ -175,7 +196,8 @@ TEST_CASE("main window: minimised start, icon toggle, menus, About box, session 
         CHECK_FALSE(g_aboutOpen);
     }
 
-    SUBCASE("a re-created taskbar gets the icon back") {
+    SUBCASE("a re-created taskbar gets the icon back")
+    {
         g_ruler.DeleteIcon(main);
         CHECK(g_ruler.currentState == -1);
         SendMessageW(main, g_taskbarCreatedMsg, 0, 0);
@@ -183,7 +205,8 @@ TEST_CASE("main window: minimised start, icon toggle, menus, About box, session 
         CHECK(g_ruler.ModifyIcon(main, 1) == TRUE);
     }
 
-    SUBCASE("a session end writes the settings; a cancelled one does not") {
+    SUBCASE("a session end writes the settings; a cancelled one does not")
+    {
         CHECK(SendMessageW(main, WM_QUERYENDSESSION, 0, 0) == TRUE);
         SendMessageW(main, WM_ENDSESSION, FALSE, 0);
         CHECK_FALSE(FileExists(iniPath));

@@ -10,15 +10,20 @@
 
 namespace {
 
-enum Item { E, G, X };   // enabled, greyed, not in the menu
+enum Item { E, G, X };  // enabled, greyed, not in the menu
 
-Item StateOf(HMENU menu, UINT id) {
+Item StateOf(HMENU menu, UINT id)
+{
     const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
-    if (state == static_cast<UINT>(-1)) return X;
+    if (state == static_cast<UINT>(-1))
+        return X;
     return (state & MF_GRAYED) ? G : E;
 }
 
-std::string Name(Item item) { return item == E ? "enabled" : item == G ? "greyed" : "absent"; }
+std::string Name(Item item)
+{
+    return item == E ? "enabled" : item == G ? "greyed" : "absent";
+}
 
 struct MenuCase {
     const char* name;
@@ -37,23 +42,24 @@ const UINT kItems[9] = {ID_SETTINGS, ID_ADD_HANDLE, ID_DELETE_HANDLE, ID_FLIP, I
 
 const MenuCase kCases[] = {
     //                                   sub idx cnt  vis    about  opt     S  A  D  F  N  H  B  M  X
-    {"ruler, off every handle",           0, -1, 3, true,  false, false, {E, G, G, E, X, E, E, E, E}},
-    {"ruler, first of three",             0,  0, 3, true,  false, false, {E, E, E, E, X, E, E, E, E}},
-    {"ruler, middle of three",            0,  1, 3, true,  false, false, {E, G, E, E, X, E, E, E, E}},
-    {"ruler, last of three",              0,  2, 3, true,  false, false, {E, E, E, E, X, E, E, E, E}},
-    {"ruler, first of two",               0,  0, 2, true,  false, false, {E, E, G, E, X, E, E, E, E}},
-    {"ruler, last of two",                0,  1, 2, true,  false, false, {E, E, G, E, X, E, E, E, E}},
-    {"ruler, index past the end",         0,  3, 3, true,  false, false, {E, G, G, E, X, E, E, E, E}},
-    {"ruler, hidden window",              0,  0, 3, false, false, false, {E, E, E, G, E, X, E, E, E}},
-    {"ruler, About box open",             0,  1, 4, true,  true,  false, {E, G, E, E, X, E, G, E, E}},
-    {"ruler, settings dialog open",       0,  3, 4, true,  false, true,  {G, E, E, E, X, E, E, E, E}},
-    {"icon menu, shown",                  2, -1, 3, true,  false, false, {E, X, X, X, X, E, E, X, E}},
-    {"icon menu, hidden, both dialogs",   2, -1, 2, false, true,  true,  {G, X, X, X, E, X, G, X, E}},
+    {"ruler, off every handle", 0, -1, 3, true, false, false, {E, G, G, E, X, E, E, E, E}},
+    {"ruler, first of three", 0, 0, 3, true, false, false, {E, E, E, E, X, E, E, E, E}},
+    {"ruler, middle of three", 0, 1, 3, true, false, false, {E, G, E, E, X, E, E, E, E}},
+    {"ruler, last of three", 0, 2, 3, true, false, false, {E, E, E, E, X, E, E, E, E}},
+    {"ruler, first of two", 0, 0, 2, true, false, false, {E, E, G, E, X, E, E, E, E}},
+    {"ruler, last of two", 0, 1, 2, true, false, false, {E, E, G, E, X, E, E, E, E}},
+    {"ruler, index past the end", 0, 3, 3, true, false, false, {E, G, G, E, X, E, E, E, E}},
+    {"ruler, hidden window", 0, 0, 3, false, false, false, {E, E, E, G, E, X, E, E, E}},
+    {"ruler, About box open", 0, 1, 4, true, true, false, {E, G, E, E, X, E, G, E, E}},
+    {"ruler, settings dialog open", 0, 3, 4, true, false, true, {G, E, E, E, X, E, E, E, E}},
+    {"icon menu, shown", 2, -1, 3, true, false, false, {E, X, X, X, X, E, E, X, E}},
+    {"icon menu, hidden, both dialogs", 2, -1, 2, false, true, true, {G, X, X, X, E, X, G, X, E}},
 };
 
 }  // namespace
 
-TEST_CASE("menu rules grey and remove items of a freshly loaded menu") {
+TEST_CASE("menu rules grey and remove items of a freshly loaded menu")
+{
     const int savedIndex = g_ruler.menuIndex;
     const int savedCount = g_ruler.count;
     COption option;

@@ -4,7 +4,8 @@
 
 #include "shell/App.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     g_hInst = GetModuleHandleW(nullptr);
     doctest::Context context(argc, argv);
     return context.run();

@@ -5,7 +5,8 @@
 
 MenuSeen g_menuSeen;
 
-void RecordMenu(HMENU menu) {
+void RecordMenu(HMENU menu)
+{
     g_menuSeen = MenuSeen();
     g_menuSeen.opened = true;
     g_menuSeen.defaultItem = GetMenuDefaultItem(menu, FALSE, 0);
@@ -18,7 +19,8 @@ namespace {
 
 const wchar_t kClassName[] = L"OrvaneShellTestWindow";
 
-LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     switch (message) {
     case WM_TRAYNOTIFY:
         return OnTrayNotify(hwnd, wParam, lParam);
@@ -30,9 +32,11 @@ LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     }
 }
 
-void RegisterOnce() {
+void RegisterOnce()
+{
     static bool registered = false;
-    if (registered) return;
+    if (registered)
+        return;
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = TestWindowProc;
@@ -45,7 +49,8 @@ void RegisterOnce() {
 
 }  // namespace
 
-TestWindow::TestWindow(bool visible, HWND owner) {
+TestWindow::TestWindow(bool visible, HWND owner)
+{
     RegisterOnce();
     hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"test", WS_POPUP, 100, 100, 120, 40,
                            owner, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -55,7 +60,9 @@ TestWindow::TestWindow(bool visible, HWND owner) {
     }
 }
 
-TestWindow::~TestWindow() {
-    if (hwnd != nullptr) DestroyWindow(hwnd);
+TestWindow::~TestWindow()
+{
+    if (hwnd != nullptr)
+        DestroyWindow(hwnd);
     Pump();
 }

@@ -22,7 +22,7 @@ struct MenuSeen {
     bool opened = false;
     UINT defaultItem = 0;
     int itemCount = 0;
-    UINT ids[16] = {};   // 0 for a separator
+    UINT ids[16] = {};  // 0 for a separator
 };
 extern MenuSeen g_menuSeen;
 
@@ -30,14 +30,17 @@ extern MenuSeen g_menuSeen;
 void RecordMenu(HMENU menu);
 
 // Removes and returns the first posted message in [first, last] for hwnd; message 0 = none.
-inline MSG TakePosted(HWND hwnd, UINT first, UINT last) {
+inline MSG TakePosted(HWND hwnd, UINT first, UINT last)
+{
     MSG msg = {};
-    if (!PeekMessageW(&msg, hwnd, first, last, PM_REMOVE)) msg.message = 0;
+    if (!PeekMessageW(&msg, hwnd, first, last, PM_REMOVE))
+        msg.message = 0;
     return msg;
 }
 
 // Handles every message that is waiting, without blocking.
-inline void Pump() {
+inline void Pump()
+{
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
@@ -51,12 +54,13 @@ inline void Pump() {
 
 // Wide strings in failure messages, as UTF-8.
 namespace doctest {
-template <>
-struct StringMaker<std::wstring> {
-    static String convert(const std::wstring& text) {
+template <> struct StringMaker<std::wstring> {
+    static String convert(const std::wstring& text)
+    {
         std::string utf8(text.size() * 3 + 1, '\0');
-        const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
-                                          &utf8[0], static_cast<int>(utf8.size()), nullptr, nullptr);
+        const int n =
+            WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &utf8[0],
+                                static_cast<int>(utf8.size()), nullptr, nullptr);
         utf8.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
         return ("L\"" + utf8 + "\"").c_str();
     }

@@ -12,7 +12,8 @@
 
 namespace {
 
-HICON MakeIcon() {
+HICON MakeIcon()
+{
     BYTE andMask[16 * 16 / 8];
     BYTE xorMask[16 * 16 / 8];
     std::memset(andMask, 0xFF, sizeof(andMask));
@@ -20,15 +21,20 @@ HICON MakeIcon() {
     return CreateIcon(GetModuleHandleW(nullptr), 16, 16, 1, 1, andMask, xorMask);
 }
 
-bool IconAlive(HICON icon) {
+bool IconAlive(HICON icon)
+{
     ICONINFO info;
-    if (!GetIconInfo(icon, &info)) return false;
-    if (info.hbmMask) DeleteObject(info.hbmMask);
-    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (!GetIconInfo(icon, &info))
+        return false;
+    if (info.hbmMask)
+        DeleteObject(info.hbmMask);
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
     return true;
 }
 
-std::wstring LoadText(int id) {
+std::wstring LoadText(int id)
+{
     wchar_t buffer[128] = {};
     LoadStringW(g_hInst, static_cast<UINT>(id), buffer, 128);
     return buffer;
@@ -36,11 +42,16 @@ std::wstring LoadText(int id) {
 
 }  // namespace
 
-TEST_CASE("icon records: no icon yet, four states, each with a picture and tip the program carries") {
+TEST_CASE("icon records: no icon yet, four states, each with a picture and tip the program carries")
+{
     CTrayNotify tray;
     CHECK(tray.currentState == -1);
 
-    struct Expected { int iconId; int tipId; const wchar_t* tip; };
+    struct Expected {
+        int iconId;
+        int tipId;
+        const wchar_t* tip;
+    };
     const Expected expected[4] = {
         {132, 200, L"Orvane"},
         {133, 201, L"Orvane [非表示]"},
@@ -55,28 +66,35 @@ TEST_CASE("icon records: no icon yet, four states, each with a picture and tip t
         CHECK(s.iconId == expected[i].iconId);
         CHECK(s.tipId == expected[i].tipId);
         CHECK(LoadText(s.tipId) == std::wstring(expected[i].tip));
-        HANDLE icon = LoadImageW(g_hInst, MAKEINTRESOURCEW(s.iconId), IMAGE_ICON, 16, 16,
-                                 LR_DEFAULTCOLOR);
+        HANDLE icon =
+            LoadImageW(g_hInst, MAKEINTRESOURCEW(s.iconId), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR);
         CHECK(icon != nullptr);
-        if (icon) DestroyIcon(static_cast<HICON>(icon));
+        if (icon)
+            DestroyIcon(static_cast<HICON>(icon));
     }
 }
 
-TEST_CASE("shell record: window, identifier, flags, callback and icon; tip cut; the rest zero") {
+TEST_CASE("shell record: window, identifier, flags, callback and icon; tip cut; the rest zero")
+{
     TestWindow window(false);
     HICON icon = MakeIcon();
 
-    struct Case { std::size_t tipLength; std::size_t kept; bool nullTip; };
-    const Case cases[] = {{0, 0, true}, {0, 0, false}, {6, 6, false}, {127, 127, false},
-                          {128, 127, false}, {300, 127, false}};
+    struct Case {
+        std::size_t tipLength;
+        std::size_t kept;
+        bool nullTip;
+    };
+    const Case cases[] = {{0, 0, true},      {0, 0, false},     {6, 6, false},
+                          {127, 127, false}, {128, 127, false}, {300, 127, false}};
     for (const Case& c : cases) {
         CAPTURE(c.tipLength);
         CAPTURE(c.nullTip);
         std::wstring tip;
-        for (std::size_t i = 0; i < c.tipLength; ++i) tip += static_cast<wchar_t>(L'a' + i % 26);
+        for (std::size_t i = 0; i < c.tipLength; ++i)
+            tip += static_cast<wchar_t>(L'a' + i % 26);
 
         NOTIFYICONDATAW record;
-        std::memset(&record, 0xAB, sizeof(record));   // garbage that must not survive
+        std::memset(&record, 0xAB, sizeof(record));  // garbage that must not survive
         FillNotifyRecord(&record, window.hwnd, icon, TRAY_ICON_ID,
                          c.nullTip ? nullptr : tip.c_str());
 
@@ -103,7 +121,8 @@ TEST_CASE("shell record: window, identifier, flags, callback and icon; tip cut; 
     DestroyIcon(icon);
 }
 
-TEST_CASE("NotifyIcon: one real shell call whose result it returns, then the icon is destroyed") {
+TEST_CASE("NotifyIcon: one real shell call whose result it returns, then the icon is destroyed")
+{
     TestWindow window(false);
 
     HICON icon = MakeIcon();
@@ -118,7 +137,8 @@ TEST_CASE("NotifyIcon: one real shell call whose result it returns, then the ico
     CHECK(NotifyIcon(window.hwnd, nullptr, NIM_DELETE, TRAY_ICON_ID, nullptr) == FALSE);
 }
 
-TEST_CASE("AddIcon, ModifyIcon and DeleteIcon act on one icon and keep currentState") {
+TEST_CASE("AddIcon, ModifyIcon and DeleteIcon act on one icon and keep currentState")
+{
     TestWindow window(false);
     CTrayNotify tray;
 
@@ -142,7 +162,8 @@ TEST_CASE("AddIcon, ModifyIcon and DeleteIcon act on one icon and keep currentSt
     tray.DeleteIcon(window.hwnd);
 }
 
-TEST_CASE("icon callback: a double click posts hide when shown and show when hidden") {
+TEST_CASE("icon callback: a double click posts hide when shown and show when hidden")
+{
     for (bool visible : {true, false}) {
         CAPTURE(visible);
         TestWindow window(visible);
@@ -156,29 +177,32 @@ TEST_CASE("icon callback: a double click posts hide when shown and show when hid
     }
 }
 
-TEST_CASE("icon callback: other mouse messages do nothing") {
+TEST_CASE("icon callback: other mouse messages do nothing")
+{
     TestWindow window(true);
     Pump();
-    const LPARAM others[] = {WM_MOUSEMOVE,     WM_LBUTTONUP,    WM_RBUTTONDOWN,
-                             WM_RBUTTONDBLCLK, WM_MBUTTONUP,    WM_MBUTTONDBLCLK,
-                             WM_CONTEXTMENU,   0x10000 | WM_LBUTTONDBLCLK};
+    const LPARAM others[] = {
+        WM_MOUSEMOVE, WM_LBUTTONUP,     WM_RBUTTONDOWN, WM_RBUTTONDBLCLK,
+        WM_MBUTTONUP, WM_MBUTTONDBLCLK, WM_CONTEXTMENU, 0x10000 | WM_LBUTTONDBLCLK};
     for (LPARAM lParam : others) {
         CAPTURE(lParam);
         g_menuSeen = MenuSeen();
         CHECK(SendMessageW(window.hwnd, WM_TRAYNOTIFY, TRAY_ICON_ID, lParam) ==
               DefWindowProcW(window.hwnd, WM_TRAYNOTIFY, TRAY_ICON_ID, lParam));
-        CHECK(TakePosted(window.hwnd, 0, 0).message == 0u);   // no WM_NULL
+        CHECK(TakePosted(window.hwnd, 0, 0).message == 0u);  // no WM_NULL
         CHECK(TakePosted(window.hwnd, WM_COMMAND, WM_COMMAND).message == 0u);
         CHECK_FALSE(g_menuSeen.opened);
         CHECK(IsWindowVisible(window.hwnd));
     }
 }
 
-TEST_CASE("icon callback: a left or middle press brings the last active owned window forward") {
+TEST_CASE("icon callback: a left or middle press brings the last active owned window forward")
+{
     TestWindow main(true);
     TestWindow owned(true, main.hwnd);
     TestWindow stranger(true);
-    for (LPARAM press : {static_cast<LPARAM>(WM_LBUTTONDOWN), static_cast<LPARAM>(WM_MBUTTONDOWN)}) {
+    for (LPARAM press :
+         {static_cast<LPARAM>(WM_LBUTTONDOWN), static_cast<LPARAM>(WM_MBUTTONDOWN)}) {
         CAPTURE(press);
         SetForegroundWindow(owned.hwnd);
         Pump();
@@ -195,14 +219,16 @@ TEST_CASE("icon callback: a left or middle press brings the last active owned wi
 
 namespace {
 
-VOID CALLBACK CloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
+VOID CALLBACK CloseMenu(HWND, UINT, UINT_PTR id, DWORD)
+{
     KillTimer(nullptr, id);
     EndMenu();
 }
 
 }  // namespace
 
-TEST_CASE("icon callback: right button up opens the icon's menu with the toggle as default") {
+TEST_CASE("icon callback: right button up opens the icon's menu with the toggle as default")
+{
     for (bool visible : {true, false}) {
         CAPTURE(visible);
         TestWindow window(visible);
@@ -218,13 +244,15 @@ TEST_CASE("icon callback: right button up opens the icon's menu with the toggle 
         REQUIRE(g_menuSeen.opened);
         const UINT trayItems[] = {ID_SETTINGS, 0, ID_SHOW, ID_HIDE, 0, ID_ABOUT, ID_EXIT};
         REQUIRE(g_menuSeen.itemCount == 7);
-        for (int i = 0; i < 7; ++i) CHECK(g_menuSeen.ids[i] == trayItems[i]);
+        for (int i = 0; i < 7; ++i)
+            CHECK(g_menuSeen.ids[i] == trayItems[i]);
         CHECK(g_menuSeen.defaultItem == static_cast<UINT>(visible ? ID_HIDE : ID_SHOW));
 
         // The null message that lets the next click close a menu of the icon.
         const MSG posted = TakePosted(window.hwnd, WM_NULL, WM_NULL);
         CHECK(posted.hwnd == window.hwnd);
         CHECK(posted.message == static_cast<UINT>(WM_NULL));
-        if (visible) CHECK(GetForegroundWindow() == window.hwnd);
+        if (visible)
+            CHECK(GetForegroundWindow() == window.hwnd);
     }
 }

@@ -18,7 +18,10 @@ POINT Cursor()
 
 // A two-handle ruler 200 pixels long heading right from (300, 400), laid out.
 struct StraightRuler : RulerFixture {
-    StraightRuler() : RulerFixture({{300, 400}, {500, 400}}) { ruler.Initialize(window.hwnd); }
+    StraightRuler() : RulerFixture({{300, 400}, {500, 400}})
+    {
+        ruler.Initialize(window.hwnd);
+    }
 };
 
 void CheckHandlesSame(const CViewBase& a, const int* x, const int* y)
@@ -43,13 +46,13 @@ TEST_CASE("HitTest takes the first handle within radius 10, rim included")
         int x, y, want;
     };
     const Case cases[] = {
-        {10, 0, 0},                       // distance squared 100
-        {-6, -8, 0},                      // 100
-        {-10, 1, -1},                     // 101
-        {-7, -8, -1},                     // 113
-        {15, 0, 1},                       // only handle 1 within reach
-        {3, 0, 0},                        // both: the lower index wins
-        {65536, 0, -1},                   // its square wraps to 0 in 32 bits
+        {10, 0, 0},      // distance squared 100
+        {-6, -8, 0},     // 100
+        {-10, 1, -1},    // 101
+        {-7, -8, -1},    // 113
+        {15, 0, 1},      // only handle 1 within reach
+        {3, 0, 0},       // both: the lower index wins
+        {65536, 0, -1},  // its square wraps to 0 in 32 bits
         {-65536, 65536, -1},
         {INT_MIN, INT_MAX, -1},
         {INT_MAX - 6, INT_MIN + 8, 2},
@@ -154,7 +157,8 @@ TEST_CASE("dragging a handle")
 {
     StraightRuler f;
 
-    SUBCASE("of a horizontally locked pair past the other keeps it on the line and the band in place")
+    SUBCASE(
+        "of a horizontally locked pair past the other keeps it on the line and the band in place")
     {
         f.ruler.lock = 1;
         CHECK(f.InRegion(POINT{100, -10}));
@@ -169,9 +173,9 @@ TEST_CASE("dragging a handle")
         CHECK(f.ScreenOf(1).x == 200);
         CHECK(f.ScreenOf(1).y == 400);
         CHECK(f.ScreenOf(0).x == 300);
-        CHECK(f.InRegion(POINT{-50, -10}));    // the band is still above the edge
+        CHECK(f.InRegion(POINT{-50, -10}));  // the band is still above the edge
         CHECK_FALSE(f.InRegion(POINT{-50, 10}));
-        f.ruler.DragTo(f.ClientOf(POINT{48, 0}), f.window.hwnd);   // back to the right of handle 0
+        f.ruler.DragTo(f.ClientOf(POINT{48, 0}), f.window.hwnd);  // back to the right of handle 0
         CHECK_FALSE(f.ruler.reversed);
         CHECK(f.ScreenOf(1).x == 350);
         CHECK(f.InRegion(POINT{25, -10}));
@@ -184,7 +188,7 @@ TEST_CASE("dragging a handle")
         f.ruler.DragTo(f.ClientOf(POINT{150, 97}), f.window.hwnd);
         CHECK(f.ScreenOf(1).x == 300);
         CHECK(f.ScreenOf(1).y == 500);
-        CHECK_FALSE(f.ruler.reversed);   // the side value cannot change while the x are equal
+        CHECK_FALSE(f.ruler.reversed);  // the side value cannot change while the x are equal
         ReleaseCapture();
     }
     SUBCASE("onto its neighbour stops where the last layout left it")
@@ -193,7 +197,7 @@ TEST_CASE("dragging a handle")
         f.ruler.DragTo(f.ClientOf(POINT{30, 17}), f.window.hwnd);
         CHECK(f.ScreenOf(1).x == 330);
         CHECK(f.ScreenOf(1).y == 420);
-        f.ruler.DragTo(f.ClientOf(POINT{4, -3}), f.window.hwnd);   // 4 pixels from handle 0
+        f.ruler.DragTo(f.ClientOf(POINT{4, -3}), f.window.hwnd);  // 4 pixels from handle 0
         CHECK(f.ScreenOf(1).x == 330);
         CHECK(f.ScreenOf(1).y == 420);
         CHECK(f.ruler.handles.data[1].x == f.ruler.xs.data[1]);
@@ -329,7 +333,7 @@ TEST_CASE("Flip moves the band across the edge; Flip or ReverseMarks twice give 
     CHECK(f.ruler.reversed);
     CHECK(f.ScreenOf(0).x == 560);
     CHECK(f.ScreenOf(2).x == 300);
-    CHECK(f.InRegion(POINT{-260, -30}));   // the band stays above old handle 0, now last
+    CHECK(f.InRegion(POINT{-260, -30}));  // the band stays above old handle 0, now last
     f.ruler.ReverseMarks(f.window.hwnd);
     CHECK_FALSE(f.ruler.reversed);
     CheckHandlesSame(f.ruler, x, y);
@@ -381,7 +385,7 @@ TEST_CASE("ShowContextMenu notes the handle under the click and opens the ruler'
     CHECK(g_popup.open);
     CHECK(g_popup.rect.left == click.x);
     CHECK(g_popup.rect.top == click.y);
-    CHECK(g_popup.thirdItem == ID_HORIZONTAL);   // submenu 1, as GetMenuIndex says
+    CHECK(g_popup.thirdItem == ID_HORIZONTAL);  // submenu 1, as GetMenuIndex says
     CHECK(g_lastCommand == ID_HORIZONTAL);
 
     // Off every handle; the menu is closed again by the same timer.

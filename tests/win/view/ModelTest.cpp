@@ -13,7 +13,7 @@ TEST_CASE("a new ruler has no handles, no drag and no drawing resources")
     CHECK(ruler.menuIndex == -1);
     CHECK(ruler.xs.data == nullptr);
     CHECK(ruler.xs.size == -1);
-    CHECK(ruler.handles.data != nullptr);   // a zero-length block, not an empty array
+    CHECK(ruler.handles.data != nullptr);  // a zero-length block, not an empty array
     CHECK(ruler.handles.size == 0);
     CHECK(ruler.bitmap == nullptr);
     CHECK(ruler.region == nullptr);
@@ -42,7 +42,8 @@ TEST_CASE("Normalize moves the model origin to handle 0 and keeps every handle o
         f.ruler.Initialize(f.window.hwnd);
         const POINT before = f.ruler.screenOrigin;
         const RECT r = f.WindowRect();
-        MoveWindow(f.window.hwnd, r.left + 30, r.top - 10, r.right - r.left, r.bottom - r.top, FALSE);
+        MoveWindow(f.window.hwnd, r.left + 30, r.top - 10, r.right - r.left, r.bottom - r.top,
+                   FALSE);
         f.ruler.Normalize(f.window.hwnd);
         CHECK(f.ruler.screenOrigin.x == before.x + 30);
         CHECK(f.ruler.screenOrigin.y == before.y - 10);
@@ -60,7 +61,10 @@ struct WorkArea {
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &saved, 0);
         SystemParametersInfoW(SPI_SETWORKAREA, 0, &area, 0);
     }
-    ~WorkArea() { SystemParametersInfoW(SPI_SETWORKAREA, 0, &saved, 0); }
+    ~WorkArea()
+    {
+        SystemParametersInfoW(SPI_SETWORKAREA, 0, &saved, 0);
+    }
     RECT saved;
 };
 
@@ -85,20 +89,69 @@ TEST_CASE("ClampToWorkArea shifts the handles into the inset area, then clamps t
         POINT wantA, wantB;  // after
     };
     const Case cases[] = {
-        {"shifted left by the overhang", false, {0, 0}, {700, 300}, {900, 300}, {584, 300}, {784, 300}},
-        {"wider than the area: left wins, the rest clamps", false, {0, 0}, {-100, 300}, {1000, 300},
-         {16, 300}, {784, 300}},
-        {"taller than the area: top wins", false, {0, 0}, {300, -50}, {300, 2000}, {300, 16}, {300, 584}},
-        {"a topmost window may cover the taskbar", true, {0, 0}, {300, 300}, {300, 1000}, {300, 300},
+        {"shifted left by the overhang",
+         false,
+         {0, 0},
+         {700, 300},
+         {900, 300},
+         {584, 300},
+         {784, 300}},
+        {"wider than the area: left wins, the rest clamps",
+         false,
+         {0, 0},
+         {-100, 300},
+         {1000, 300},
+         {16, 300},
+         {784, 300}},
+        {"taller than the area: top wins",
+         false,
+         {0, 0},
+         {300, -50},
+         {300, 2000},
+         {300, 16},
+         {300, 584}},
+        {"a topmost window may cover the taskbar",
+         true,
+         {0, 0},
+         {300, 300},
+         {300, 1000},
+         {300, 300},
          {300, 1000}},
-        {"the same handles on a plain window", false, {0, 0}, {300, 300}, {300, 1000}, {300, 16}, {300, 584}},
-        {"the area is taken in model coordinates", false, {100, 50}, {0, 0}, {700, 0}, {-16, 0}, {684, 0}},
-        {"handles at both ends of the 32-bit range", false, {0, 0}, {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN},
-         {16, 584}, {784, 16}},
-        {"far off-screen handles keep their shape", false, {0, 0}, {INT_MAX - 100, INT_MIN},
-         {INT_MAX, INT_MIN + 50}, {684, 16}, {784, 66}},
-        {"topmost: far off-screen handles land on the screen", true, {0, 0}, {INT_MAX, INT_MAX},
-         {INT_MIN, INT_MAX}, {screenW - 16, screenH - 16}, {16, screenH - 16}},
+        {"the same handles on a plain window",
+         false,
+         {0, 0},
+         {300, 300},
+         {300, 1000},
+         {300, 16},
+         {300, 584}},
+        {"the area is taken in model coordinates",
+         false,
+         {100, 50},
+         {0, 0},
+         {700, 0},
+         {-16, 0},
+         {684, 0}},
+        {"handles at both ends of the 32-bit range",
+         false,
+         {0, 0},
+         {INT_MIN, INT_MAX},
+         {INT_MAX, INT_MIN},
+         {16, 584},
+         {784, 16}},
+        {"far off-screen handles keep their shape",
+         false,
+         {0, 0},
+         {INT_MAX - 100, INT_MIN},
+         {INT_MAX, INT_MIN + 50},
+         {684, 16},
+         {784, 66}},
+        {"topmost: far off-screen handles land on the screen",
+         true,
+         {0, 0},
+         {INT_MAX, INT_MAX},
+         {INT_MIN, INT_MAX},
+         {screenW - 16, screenH - 16},
+         {16, screenH - 16}},
     };
     for (const Case& c : cases) {
         CAPTURE(c.name);

@@ -94,14 +94,14 @@ TEST_CASE("Rebuild places the window on the outline's box and shapes it to the b
         CHECK(f.ruler.screenOrigin.y == 300);
         CheckLaidOut(f);
         const RECT r = f.WindowRect();
-        CHECK(r.right - r.left == 228);   // 14 beyond each end
+        CHECK(r.right - r.left == 228);  // 14 beyond each end
         CHECK(r.bottom - r.top == 20);
 
         // Heading right, a plain band lies above the edge, a reversed one below it.
         const int band = reversed ? 10 : -10;
         CHECK(f.InRegion(POINT{100, band}));
         CHECK_FALSE(f.InRegion(POINT{100, -band}));
-        CHECK(f.InRegion(POINT{-12, band}));        // the cap before handle 0
+        CHECK(f.InRegion(POINT{-12, band}));  // the cap before handle 0
         CHECK_FALSE(f.InRegion(POINT{-16, band}));
         CHECK_FALSE(f.InRegion(POINT{100, 3 * band}));
     }
@@ -131,7 +131,7 @@ TEST_CASE("handles closer than 10 pixels change nothing; Initialize then spreads
     CHECK(f.ruler.Rebuild(f.window.hwnd));
     before.CheckSame(f);
     CHECK(f.ruler.xs.data[1] == 8);
-    CHECK(f.ruler.factors.size() == 1);   // no graduations were made for the short ruler
+    CHECK(f.ruler.factors.size() == 1);  // no graduations were made for the short ruler
 
     RulerFixture g({{300, 300}, {305, 306}});
     g.ruler.Initialize(g.window.hwnd);
@@ -215,7 +215,8 @@ TEST_CASE("Paint blits the image of the last layout and nothing before it")
     CHECK(GetPixel(target, band.x, band.y) == kBack);
     const POINT handle = f.ClientOf(POINT{4, -3});
     CHECK(GetPixel(target, handle.x, handle.y) == kCircle);
-    const POINT tick = f.ClientOf(POINT{0, -12});   // the start graduation runs 9 pixels into the band
+    const POINT tick =
+        f.ClientOf(POINT{0, -12});  // the start graduation runs 9 pixels into the band
     const POINT tickEnd = f.ClientOf(POINT{200, -8});
     CHECK(GetPixel(target, tick.x, tick.y) == kBack);
     CHECK(GetPixel(target, tickEnd.x, tickEnd.y) == kMark);
@@ -232,14 +233,22 @@ TEST_CASE("number labels are turned upright and hang from their anchor")
         UINT alignment;
     };
     const Case cases[] = {
-        {0, 0, TA_CENTER | TA_TOP},          {45, -450, TA_CENTER | TA_TOP},
-        {89, -890, TA_CENTER | TA_TOP},      {90, -2700, TA_CENTER | TA_BOTTOM},
-        {180, -3600, TA_CENTER | TA_BOTTOM}, {269, -4490, TA_CENTER | TA_BOTTOM},
-        {270, -2700, TA_CENTER | TA_TOP},    {359, -3590, TA_CENTER | TA_TOP},
-        {360, 0, TA_CENTER | TA_TOP},        {450, -2700, TA_CENTER | TA_BOTTOM},
-        {-1, -3590, TA_CENTER | TA_TOP},     {-90, -2700, TA_CENTER | TA_TOP},
-        {-360, 0, TA_CENTER | TA_TOP},       {-361, -3590, TA_CENTER | TA_TOP},
-        {INT_MAX, -3070, TA_CENTER | TA_BOTTOM}, {INT_MIN, -4120, TA_CENTER | TA_BOTTOM},
+        {0, 0, TA_CENTER | TA_TOP},
+        {45, -450, TA_CENTER | TA_TOP},
+        {89, -890, TA_CENTER | TA_TOP},
+        {90, -2700, TA_CENTER | TA_BOTTOM},
+        {180, -3600, TA_CENTER | TA_BOTTOM},
+        {269, -4490, TA_CENTER | TA_BOTTOM},
+        {270, -2700, TA_CENTER | TA_TOP},
+        {359, -3590, TA_CENTER | TA_TOP},
+        {360, 0, TA_CENTER | TA_TOP},
+        {450, -2700, TA_CENTER | TA_BOTTOM},
+        {-1, -3590, TA_CENTER | TA_TOP},
+        {-90, -2700, TA_CENTER | TA_TOP},
+        {-360, 0, TA_CENTER | TA_TOP},
+        {-361, -3590, TA_CENTER | TA_TOP},
+        {INT_MAX, -3070, TA_CENTER | TA_BOTTOM},
+        {INT_MIN, -4120, TA_CENTER | TA_BOTTOM},
     };
     for (const Case& c : cases) {
         CAPTURE(c.angle);

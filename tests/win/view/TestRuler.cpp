@@ -36,7 +36,8 @@ void CTestRuler::MakeMarks(int samples)
     markCounts.data[1] = 2;
     markCount = 2;
     const int m = n / 2;
-    const double angle = NormalPoint(&numberPoints.data[0], reversed, 17, x[m + 1], y[m + 1], x[m], y[m]);
+    const double angle =
+        NormalPoint(&numberPoints.data[0], reversed, 17, x[m + 1], y[m + 1], x[m], y[m]);
     numberAngles.data[0] = Round(angle * 180.0 / kPi + 450.0);
     numberCount = 1;
 }
@@ -71,7 +72,8 @@ bool RulerFixture::InRegion(POINT model) const
 {
     HRGN scratch = CreateRectRgn(0, 0, 0, 0);
     const POINT c = ClientOf(model);
-    const bool inside = GetWindowRgn(window.hwnd, scratch) != ERROR && PtInRegion(scratch, c.x, c.y);
+    const bool inside =
+        GetWindowRgn(window.hwnd, scratch) != ERROR && PtInRegion(scratch, c.x, c.y);
     DeleteObject(scratch);
     return inside;
 }

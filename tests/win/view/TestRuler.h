@@ -15,11 +15,14 @@ public:
     void DrawNumbers(HDC dc) override;
     void ReserveMarks(int samples, int factor) override;
     void MakeMarks(int samples) override;
-    int GetMenuIndex() override { return 1; }
+    int GetMenuIndex() override
+    {
+        return 1;
+    }
 
     // Raise the overflow signal from MakeMarks on these attempts (bit 0: factor 1, bit 1: factor 2).
     int overflowOn = 0;
-    std::vector<int> factors;   // factor of every ReserveMarks call, in order
+    std::vector<int> factors;  // factor of every ReserveMarks call, in order
 };
 
 // A test ruler with the given handles (screen positions, as the settings file leaves them) and
@@ -27,10 +30,10 @@ public:
 struct RulerFixture {
     explicit RulerFixture(std::initializer_list<POINT> points, bool topmost = false);
     void SetHandles(std::initializer_list<POINT> points);
-    POINT ScreenOf(int handle) const;          // handle position on the screen
-    POINT ClientOf(POINT model) const;         // model point in client coordinates
-    POINT ScreenPoint(POINT model) const;      // model point on the screen
-    bool InRegion(POINT model) const;          // model point inside the window region
+    POINT ScreenOf(int handle) const;      // handle position on the screen
+    POINT ClientOf(POINT model) const;     // model point in client coordinates
+    POINT ScreenPoint(POINT model) const;  // model point on the screen
+    bool InRegion(POINT model) const;      // model point inside the window region
     RECT WindowRect() const;
 
     CTestRuler ruler;
