@@ -14,6 +14,8 @@ zip=${1:?usage: release-test.sh ZIP [OBJDUMP]}
 objdump=${2:-}
 tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd -P)
 run="$tools/wine-run.sh"
+# shellcheck source=tools/main-window.sh
+. "$tools/main-window.sh"
 errors=0
 pid=
 
@@ -83,13 +85,7 @@ fi
 (cd "$folder" && exec "$run" "$exe") &
 pid=$!
 
-window=
-for _ in $(seq 1 150); do
-    window=$("$run" --exec xdotool search --all --onlyvisible --pid "$pid" --name '^Orvane$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-done
+window=$(orvane_wait_main_window "$run" "$pid")
 if [ -z "$window" ]; then
     fail "no visible main window 'Orvane' within 30 s"
     finish

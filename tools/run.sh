@@ -16,6 +16,8 @@ build="$root/build/win64"
 exe="$build/shell/orvane.exe"
 shot="$root/build/screenshot.png"
 run="$root/tools/wine-run.sh"
+# shellcheck source=tools/main-window.sh
+. "$root/tools/main-window.sh"
 
 fail() { echo "run.sh: $*" >&2; exit 1; }
 
@@ -46,13 +48,7 @@ touch "$started"
 (cd "$(dirname "$exe")" && exec "$run" "$exe") &
 pid=$!
 # Wait for the main window (its title is "Orvane"), then give it a moment to draw.
-window=
-for _ in $(seq 1 150); do
-    window=$("$run" --exec xdotool search --all --onlyvisible --pid "$pid" --name '^Orvane$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-done
+window=$(orvane_wait_main_window "$run" "$pid")
 [ -n "$window" ] || echo "run.sh: no main window appeared within 30 s" >&2
 sleep "${ORVANE_SCREENSHOT_DELAY:-3}"
 kill -0 "$pid" 2>/dev/null || echo "run.sh: orvane.exe ended by itself before the screenshot" >&2
