@@ -236,22 +236,32 @@ TEST_CASE("calibrations a hand-edited file can bring")
     }
 }
 
+// The same handles laid out twice, the second time with the band on the other side.
+struct FlippedPair {
+    explicit FlippedPair(std::initializer_list<POINT> handles)
+    {
+        SetUpRuler(plain, handles);
+        SetUpRuler(flipped, handles);
+        flipped.reversed = true;
+        plain.UpdateSteps();
+        flipped.UpdateSteps();
+        plain.Initialize(plainWindow.hwnd);
+        flipped.Initialize(flippedWindow.hwnd);
+    }
+    CMireloView plain;
+    CMireloView flipped;
+    RulerWindow plainWindow{&plain};
+    RulerWindow flippedWindow{&flipped};
+};
+
 TEST_CASE("a reversed ruler has its graduations and numbers on the other side, turned half a turn")
 {
     Calibrate(100, 100.0);
     SUBCASE("straight")
     {
-        CMireloView plain;
-        CMireloView flipped;
-        SetUpRuler(plain, {{300, 400}, {400, 400}});
-        SetUpRuler(flipped, {{300, 400}, {400, 400}});
-        flipped.reversed = true;
-        RulerWindow plainWindow(&plain);
-        RulerWindow flippedWindow(&flipped);
-        plain.UpdateSteps();
-        flipped.UpdateSteps();
-        plain.Initialize(plainWindow.hwnd);
-        flipped.Initialize(flippedWindow.hwnd);
+        FlippedPair pair({{300, 400}, {400, 400}});
+        CMireloView& plain = pair.plain;
+        CMireloView& flipped = pair.flipped;
 
         const std::vector<Mark> a = MarksOf(plain);
         const std::vector<Mark> b = MarksOf(flipped);
@@ -275,17 +285,9 @@ TEST_CASE("a reversed ruler has its graduations and numbers on the other side, t
     }
     SUBCASE("curved")
     {
-        CMireloView plain;
-        CMireloView flipped;
-        SetUpRuler(plain, {{300, 400}, {450, 300}, {600, 420}, {700, 350}});
-        SetUpRuler(flipped, {{300, 400}, {450, 300}, {600, 420}, {700, 350}});
-        flipped.reversed = true;
-        RulerWindow plainWindow(&plain);
-        RulerWindow flippedWindow(&flipped);
-        plain.UpdateSteps();
-        flipped.UpdateSteps();
-        plain.Initialize(plainWindow.hwnd);
-        flipped.Initialize(flippedWindow.hwnd);
+        FlippedPair pair({{300, 400}, {450, 300}, {600, 420}, {700, 350}});
+        CMireloView& plain = pair.plain;
+        CMireloView& flipped = pair.flipped;
 
         const std::vector<Mark> a = MarksOf(plain);
         const std::vector<Mark> b = MarksOf(flipped);
