@@ -235,11 +235,27 @@ class Session:
                                stderr=subprocess.STDOUT, timeout=60)
             check(r.returncode == 0, "could not turn off window management: %s" % r.stdout.decode(errors="replace"))
             open(marker, "w").close()
-        self.pending = b""
-        self.probe = subprocess.Popen([self.wine_run, os.path.abspath(self.args.probe)], env=self.env,
-                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                      stderr=subprocess.DEVNULL, cwd=self.dir)
-        self.ask("cursor", timeout=60)
+        # A server kept between cases ends by itself once it has been idle a while; a probe that
+        # starts just as it goes down dies at once. Such a start is tried once more on a fresh one.
+        for attempt in (1, 2):
+            self.pending = b""
+            self.probe = subprocess.Popen([self.wine_run, os.path.abspath(self.args.probe)], env=self.env,
+                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                          stderr=subprocess.DEVNULL, cwd=self.dir)
+            try:
+                self.ask("cursor", timeout=60)
+                return
+            except Failure:
+                try:
+                    self.probe.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    raise Failure("the probe does not answer") from None
+                if attempt == 2:
+                    raise
+                self.kill_wineserver()
+                r = subprocess.run([self.wine_run, "--setup"], env=self.env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=180)
+                check(r.returncode == 0, "wine-run.sh --setup failed: %s" % r.stdout.decode(errors="replace"))
 
     def leftovers(self):
         """Program windows or notification icons from an earlier case."""
