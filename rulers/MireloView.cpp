@@ -1,5 +1,6 @@
 // The curve ruler's graduations: steps chosen from the reference scale's calibration, one
-// graduation every minor step of length along the sampled curve, and the numbers.
+// graduation every minor step of length along the sampled curve, and the numbers; and the
+// notification-area menu.
 #include "rulers/MireloView.h"
 
 #include <cfloat>
@@ -9,10 +10,11 @@
 #include "geometry/Numeric.h"
 #include "geometry/Outline.h"
 #include "resources/resource.h"
-#include "shell/App.h"
+#include "rulers/Scale.h"
 
-CMireloView::CMireloView()
-    : showScale(false), majorStep(100), midStep(50), minorStep(10), scaleFactor(1.0)
+CMireloView::CMireloView(const CScale& reference)
+    : showScale(false), majorStep(100), midStep(50), minorStep(10), scaleFactor(1.0),
+      scale(reference)
 {
 }
 
@@ -28,7 +30,7 @@ CMireloView::~CMireloView() { }
 // 100000000); the graduations are then simply closer together.
 void CMireloView::UpdateSteps()
 {
-    scaleFactor = g_scale.unit / g_scale.length * 100.0;
+    scaleFactor = scale.unit / scale.length * 100.0;
     if (!(scaleFactor > 0.0) || !std::isfinite(scaleFactor)) {
         scaleFactor = 0.0;
         majorStep = 100;
@@ -159,4 +161,22 @@ void CMireloView::DrawNumbers(HDC dc)
 int CMireloView::GetMenuIndex()
 {
     return MENU_RULER;
+}
+
+void CMireloView::ShowTrayMenu(HWND hwnd, POINT point)
+{
+    menuIndex = -1;
+    HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
+    HMENU menu = LoadMenuW(instance, MAKEINTRESOURCEW(IDR_CONTEXT_MENU));
+    if (menu == nullptr)
+        return;
+    HMENU submenu = GetSubMenu(menu, MENU_TRAY);
+    if (submenu == nullptr) {
+        DestroyMenu(menu);
+        return;
+    }
+    // The default item (bold) is what a double click on the icon would do.
+    SetMenuDefaultItem(submenu, IsWindowVisible(hwnd) ? ID_HIDE : ID_SHOW, FALSE);
+    TrackPopupMenu(submenu, TPM_RIGHTBUTTON, point.x, point.y, 0, hwnd, nullptr);
+    DestroyMenu(menu);
 }

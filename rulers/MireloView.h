@@ -1,12 +1,16 @@
 // The curve ruler: graduations from the reference scale's calibration, and the main window's
-// start-up, shut-down, menus, settings and notification icon, which all act on it.
+// start-up, shut-down, menus, settings and notification icon, which all act on it. Those last
+// members belong to the program and are defined there, beside the objects they use.
 #pragma once
-#include "shell/TrayNotify.h"
+#include "view/TrayNotify.h"
 #include "view/ViewBase.h"
+
+class CScale;
 
 class CMireloView : public CTrayNotify, public CViewBase {
 public:
-    CMireloView();
+    // The reference scale whose calibration the graduations follow; it must outlive the ruler.
+    explicit CMireloView(const CScale& reference);
     ~CMireloView() override;
 
     void DrawNumbers(HDC dc) override;
@@ -14,7 +18,7 @@ public:
     void MakeMarks(int samples) override;
     int GetMenuIndex() override;
 
-    // Graduation steps from g_scale's unit and length.
+    // Graduation steps from the reference scale's unit and length.
     void UpdateSteps();
 
     // Main window (shell/)
@@ -22,6 +26,8 @@ public:
     void OnDestroy(HWND hwnd);
     void OnInitMenuPopup(HMENU hmenu, HWND hwnd);
     void ShowAll(HWND hwnd);
+
+    // The notification-area menu at a point on the screen.
     void ShowTrayMenu(HWND hwnd, POINT point);
 
     // Settings (settings/)
@@ -33,4 +39,5 @@ public:
     int midStep;
     int minorStep;
     double scaleFactor;
+    const CScale& scale;
 };

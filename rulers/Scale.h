@@ -21,7 +21,3 @@ public:
     double length;
     int unit;
 };
-
-// Dialog procedure of the reference-scale window, and its menu preparation.
-INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-void ScaleInitMenuPopup(HMENU menu, HWND hwnd);

@@ -33,3 +33,12 @@ void RegisterMainClass(HINSTANCE hInstance);
 bool CreateMainWindow(HINSTANCE hInstance, int nCmdShow);
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK AboutDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The icon's callback (WM_TRAYNOTIFY) at the main window, dispatched on the mouse message in
+// lParam: press brings the program forward, double click toggles shown and hidden, right
+// button up opens the menu; anything else goes to DefWindowProcW.
+LRESULT OnTrayNotify(HWND hwnd, WPARAM wParam, LPARAM lParam);
+
+// Dialog procedure of the reference-scale window, and its menu preparation.
+INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void ScaleInitMenuPopup(HMENU menu, HWND hwnd);

@@ -6,7 +6,7 @@ HINSTANCE g_hInst = nullptr;
 wchar_t g_title[100];
 wchar_t g_windowClass[100];
 CScale g_scale;
-CMireloView g_ruler;
+CMireloView g_ruler(g_scale);
 HWND g_hScaleWnd = nullptr;
 bool g_aboutOpen = false;
 COption* g_option = nullptr;

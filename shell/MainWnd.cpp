@@ -5,7 +5,6 @@
 #include "resources/resource.h"
 #include "settings/Settings.h"
 #include "shell/App.h"
-#include "shell/TrayNotify.h"
 
 namespace {
 

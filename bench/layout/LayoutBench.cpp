@@ -9,11 +9,15 @@
 
 #include "geometry/Core.h"
 #include "geometry/Outline.h"
-#include "shell/App.h"
+#include "rulers/MireloView.h"
+#include "rulers/Scale.h"
 #include "support/RulerSetUp.h"
 #include "support/TestWindow.h"
 
 namespace {
+
+// The reference scale that the curve rulers read their calibration from.
+CScale reference;
 
 double Now()
 {
@@ -152,7 +156,7 @@ void Phases(CMireloView& ruler, PhaseTimes& times)
 void Run(const Scenario& scenario, TestWindow& window)
 {
     const HWND hwnd = window.hwnd;
-    CMireloView ruler;
+    CMireloView ruler(reference);
     window.Host(&ruler);
     ruler.backColor = RGB(255, 255, 255);
     ruler.circleColor = RGB(255, 255, 0);
@@ -215,8 +219,8 @@ int main()
         return 1;
 
     // The default calibration: a reference scale of 100 pixels standing for 100 units.
-    g_scale.unit = 100;
-    g_scale.length = 100.0;
+    reference.unit = 100;
+    reference.length = 100.0;
 
     std::vector<Scenario> scenarios;
     // The first start's curve ruler.

@@ -7,14 +7,18 @@
 
 #include "Fixture.h"
 #include "geometry/Numeric.h"
-#include "shell/App.h"
+#include "rulers/MireloView.h"
+#include "rulers/Scale.h"
 
 namespace {
 
+// The reference scale that every ruler of these tests reads its calibration from.
+CScale reference;
+
 void Calibrate(int unit, double length)
 {
-    g_scale.unit = unit;
-    g_scale.length = length;
+    reference.unit = unit;
+    reference.length = length;
 }
 
 // The angle reduced into 0..359, as the numbers are drawn.
@@ -26,6 +30,7 @@ int Reduced(int angle)
 // Records the factor of every buffer reservation, to see the retry after an overflow.
 class CountingRuler : public CMireloView {
 public:
+    CountingRuler() : CMireloView(reference) { }
     void ReserveMarks(int samples, int factor) override
     {
         factors.push_back(factor);
@@ -42,7 +47,7 @@ public:
 TEST_CASE("default calibration on a straight 100-pixel curve")
 {
     Calibrate(100, 100.0);
-    CMireloView ruler;
+    CMireloView ruler(reference);
     SetUpRuler(ruler, {{300, 400}, {400, 400}});
     RulerWindow window(&ruler);
     ruler.UpdateSteps();
@@ -113,7 +118,7 @@ TEST_CASE("graduation steps from unit and length")
         CAPTURE(row.unit);
         CAPTURE(row.length);
         Calibrate(row.unit, row.length);
-        CMireloView ruler;
+        CMireloView ruler(reference);
         ruler.UpdateSteps();
         CHECK(ruler.scaleFactor == row.unit / row.length * 100.0);
         CHECK(ruler.majorStep == row.major);
@@ -125,7 +130,7 @@ TEST_CASE("graduation steps from unit and length")
 
 TEST_CASE("graduations stay 2.86 to 7.14 pixels apart over the dialog's units")
 {
-    CMireloView ruler;
+    CMireloView ruler(reference);
     for (int unit = 50; unit <= 200; unit += 7) {
         for (double length = 10.0; length < 3000.0; length = length * 1.013 + 0.37) {
             Calibrate(unit, length);
@@ -157,7 +162,7 @@ TEST_CASE("calibrations a hand-edited file can bring")
             CAPTURE(row.unit);
             CAPTURE(row.length);
             Calibrate(row.unit, row.length);
-            CMireloView ruler;
+            CMireloView ruler(reference);
             ruler.majorStep = ruler.midStep = ruler.minorStep = 7;
             ruler.UpdateSteps();
             CHECK(ruler.scaleFactor == 0.0);
@@ -184,7 +189,7 @@ TEST_CASE("calibrations a hand-edited file can bring")
         for (const Row& row : rows) {
             CAPTURE(row.unit);
             Calibrate(row.unit, row.length);
-            CMireloView ruler;
+            CMireloView ruler(reference);
             ruler.UpdateSteps();
             CHECK(ruler.scaleFactor == row.unit / row.length * 100.0);
             CHECK(ruler.majorStep == row.major);
@@ -199,7 +204,7 @@ TEST_CASE("calibrations a hand-edited file can bring")
         for (const double factor : factors) {
             CAPTURE(factor);
             Calibrate(0, 100.0);
-            CMireloView ruler;
+            CMireloView ruler(reference);
             SetUpRuler(ruler, {{300, 400}, {500, 450}});
             RulerWindow window(&ruler);
             ruler.UpdateSteps();
@@ -218,7 +223,7 @@ TEST_CASE("calibrations a hand-edited file can bring")
         // 100000000 hundredths per graduation, each two samples apart: values 1e8 .. 2.1e9, and
         // the next one would pass 2^31.
         Calibrate(INT_MAX, 10.0);
-        CMireloView ruler;
+        CMireloView ruler(reference);
         SetUpRuler(ruler, {{300, 400}, {700, 400}});
         RulerWindow window(&ruler);
         ruler.UpdateSteps();
@@ -248,8 +253,8 @@ struct FlippedPair {
         plain.Initialize(plainWindow.hwnd);
         flipped.Initialize(flippedWindow.hwnd);
     }
-    CMireloView plain;
-    CMireloView flipped;
+    CMireloView plain{reference};
+    CMireloView flipped{reference};
     RulerWindow plainWindow{&plain};
     RulerWindow flippedWindow{&flipped};
 };
@@ -352,6 +357,6 @@ TEST_CASE("a tight zigzag overflows the first reservation and the retry lays out
 
 TEST_CASE("the curve ruler's menu is submenu 0")
 {
-    CMireloView ruler;
+    CMireloView ruler(reference);
     CHECK(ruler.GetMenuIndex() == 0);
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "shell/TrayNotify.h"
+#include "shell/App.h"
 
 // A popup window whose procedure hands WM_TRAYNOTIFY to the icon dispatch, as the main
 // window does, and records every popup menu that opens for it.

@@ -1,10 +1,9 @@
-// The notification-area icon: its state records, the shell calls and the icon's callbacks.
-#include "shell/TrayNotify.h"
+// The notification-area icon: its state records and the shell calls that show them.
+#include "view/TrayNotify.h"
 
 #include <shellapi.h>
 
 #include "resources/resource.h"
-#include "shell/App.h"
 
 // The record is the layout with the balloon fields and the item GUID; on 32-bit Windows
 // that is the 952-byte form the shell has accepted since Windows XP.
@@ -56,12 +55,14 @@ BOOL NotifyIcon(HWND hwnd, HICON hIcon, DWORD message, UINT uID, const wchar_t* 
 BOOL CTrayNotify::ModifyIcon(HWND hwnd, int index)
 {
     const TrayState& s = states[index];
+    // The pictures and tips are resources of the module that made the main window.
+    HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
     wchar_t tip[kTipLength];
     tip[0] = L'\0';
-    if (LoadStringW(g_hInst, static_cast<UINT>(s.tipId), tip, kTipLength) <= 0)
+    if (LoadStringW(instance, static_cast<UINT>(s.tipId), tip, kTipLength) <= 0)
         tip[0] = L'\0';
     HICON icon = static_cast<HICON>(
-        LoadImageW(g_hInst, MAKEINTRESOURCEW(s.iconId), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+        LoadImageW(instance, MAKEINTRESOURCEW(s.iconId), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
     return NotifyIcon(hwnd, icon, NIM_MODIFY, s.uID, tip);
 }
 
@@ -76,48 +77,4 @@ void CTrayNotify::DeleteIcon(HWND hwnd)
 {
     NotifyIcon(hwnd, nullptr, NIM_DELETE, TRAY_ICON_ID, nullptr);
     currentState = -1;
-}
-
-void CMireloView::ShowTrayMenu(HWND hwnd, POINT point)
-{
-    menuIndex = -1;
-    HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
-    HMENU menu = LoadMenuW(instance, MAKEINTRESOURCEW(IDR_CONTEXT_MENU));
-    if (menu == nullptr)
-        return;
-    HMENU submenu = GetSubMenu(menu, MENU_TRAY);
-    if (submenu == nullptr) {
-        DestroyMenu(menu);
-        return;
-    }
-    // The default item (bold) is what a double click on the icon would do.
-    SetMenuDefaultItem(submenu, IsWindowVisible(hwnd) ? ID_HIDE : ID_SHOW, FALSE);
-    TrackPopupMenu(submenu, TPM_RIGHTBUTTON, point.x, point.y, 0, hwnd, nullptr);
-    DestroyMenu(menu);
-}
-
-LRESULT OnTrayNotify(HWND hwnd, WPARAM wParam, LPARAM lParam)
-{
-    switch (lParam) {
-    case WM_LBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-        // An open dialog or the reference-scale window, if it was active last.
-        SetForegroundWindow(GetLastActivePopup(hwnd));
-        return 0;
-    case WM_LBUTTONDBLCLK:
-        PostMessageW(hwnd, WM_COMMAND, IsWindowVisible(hwnd) ? ID_HIDE : ID_SHOW, 0);
-        return 0;
-    case WM_RBUTTONUP: {
-        // The menu only closes on a click elsewhere if its owner is the foreground window,
-        // and the posted null message lets the next click dismiss it (a known shell quirk).
-        SetForegroundWindow(hwnd);
-        POINT point;
-        GetCursorPos(&point);
-        g_ruler.ShowTrayMenu(hwnd, point);
-        PostMessageW(hwnd, WM_NULL, 0, 0);
-        return 0;
-    }
-    default:
-        return DefWindowProcW(hwnd, WM_TRAYNOTIFY, wParam, lParam);
-    }
 }

@@ -30,8 +30,3 @@ void FillNotifyRecord(NOTIFYICONDATAW* record, HWND hwnd, HICON hIcon, UINT uID,
 
 // One Shell_NotifyIconW call; destroys hIcon afterwards.
 BOOL NotifyIcon(HWND hwnd, HICON hIcon, DWORD message, UINT uID, const wchar_t* tip);
-
-// The icon's callback (WM_TRAYNOTIFY) at the main window, dispatched on the mouse message in
-// lParam: press brings the program forward, double click toggles shown and hidden, right
-// button up opens the menu; anything else goes to DefWindowProcW.
-LRESULT OnTrayNotify(HWND hwnd, WPARAM wParam, LPARAM lParam);
