@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""Fails when a source file includes a header from a layer above its own.
+
+    check-layers.py ROOT       checks the checkout at ROOT
+    check-layers.py --self-test
+
+The layers, from the bottom: geometry and resources, view, rulers, and the program (shell/ and
+settings/). A file may include headers of its own layer and of the layers below it. Tests and
+benchmarks belong to the layer they exercise. Every C++ or resource file must be in a folder
+listed here, so that a new folder gets its place in the order before it gets code.
+"""
+import os
+import re
+import sys
+import tempfile
+
+# What each layer may include from, itself included.
+ALLOWED = {
+    'geometry': {'geometry'},
+    'resources': {'resources'},
+    'view': {'geometry', 'resources', 'view'},
+    'rulers': {'geometry', 'resources', 'view', 'rulers'},
+    'program': {'geometry', 'resources', 'view', 'rulers', 'program'},
+}
+
+# The layer of each folder (the longest matching prefix counts).
+FOLDERS = {
+    'geometry': 'geometry',
+    'resources': 'resources',
+    'view': 'view',
+    'rulers': 'rulers',
+    'shell': 'program',
+    'settings': 'program',
+    'tests/native': 'geometry',
+    'tests/win/geometry': 'geometry',
+    'tests/win/resources': 'resources',
+    'tests/win/support': 'view',
+    'tests/win/view': 'view',
+    'tests/win/rulers': 'rulers',
+    'tests/win/app': 'program',
+    'tests/win/shell': 'program',
+    'tests/e2e': 'program',
+    'bench/geometry': 'geometry',
+    'bench/layout': 'rulers',
+}
+
+# Include paths that name a layer by their first folder; other quoted includes are the
+# including file's neighbours.
+INCLUDE_ROOTS = {
+    'geometry': 'geometry',
+    'resources': 'resources',
+    'view': 'view',
+    'rulers': 'rulers',
+    'shell': 'program',
+    'settings': 'program',
+    'support': 'view',  # the Windows tests' shared windows (tests/win/support)
+}
+
+SOURCE = re.compile(r'\.(h|hpp|c|cpp|rc)$')
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+SKIP = {'.git', 'build'}
+
+
+def layer_of(path):
+    """The layer of a file given relative to the root, or None."""
+    folder = os.path.dirname(path).replace(os.sep, '/')
+    best = None
+    for prefix, layer in FOLDERS.items():
+        if folder == prefix or folder.startswith(prefix + '/'):
+            if best is None or len(prefix) > len(best[0]):
+                best = (prefix, layer)
+    return best[1] if best else None
+
+
+def check(root):
+    """Returns the problems found under root, one line each."""
+    problems = []
+    for top, dirs, files in os.walk(root):
+        dirs[:] = sorted(d for d in dirs if d not in SKIP)
+        for name in sorted(files):
+            if not SOURCE.search(name):
+                continue
+            path = os.path.relpath(os.path.join(top, name), root).replace(os.sep, '/')
+            layer = layer_of(path)
+            if layer is None:
+                problems.append(f'{path}: its folder has no layer (add it to {__file__})')
+                continue
+            with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
+                for number, line in enumerate(f, 1):
+                    match = INCLUDE.match(line)
+                    if not match:
+                        continue
+                    header = match.group(1)
+                    target = INCLUDE_ROOTS.get(header.split('/')[0]) if '/' in header else None
+                    if target is not None and target not in ALLOWED[layer]:
+                        problems.append(f'{path}:{number}: {layer} may not include {header} '
+                                        f'({target} is above it)')
+    return problems
+
+
+def self_test():
+    """The check on a small tree: upward includes and unplaced files are found, nothing else."""
+    cases = [
+        # file, its text, whether it is a problem
+        ('geometry/Core.h', '#include "geometry/MyArray.h"\n', False),
+        ('geometry/Bad.h', '#include "resources/resource.h"\n', True),
+        ('view/Render.cpp', '#include "view/ViewBase.h"\n#include "resources/resource.h"\n',
+         False),
+        ('view/Bad.cpp', '#include <windows.h>\n  #  include "rulers/Scale.h"\n', True),
+        ('rulers/Scale.h', '#include "view/ViewBase.h"\n#include "Local.h"\n', False),
+        ('rulers/Bad.h', '#include "shell/App.h"\n', True),
+        ('settings/Settings.cpp', '#include "shell/App.h"\n', False),
+        ('shell/MainWnd.cpp', '#include "settings/Settings.h"\n', False),
+        ('tests/win/view/Bad.cpp', '#include "support/TestWindow.h"\n#include "rulers/Scale.h"\n',
+         True),
+        ('tests/win/shell/ScaleWndTest.cpp', '#include "Fixture.h"\n#include "shell/App.h"\n',
+         False),
+        ('bench/layout/Bad.cpp', '#include "settings/Option.h"\n', True),
+        ('newfolder/Thing.cpp', '#include "geometry/Core.h"\n', True),
+        ('build/win64/Generated.cpp', '#include "shell/App.h"\n', False),
+    ]
+    with tempfile.TemporaryDirectory() as root:
+        for path, text, _ in cases:
+            os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+            with open(os.path.join(root, path), 'w', encoding='utf-8') as f:
+                f.write(text)
+        found = {line.split(':')[0] for line in check(root)}
+    failures = 0
+    for path, _, bad in cases:
+        if (path in found) != bad:
+            failures += 1
+            print(f'self-test: {path} should {"" if bad else "not "}be reported')
+    if failures:
+        return 1
+    print(f'self-test: all {len(cases)} cases as expected')
+    return 0
+
+
+def main(argv):
+    if argv[1:] == ['--self-test']:
+        return self_test()
+    if len(argv) != 2:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    problems = check(argv[1])
+    for line in problems:
+        print(line)
+    if problems:
+        print(f'check-layers: {len(problems)} problem(s); the layers and their order are in '
+              'README.md (Source layout)')
+        return 1
+    print('check-layers: every include points to its own layer or one below')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
