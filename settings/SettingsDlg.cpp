@@ -1,5 +1,5 @@
 // The settings dialog: a private copy of the values in a COption, the colour swatches, the
-// unit check on every keystroke, and the hand-over to both rulers on OK.
+// unit check as it is typed, and the hand-over to both rulers on OK.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -117,23 +117,54 @@ void PickColor(COption& option, HWND hwnd, const ColorButton& button)
     g_colorDialog = nullptr;
 }
 
-// Keeps the edit at a number from 50 to 200 after every keystroke: text that does not convert
-// becomes 100, a number outside the range its nearest bound. Rewriting the edit comes back
-// here once more and then passes.
+// Puts the unit into the edit, with the caret after it for more typing. The change this makes
+// comes back to ValidateUnit and passes.
+void ShowUnit(const COption& option, HWND hwnd)
+{
+    SetDlgItemInt(hwnd, IDC_UNIT, static_cast<UINT>(option.unit), FALSE);
+    HWND edit = GetDlgItem(hwnd, IDC_UNIT);
+    const WPARAM end = static_cast<WPARAM>(GetWindowTextLengthW(edit));
+    SendMessageW(edit, EM_SETSEL, end, static_cast<LPARAM>(end));
+}
+
+// Keeps the unit at a number from 50 to 200 on every change of the edit: text that does not
+// convert gives 100, a number outside the range its nearest bound. While the user types in the
+// edit, an empty field and a number below 50 may still become a valid number, so they stay as
+// typed (the unit takes 100 or 50 meanwhile) until the edit is left; a number above 200 cannot,
+// and is corrected at once.
 void ValidateUnit(COption& option, HWND hwnd)
 {
+    HWND edit = GetDlgItem(hwnd, IDC_UNIT);
+    const bool typing = GetFocus() == edit;
     BOOL converted = FALSE;
     const UINT value = GetDlgItemInt(hwnd, IDC_UNIT, &converted, FALSE);
     if (!converted) {
         option.unit = kFallbackUnit;
-    } else {
-        if (value >= static_cast<UINT>(kMinUnit) && value <= static_cast<UINT>(kMaxUnit)) {
-            option.unit = static_cast<int>(value);
+        if (typing && GetWindowTextLengthW(edit) == 0)
             return;
-        }
-        option.unit = value > static_cast<UINT>(kMaxUnit) ? kMaxUnit : kMinUnit;
+    } else if (value > static_cast<UINT>(kMaxUnit)) {
+        option.unit = kMaxUnit;
+    } else if (value >= static_cast<UINT>(kMinUnit)) {
+        option.unit = static_cast<int>(value);
+        return;
+    } else {
+        option.unit = kMinUnit;
+        if (typing)
+            return;
     }
-    SetDlgItemInt(hwnd, IDC_UNIT, static_cast<UINT>(option.unit), FALSE);
+    ShowUnit(option, hwnd);
+}
+
+// An arrow of the up-down steps from the unit, not from what the edit shows while a number is
+// being typed; the up-down's own step is refused.
+INT_PTR OnUnitStep(COption& option, HWND hwnd, const NMUPDOWN& step)
+{
+    const int next = option.unit + step.iDelta;
+    option.unit = next < kMinUnit ? kMinUnit : next > kMaxUnit ? kMaxUnit : next;
+    ShowUnit(option, hwnd);
+    SendDlgItemMessageW(hwnd, IDC_UNIT_SPIN, UDM_SETPOS32, 0, option.unit);
+    SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, TRUE);
+    return TRUE;
 }
 
 void OnShowScaleCheck(COption& option, HWND hwnd)
@@ -149,6 +180,10 @@ INT_PTR OnCommand(COption& option, HWND hwnd, WPARAM wParam)
     const int id = LOWORD(wParam);
     switch (id) {
     case IDOK:
+        // What OK applies is what the edit shows.
+        ShowUnit(option, hwnd);
+        EndDialog(hwnd, id);
+        return TRUE;
     case IDCANCEL:
         EndDialog(hwnd, id);
         return TRUE;
@@ -156,10 +191,17 @@ INT_PTR OnCommand(COption& option, HWND hwnd, WPARAM wParam)
         option.topmost = IsDlgButtonChecked(hwnd, IDC_TOPMOST) == BST_CHECKED;
         return TRUE;
     case IDC_UNIT:
-        if (!IsWindowVisible(hwnd) || HIWORD(wParam) != EN_CHANGE)
+        if (!IsWindowVisible(hwnd))
             return FALSE;
-        ValidateUnit(option, hwnd);
-        return TRUE;
+        if (HIWORD(wParam) == EN_CHANGE) {
+            ValidateUnit(option, hwnd);
+            return TRUE;
+        }
+        if (HIWORD(wParam) == EN_KILLFOCUS) {
+            ShowUnit(option, hwnd);
+            return TRUE;
+        }
+        return FALSE;
     case IDC_SHOW_SCALE:
         OnShowScaleCheck(option, hwnd);
         return TRUE;
@@ -242,7 +284,7 @@ COption::~COption()
         DestroyIcon(smallIcon);
 }
 
-INT_PTR CALLBACK SettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
+INT_PTR CALLBACK SettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!g_option)
         return FALSE;
@@ -256,6 +298,12 @@ INT_PTR CALLBACK SettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
         return TRUE;
     case WM_COMMAND:
         return OnCommand(option, hwnd, wParam);
+    case WM_NOTIFY: {
+        const NMHDR& header = *reinterpret_cast<const NMHDR*>(lParam);
+        if (header.idFrom == IDC_UNIT_SPIN && header.code == UDN_DELTAPOS)
+            return OnUnitStep(option, hwnd, *reinterpret_cast<const NMUPDOWN*>(lParam));
+        return FALSE;
+    }
     default:
         return FALSE;
     }

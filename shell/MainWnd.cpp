@@ -156,6 +156,7 @@ StartShow StartShowFor(int nCmdShow)
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
+    case SW_FORCEMINIMIZE:
         return {true, SW_HIDE};
     case SW_SHOWMAXIMIZED:
         // The window's size always comes from the ruler's layout.
@@ -264,9 +265,9 @@ void CMireloView::ShowAll(HWND hwnd)
 
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // The shell's taskbar was re-created: the icon must be added again.
+    // The shell's taskbar was re-created: the icon must be added again, as it was.
     if (g_taskbarCreatedMsg != 0 && message == g_taskbarCreatedMsg)
-        g_ruler.AddIcon(hwnd);
+        g_ruler.ReAddIcon(hwnd);
 
     switch (message) {
     case WM_CREATE:
@@ -311,10 +312,11 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_LBUTTONUP:
         ReleaseCapture();
-        g_ruler.dragIndex = -1;
+        g_ruler.EndDrag();
         return 0;
     case WM_CAPTURECHANGED:
-        g_ruler.dragIndex = -1;
+        if (reinterpret_cast<HWND>(lParam) != hwnd)
+            g_ruler.EndDrag();
         return 0;
     case WM_RBUTTONDOWN:
         g_ruler.ShowContextMenu(CursorOnScreen(), hwnd);

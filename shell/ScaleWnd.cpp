@@ -92,7 +92,7 @@ INT_PTR OnKeyDown(HWND hwnd, WPARAM key)
 
 }  // namespace
 
-INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
+INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG:
@@ -123,20 +123,20 @@ INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
         return TRUE;
     case WM_MOUSEMOVE:
         // Every drag step may have changed the length, even one that moved the whole window.
-        if (wParam & MK_LBUTTON) {
-            g_scale.DragTo(CursorInClient(hwnd), hwnd);
+        if ((wParam & MK_LBUTTON) && g_scale.DragTo(CursorInClient(hwnd), hwnd))
             PostToMain(hwnd, ID_REFRESH);
-        }
         return TRUE;
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:  // the dialog class has CS_DBLCLKS: a second press comes as this
         g_scale.BeginDrag(CursorInClient(hwnd), hwnd);
         return TRUE;
     case WM_LBUTTONUP:
         ReleaseCapture();
-        g_scale.dragIndex = -1;
+        g_scale.EndDrag();
         return TRUE;
     case WM_CAPTURECHANGED:
-        g_scale.dragIndex = -1;
+        if (reinterpret_cast<HWND>(lParam) != hwnd)
+            g_scale.EndDrag();
         return TRUE;
     case WM_RBUTTONDOWN: {
         POINT point;

@@ -14,6 +14,18 @@ void Repaint(HWND window)
     InvalidateRect(window, nullptr, FALSE);
 }
 
+// A model point moved to the nearest point of a screen rectangle; the far edge gives way when the
+// rectangle is empty.
+POINT KeptInside(POINT model, const RECT& area, POINT screenOrigin)
+{
+    const long long x = static_cast<long long>(model.x) + screenOrigin.x;
+    const long long y = static_cast<long long>(model.y) + screenOrigin.y;
+    const long long keptX = x > area.right ? area.right : x;
+    const long long keptY = y > area.bottom ? area.bottom : y;
+    return POINT{static_cast<LONG>((keptX < area.left ? area.left : keptX) - screenOrigin.x),
+                 static_cast<LONG>((keptY < area.top ? area.top : keptY) - screenOrigin.y)};
+}
+
 }  // namespace
 
 // The differences are taken in 64 bits and anything farther than 10 on one axis is skipped
@@ -100,17 +112,23 @@ void CViewBase::BeginDrag(POINT point, HWND window)
         if (count == 2 && (lock == 1 || lock == 2))
             dragSide = SideValue();
     }
+    dragging = true;
     SetCapture(window);
 }
 
-void CViewBase::DragTo(POINT point, HWND window)
+// A move with the button down is only a drag step while this window holds the capture of a drag
+// that BeginDrag started: a press that the window never saw as one (the second click of a double
+// click, a press elsewhere) leaves dragIndex and dragOffset of an earlier drag behind.
+bool CViewBase::DragTo(POINT point, HWND window)
 {
+    if (!dragging || GetCapture() != window)
+        return false;
     if (dragIndex < 0) {
         POINT cursor;
         GetCursorPos(&cursor);
         SetWindowPos(window, nullptr, cursor.x - dragOffset.x, cursor.y - dragOffset.y, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER);
-        return;
+        return true;
     }
 
     const int i = dragIndex;
@@ -136,6 +154,13 @@ void CViewBase::DragTo(POINT point, HWND window)
         reversed = savedReversed;
     }
     Repaint(window);
+    return true;
+}
+
+void CViewBase::EndDrag()
+{
+    dragging = false;
+    dragIndex = -1;
 }
 
 void CViewBase::ShowContextMenu(POINT screenPoint, HWND window)
@@ -162,12 +187,14 @@ void CViewBase::Refresh(HWND window)
 }
 
 // A new handle goes 40 pixels beyond the end handle under the last right click, on the line
-// from its neighbour through it.
+// from its neighbour through it, or to the nearest point of the placement area when that would
+// put it where the pointer cannot reach it.
 void CViewBase::AddHandle(HWND window)
 {
     Refresh(window);
     if (menuIndex != 0 && menuIndex != count - 1)
         return;
+    const RECT area = PlacementArea(window);
 
     CMyArray<int> newXs;
     CMyArray<int> newYs;
@@ -176,6 +203,7 @@ void CViewBase::AddHandle(HWND window)
     POINT added;
     if (menuIndex == 0) {
         CapPoint(0, &added, reversed, 40, xs.data[0], ys.data[0], xs.data[1], ys.data[1]);
+        added = KeptInside(added, area, screenOrigin);
         newXs.data[0] = added.x;
         newYs.data[0] = added.y;
         for (int i = 0; i < count; ++i) {
@@ -186,6 +214,7 @@ void CViewBase::AddHandle(HWND window)
         const int last = count - 1;
         CapPoint(0, &added, reversed, 40, xs.data[last], ys.data[last], xs.data[last - 1],
                  ys.data[last - 1]);
+        added = KeptInside(added, area, screenOrigin);
         for (int i = 0; i < count; ++i) {
             newXs.data[i] = xs.data[i];
             newYs.data[i] = ys.data[i];

@@ -96,8 +96,10 @@ bool CViewBase::Rebuild(HWND window)
             BuildOutline(sampleXs.data, sampleYs.data, reversed, &newRegion, samples, 2);
         }
         // The platform could not make the region: nothing to measure or hand over.
-        if (!newRegion)
+        if (!newRegion) {
+            KeepWindowOrigin(window);
             return false;
+        }
 
         // Phase 2: the window.
         RECT box;
@@ -141,6 +143,7 @@ bool CViewBase::Rebuild(HWND window)
             DeleteObject(newRegion);
         return false;
     } catch (int) {
+        KeepWindowOrigin(window);
         if (newRegion)
             DeleteObject(newRegion);
         if (memory) {
@@ -150,6 +153,20 @@ bool CViewBase::Rebuild(HWND window)
         }
         return false;
     }
+}
+
+// A layout that ends before the window is moved leaves the window where it stands, while the
+// handles have been re-based on handle 0 and the origin may be the new box's. The origin is made to
+// describe the window as it stands again, or the next Normalize would read the new origin against
+// the old position and shift every handle.
+void CViewBase::KeepWindowOrigin(HWND window)
+{
+    if (IsIconic(window))
+        return;
+    POINT client = {0, 0};
+    ClientToScreen(window, &client);
+    originX = screenOrigin.x - client.x;
+    originY = screenOrigin.y - client.y;
 }
 
 void CViewBase::Paint(HDC dc)

@@ -15,7 +15,7 @@ static_assert(kNotifyRecordSize == 952, "32-bit notification record must be 952 
 constexpr int kTipLength = 128;
 
 CTrayNotify::CTrayNotify()
-    : currentState(-1), states{
+    : currentState(-1), shownState(0), states{
                             {0, TRAY_ICON_ID, IDI_TRAY_SHOWN, IDS_TIP_SHOWN},
                             {1, TRAY_ICON_ID, IDI_TRAY_HIDDEN, IDS_TIP_HIDDEN},
                             {2, TRAY_ICON_ID, IDI_TRAY_MINIMIZED, IDS_TIP_MINIMIZED},
@@ -55,6 +55,7 @@ BOOL NotifyIcon(HWND hwnd, HICON hIcon, DWORD message, UINT uID, const wchar_t* 
 BOOL CTrayNotify::ModifyIcon(HWND hwnd, int index)
 {
     const TrayState& s = states[index];
+    shownState = index;
     // The pictures and tips are resources of the module that made the main window.
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
     wchar_t tip[kTipLength];
@@ -70,6 +71,15 @@ void CTrayNotify::AddIcon(HWND hwnd)
 {
     NotifyIcon(hwnd, nullptr, NIM_ADD, states[0].uID, nullptr);
     ModifyIcon(hwnd, 0);
+    currentState = 0;
+}
+
+// A restarted shell has forgotten the icon, not the program's state: a hidden program keeps
+// its hidden picture and tip.
+void CTrayNotify::ReAddIcon(HWND hwnd)
+{
+    NotifyIcon(hwnd, nullptr, NIM_ADD, states[0].uID, nullptr);
+    ModifyIcon(hwnd, shownState);
     currentState = 0;
 }
 

@@ -16,10 +16,12 @@ public:
     virtual ~CTrayNotify() { }
 
     void AddIcon(HWND hwnd);
+    void ReAddIcon(HWND hwnd);  // after the taskbar was re-created: in the state last shown
     BOOL ModifyIcon(HWND hwnd, int index);
     void DeleteIcon(HWND hwnd);
 
     int currentState;  // -1 while no icon has been added, 0 once it has
+    int shownState;    // the record the icon was last asked to show (0 shown, 1 hidden)
     TrayState states[4];
 };
 

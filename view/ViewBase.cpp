@@ -6,7 +6,7 @@
 
 CViewBase::CViewBase()
     : backColor(0), circleColor(0), edgeColor(0), markColor(0), count(0), reversed(false),
-      markCount(0), numberCount(0), dragIndex(-1), menuIndex(-1), dragOffset{0, 0}, originX(0),
+      markCount(0), numberCount(0), dragIndex(-1), dragging(false), menuIndex(-1), dragOffset{0, 0}, originX(0),
       originY(0), screenOrigin{0, 0}, bitmap(nullptr), region(nullptr), handCursor(nullptr),
       font(nullptr), lock(0), dragSide(false)
 {
@@ -25,11 +25,15 @@ CViewBase::~CViewBase()
         DeleteObject(font);
 }
 
+// A minimised window stands wherever the platform parks minimised windows, which says nothing
+// about where the ruler lies: the last screen origin taken from the window stays then.
 void CViewBase::Normalize(HWND window)
 {
-    POINT origin = {originX, originY};
-    ClientToScreen(window, &origin);
-    screenOrigin = origin;
+    if (!IsIconic(window)) {
+        POINT origin = {originX, originY};
+        ClientToScreen(window, &origin);
+        screenOrigin = origin;
+    }
     if (!xs.data)
         return;
     const int dx = xs.data[0];
@@ -43,6 +47,8 @@ void CViewBase::Normalize(HWND window)
 }
 
 namespace {
+
+constexpr int kPlacementInset = 16;
 
 // Shift that brings [lo, hi] inside [first, last]; the first edge wins when it does not fit.
 long long FitShift(long long lo, long long hi, long long first, long long last)
@@ -71,9 +77,9 @@ int Saturate(long long v)
 
 }  // namespace
 
-// Positions from a hand-edited settings file can lie anywhere in the 32-bit range, so the extent,
-// the shifts and the shifted positions are all taken in 64 bits before they are clamped.
-void CViewBase::ClampToWorkArea(HWND window)
+// Topmost windows may cover the taskbar, so they get the whole screen; others the work area.
+// Handles stay 16 pixels inside, so that the pointer can always grab them.
+RECT CViewBase::PlacementArea(HWND window) const
 {
     RECT area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     const bool screenKnown = area.right != 0 && area.bottom != 0;
@@ -85,11 +91,19 @@ void CViewBase::ClampToWorkArea(HWND window)
         if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
             area = work;
     }
+    InflateRect(&area, -kPlacementInset, -kPlacementInset);
+    return area;
+}
 
-    const long long left = static_cast<long long>(area.left) - screenOrigin.x + 16;
-    const long long top = static_cast<long long>(area.top) - screenOrigin.y + 16;
-    const long long right = static_cast<long long>(area.right) - screenOrigin.x - 16;
-    const long long bottom = static_cast<long long>(area.bottom) - screenOrigin.y - 16;
+// Positions from a hand-edited settings file can lie anywhere in the 32-bit range, so the extent,
+// the shifts and the shifted positions are all taken in 64 bits before they are clamped.
+void CViewBase::ClampToWorkArea(HWND window)
+{
+    const RECT area = PlacementArea(window);
+    const long long left = static_cast<long long>(area.left) - screenOrigin.x;
+    const long long top = static_cast<long long>(area.top) - screenOrigin.y;
+    const long long right = static_cast<long long>(area.right) - screenOrigin.x;
+    const long long bottom = static_cast<long long>(area.bottom) - screenOrigin.y;
 
     if (count < 1)
         return;

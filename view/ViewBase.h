@@ -37,10 +37,12 @@ public:
     // Model
     void Normalize(HWND window);
     void ClampToWorkArea(HWND window);
+    RECT PlacementArea(HWND window) const;  // screen rectangle that handles are kept inside
 
     // Layout and drawing
     void Initialize(HWND window);
     bool Rebuild(HWND window);  // true: handles too close together, nothing changed
+    void KeepWindowOrigin(HWND window);  // after a layout that did not move the window
     void Paint(HDC dc);
     void DrawBody(HDC dc);
     void DrawNumber(int angle, HDC dc, int x, int y, int value);
@@ -50,7 +52,8 @@ public:
     bool UpdateCursor(POINT point);
     bool Nudge(HWND window, int dx, int dy);
     void BeginDrag(POINT point, HWND window);
-    void DragTo(POINT point, HWND window);
+    bool DragTo(POINT point, HWND window);  // false: no drag of this window under way
+    void EndDrag();
     void ShowContextMenu(POINT screenPoint, HWND window);
     void Refresh(HWND window);
     void AddHandle(HWND window);
@@ -78,6 +81,7 @@ public:
     CMyArray<double> sampleXs;
     CMyArray<double> sampleYs;
     int dragIndex;
+    bool dragging;  // from BeginDrag until EndDrag
     int menuIndex;
     POINT dragOffset;
     int originX;

@@ -171,6 +171,8 @@ void Run(const Scenario& scenario, TestWindow& window)
     const int index = ruler.count - 1;
     ruler.dragIndex = index;
     ruler.dragOffset = POINT{0, 0};
+    ruler.dragging = true;
+    SetCapture(hwnd);
     // A steady drag: small steps round a two-pixel square, so the counts go up and down a little.
     const POINT square[] = {{1, 0}, {1, 0}, {0, 1}, {0, 1}, {-1, 0}, {-1, 0}, {0, -1}, {0, -1}};
     Drag(ruler, hwnd, index, 16, square, 8);  // settles the buffers

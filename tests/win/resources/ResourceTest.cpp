@@ -163,30 +163,29 @@ DialogTemplate ReadDialog(int id)
     return dialog;
 }
 
-// Control kinds: the template's class, the style bits that make the kind, and the class name
-// that the created control reports.
+// Control kinds: the template's class, the whole style of the kind and the class name that the
+// created control reports. Every control is also a visible child; nothing else may be set, so
+// that a stray bit (a scrolling edit, a missing tab stop) shows.
 enum Kind { CheckBox, GroupBox, Bitmap, PushButton, DefButton, NumberEdit, UpDown, Icon, Text };
 
 struct KindInfo {
-    WORD atom;             // predefined class in the template, 0 for a named class
-    const wchar_t* name;   // class name of the template (named class) and of the window
-    DWORD typeMask, type;  // the type field of the style
-    DWORD required;        // further bits that must be set
+    WORD atom;            // predefined class in the template, 0 for a named class
+    const wchar_t* name;  // class name of the template (named class) and of the window
+    DWORD style;          // apart from WS_CHILD | WS_VISIBLE
 };
 
 const KindInfo& Info(Kind kind)
 {
     static const KindInfo table[] = {
-        {0x0080, L"Button", BS_TYPEMASK, BS_AUTOCHECKBOX, WS_TABSTOP},
-        {0x0080, L"Button", BS_TYPEMASK, BS_GROUPBOX, 0},
-        {0x0082, L"Static", SS_TYPEMASK, SS_BITMAP, SS_SUNKEN},
-        {0x0080, L"Button", BS_TYPEMASK, BS_PUSHBUTTON, WS_TABSTOP},
-        {0x0080, L"Button", BS_TYPEMASK, BS_DEFPUSHBUTTON, WS_TABSTOP},
-        {0x0081, L"Edit", 0, 0, ES_NUMBER | WS_BORDER | WS_TABSTOP},
-        {0, L"msctls_updown32", 0, 0,
-         UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS},
-        {0x0082, L"Static", SS_TYPEMASK, SS_ICON, 0},
-        {0x0082, L"Static", SS_TYPEMASK, SS_LEFT, 0},
+        {0x0080, L"Button", BS_AUTOCHECKBOX | WS_TABSTOP},
+        {0x0080, L"Button", BS_GROUPBOX},
+        {0x0082, L"Static", SS_BITMAP | SS_SUNKEN},
+        {0x0080, L"Button", BS_PUSHBUTTON | WS_TABSTOP},
+        {0x0080, L"Button", BS_DEFPUSHBUTTON | WS_TABSTOP},
+        {0x0081, L"Edit", ES_LEFT | ES_NUMBER | WS_BORDER | WS_TABSTOP},
+        {0, L"msctls_updown32", UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS},
+        {0x0082, L"Static", SS_ICON},
+        {0x0082, L"Static", SS_LEFT | WS_GROUP},
     };
     return table[kind];
 }
@@ -579,9 +578,8 @@ TEST_CASE("dialog templates: frame, size, font and every control in tab order")
                 CHECK(item.windowClass.ordinal == kind.atom);
             else
                 CHECK(lstrcmpiW(item.windowClass.name.c_str(), kind.name) == 0);
-            CHECK((item.style & (WS_CHILD | WS_VISIBLE)) == (WS_CHILD | WS_VISIBLE));
-            CHECK((item.style & kind.typeMask) == kind.type);
-            CHECK((item.style & kind.required) == kind.required);
+            CHECK(item.style == (WS_CHILD | WS_VISIBLE | kind.style));
+            CHECK(item.exStyle == 0);
             if (want.kind == Icon)
                 CHECK(item.title.ordinal == IDI_ORVANE);
             else if (want.text)
