@@ -856,6 +856,49 @@ def case_scale_drag_follows(s):
     check(handles_of(ini, "MireloPos") == RULER_HANDLES, "the curve ruler's handles changed")
 
 
+def double_click_drag(s, start, end, steps=8):
+    """A double click whose second press stays down and drags in steps to end, then lets go."""
+    s.move(*start)
+    s.settle(0.1)
+    s.xdo("click", "1", "mousedown", "1")
+    for k in range(1, steps + 1):
+        s.move(start[0] + (end[0] - start[0]) * k // steps, start[1] + (end[1] - start[1]) * k // steps)
+        time.sleep(0.03)
+    s.settle(0.3)
+    s.release()
+
+
+def case_double_click_drag(s):
+    """The second press of a double click drags like a first one: in the scale, whose dialog class
+    sends it as a double click, and in the curve ruler; a plain double click moves nothing."""
+    s.launch()
+    s.wait("the reference scale", lambda: visible(s.scale()))
+    scale_box = lambda: s.region(s.scale()["hwnd"])["box"]
+    for what, point in (("scale handle", (168, 60)), ("scale body", (90, 50)), ("curve ruler handle", (168, 92))):
+        with Step("plain double click on the " + what):
+            s.move(*point)
+            s.settle(0.1)
+            s.xdo("click", "--repeat", "2", "--delay", "80", "1")
+            s.settle(0.4)
+            check_box(scale_box(), (50, 44, 178, 64), 1, "scale")
+            check_box(s.region(s.main()["hwnd"])["box"], (50, 76, 278, 96), 1, "curve ruler")
+    with Step("double-click drag of a scale handle"):
+        double_click_drag(s, (168, 60), (208, 60))
+        check_box(scale_box(), (50, 44, 218, 64), 1, "scale")
+    with Step("double-click drag of the scale's body"):
+        double_click_drag(s, (90, 50), (120, 250))
+        check_box(scale_box(), (80, 244, 248, 264), 1, "scale")
+    with Step("double-click drag of a curve ruler handle"):
+        double_click_drag(s, (168, 92), (168, 132))
+        check(s.region(s.main()["hwnd"], [(168, 132)])["in"] == [1], "the handle is not under the pointer")
+        check_box(scale_box(), (80, 244, 248, 264), 1, "scale")
+    check(s.escape_main() == 0, "exit code not 0")
+    ini = ini_dict(s.read_ini())
+    check(handles_of(ini, "ScalePos") == [(94, 264), (234, 264)], "stored scale %s" % handles_of(ini, "ScalePos"))
+    check(handles_of(ini, "MireloPos") == [(64, 96), (164, 136), (264, 96)],
+          "stored ruler %s" % handles_of(ini, "MireloPos"))
+
+
 def case_scale_lock(s):
     # A horizontally locked scale saved askew: the start straightens it about its midpoint.
     write_ini(s.ini, [("MireloPos", [("X000", "64"), ("Y000", "300"), ("X001", "164"), ("Y001", "300"),
@@ -894,7 +937,7 @@ def case_scale_lock(s):
 
 
 def case_minimised_start(s):
-    for show in (2, 6, 7):  # SW_SHOWMINIMIZED, SW_MINIMIZE, SW_SHOWMINNOACTIVE
+    for show in (2, 6, 7, 11):  # SW_SHOWMINIMIZED, SW_MINIMIZE, SW_SHOWMINNOACTIVE, SW_FORCEMINIMIZE
         with Step("show command %d" % show):
             minimised_start(s, show)
 
@@ -1066,22 +1109,27 @@ def case_tray_icon(s):
 
 
 def case_taskbar_created(s):
+    """A restarting shell forgets every icon and then announces itself: the icon comes back in the
+    state the program is in, hidden or shown."""
     s.launch()
     check(s.tray_present(), "no notification icon after start")
     s.tray_double_click()
     s.wait("the windows to hide", lambda: not visible(s.main()))
     check(s.tray_tip() == "Orvane [非表示]", "tip not the hidden one")
-    # A restarting shell forgets every icon and then announces itself.
-    check(s.ask("traydel %d" % s.main_hwnd)["deleted"] == 1, "could not drop the icon")
-    check(not s.tray_present(), "icon still present after the shell dropped it")
-    s.ask("taskbarcreated")
-    s.wait("the icon to come back", s.tray_present, timeout=10)
-    check(s.tray_tip() == "Orvane", "re-added icon does not show the state-0 tip")
-    shown, hidden = s.tray_fill()
-    check(shown > 10 and shown > hidden, "re-added icon not in the state-0 picture (%d, %d)" % (shown, hidden))
-    check(not visible(s.main()), "re-adding the icon showed the window")
-    s.tray_double_click()
-    s.wait("the window to show", lambda: visible(s.main()))
+    for state, tip in (("hidden", "Orvane [非表示]"), ("shown", "Orvane")):
+        with Step("re-created while " + state):
+            check(s.ask("traydel %d" % s.main_hwnd)["deleted"] == 1, "could not drop the icon")
+            check(not s.tray_present(), "icon still present after the shell dropped it")
+            s.ask("taskbarcreated")
+            s.wait("the icon to come back", s.tray_present, timeout=10)
+            check(s.tray_tip() == tip, "re-added icon shows the tip %r" % s.tray_tip())
+            shown, hidden = s.tray_fill()
+            ok = hidden > 10 and hidden > shown if state == "hidden" else shown > 10 and shown > hidden
+            check(ok, "re-added icon not in the %s picture (%d, %d)" % (state, shown, hidden))
+            check(visible(s.main()) == (state == "shown"), "re-adding the icon changed the window")
+            if state == "hidden":
+                s.tray_double_click()
+                s.wait("the window to show", lambda: visible(s.main()))
     check(s.escape_main() == 0, "exit code not 0")
 
 
@@ -1186,17 +1234,53 @@ def case_settings_ok(s):
 
 
 def case_unit_validation(s):
+    """The unit typed as a user types it: short numbers and an empty field stay while the edit has
+    the keyboard and become a unit from 50 to 200 when it is left; more than 200 is cut at once."""
     s.launch()
     dlg = s.open_settings()
-    for typed, shown in (("", "100"), ("250", "200"), ("7", "50"), ("120", "120")):
-        got = s.set_unit(dlg, typed)
-        check(got == shown, "unit %r shows %r, expected %r" % (typed, got, shown))
-    # The last value in the edit is the one applied.
-    check(s.set_unit(dlg, "250") == "200", "pasting 250 does not show 200")
-    s.key_over(dlg, "alt+o")
+    edit = s.children(dlg["hwnd"])[1010]
+    unit = lambda: s.children(dlg["hwnd"])[1010]["text"]
+
+    def retype(keys):
+        s.click_control(edit)
+        s.key("End", "shift+Home")
+        if keys:
+            s.type_text(keys)
+        else:
+            s.key("Delete")
+        s.settle(0.3)
+
+    table = [
+        # typed, shown while typing, shown after Tab has left the edit
+        ("150", "150", "150"),
+        ("7", "7", "50"),
+        ("", "", "100"),
+        ("49", "49", "50"),
+        ("201", "200", "200"),
+        ("2000", "200", "200"),
+    ]
+    for typed, while_typing, after in table:
+        with Step("typing %r" % typed):
+            retype(typed)
+            check(unit() == while_typing, "the edit shows %r while typing" % unit())
+            s.key("Tab")
+            s.settle(0.3)
+            check(unit() == after, "the edit shows %r after leaving it" % unit())
+    with Step("pasting 250"):
+        check(s.set_unit(dlg, "250") == "200", "pasting 250 does not show 200")
+    # The arrow keys step the unit, from the number the edit would take when left.
+    for typed, keys, shown in (("199", ("Up", "Up"), "200"), ("51", ("Down", "Down"), "50"), ("7", ("Up",), "51")):
+        with Step("%s after typing %r" % ("+".join(keys), typed)):
+            retype(typed)
+            s.key(*keys)
+            s.settle(0.3)
+            check(unit() == shown, "the edit shows %r" % unit())
+    # Enter while a short number is still being typed applies the unit the edit then shows.
+    retype("8")
+    s.key("Return")
     s.wait_closed(SETTINGS_CAPTION)
     check(s.escape_main() == 0, "exit code not 0")
-    check(ini_dict(s.read_ini())["Scale"]["Unit"] == "200", "stored unit is not 200")
+    check(ini_dict(s.read_ini())["Scale"]["Unit"] == "50", "stored unit is not 50")
 
 
 SCALE_BUTTONS = (1020, 1021, 1022, 1023)
