@@ -221,6 +221,30 @@ TEST_CASE("dragging a handle")
         CHECK(f.ruler.xs.data[1] == 200);
         ReleaseCapture();
     }
+    SUBCASE("is no drag without the capture of a drag that BeginDrag started")
+    {
+        // What an earlier drag of the whole window leaves behind, and the pointer elsewhere.
+        const RECT before = f.WindowRect();
+        const POINT grab = f.ScreenPoint(POINT{100, -10});
+        SetCursorPos(grab.x, grab.y);
+        POINT client = grab;
+        ScreenToClient(f.window.hwnd, &client);
+        f.ruler.BeginDrag(client, f.window.hwnd);
+        ReleaseCapture();  // the window lost the capture, and nothing said so
+        SetCursorPos(grab.x + 40, grab.y + 25);
+        CHECK_FALSE(f.ruler.DragTo(client, f.window.hwnd));
+        f.ruler.EndDrag();
+        CHECK(f.ruler.dragIndex == -1);
+        SetCapture(f.window.hwnd);  // the capture, but of no drag begun
+        CHECK_FALSE(f.ruler.DragTo(client, f.window.hwnd));
+        // A stale handle index is no drag either.
+        f.ruler.dragIndex = 1;
+        CHECK_FALSE(f.ruler.DragTo(f.ClientOf(POINT{150, 97}), f.window.hwnd));
+        ReleaseCapture();
+        const RECT after = f.WindowRect();
+        CHECK(EqualRect(&after, &before));
+        CHECK(f.ScreenOf(1) == POINT{500, 400});
+    }
 }
 
 TEST_CASE("AddHandle puts a handle 40 pixels beyond the end under the last right click")
@@ -257,6 +281,34 @@ TEST_CASE("AddHandle puts a handle 40 pixels beyond the end under the last right
         CHECK(f.ScreenOf(old).y == c.a.y);
         CHECK(f.ruler.xs.size == 3);
         CHECK(f.ruler.handles.size >= 3);
+    }
+
+    // An end at the border of the placement area: the new handle stops on the border, where the
+    // pointer can still grab it.
+    RulerFixture edge({{0, 0}, {0, 0}});
+    const RECT area = edge.ruler.PlacementArea(edge.window.hwnd);
+    const struct {
+        const char* name;
+        POINT a, b;
+        int menuIndex;
+        POINT want;
+    } edges[] = {
+        {"past the right border", {area.right - 30, 300}, {area.right - 10, 300}, 1,
+         {area.right, 300}},
+        {"past the top border", {200, area.top + 10}, {200, area.top + 50}, 0, {200, area.top}},
+        {"past a corner", {area.right - 20, area.bottom - 20}, {area.right, area.bottom}, 1,
+         {area.right, area.bottom}},
+    };
+    for (const auto& c : edges) {
+        CAPTURE(c.name);
+        edge.SetHandles({c.a, c.b});
+        edge.ruler.originX = edge.ruler.originY = 0;
+        edge.ruler.screenOrigin = POINT{0, 0};
+        edge.ruler.Initialize(edge.window.hwnd);
+        edge.ruler.menuIndex = c.menuIndex;
+        edge.ruler.AddHandle(edge.window.hwnd);
+        REQUIRE(edge.ruler.count == 3);
+        CHECK(edge.ScreenOf(c.menuIndex == 0 ? 0 : 2) == c.want);
     }
 
     RulerFixture middle({{100, 100}, {200, 100}, {300, 150}});

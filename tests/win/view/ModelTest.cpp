@@ -10,6 +10,7 @@ TEST_CASE("a new ruler has no handles, no drag and no drawing resources")
     CTestRuler ruler;
     CHECK(ruler.count == 0);
     CHECK(ruler.dragIndex == -1);
+    CHECK_FALSE(ruler.dragging);
     CHECK(ruler.menuIndex == -1);
     CHECK(ruler.xs.data == nullptr);
     CHECK(ruler.xs.size == -1);
@@ -50,6 +51,23 @@ TEST_CASE("Normalize moves the model origin to handle 0 and keeps every handle o
         CHECK(f.ruler.xs.data[1] == 180);
         CHECK(f.ruler.ys.data[1] == 50);
     }
+}
+
+TEST_CASE("a minimised window, parked wherever the platform puts it, moves no handle")
+{
+    RulerFixture f({{300, 300}, {500, 350}});
+    f.ruler.Initialize(f.window.hwnd);
+    REQUIRE(f.ScreenOf(0) == POINT{300, 300});
+    ShowWindow(f.window.hwnd, SW_MINIMIZE);
+    REQUIRE(IsIconic(f.window.hwnd));
+    f.ruler.Normalize(f.window.hwnd);
+    CHECK(f.ScreenOf(0) == POINT{300, 300});
+    CHECK_FALSE(f.ruler.Rebuild(f.window.hwnd));
+    CHECK(f.ScreenOf(1) == POINT{500, 350});
+    ShowWindow(f.window.hwnd, SW_RESTORE);
+    f.ruler.Normalize(f.window.hwnd);
+    CHECK(f.ScreenOf(0) == POINT{300, 300});
+    CHECK(f.ScreenOf(1) == POINT{500, 350});
 }
 
 namespace {

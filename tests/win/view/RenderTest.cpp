@@ -193,6 +193,20 @@ TEST_CASE("a layout that runs out of room is redone once with double room")
         before.CheckSame(f);
         CHECK(f.InRegion(POINT{100, -10}));
     }
+    SUBCASE("a failed retry after handle 0 moved leaves every handle where the model has it")
+    {
+        RulerFixture f({{200, 200}, {400, 200}});
+        f.ruler.Initialize(f.window.hwnd);
+        f.ruler.xs.data[0] += 5;
+        f.ruler.ys.data[0] += 5;
+        f.ruler.overflowOn = 3;
+        CHECK_FALSE(f.ruler.Rebuild(f.window.hwnd));
+        f.ruler.overflowOn = 0;
+        CHECK_FALSE(f.ruler.Rebuild(f.window.hwnd));
+        CHECK(f.ScreenOf(0) == POINT{205, 205});
+        CHECK(f.ScreenOf(1) == POINT{400, 200});
+        CheckLaidOut(f);
+    }
 }
 
 TEST_CASE("Paint blits the image of the last layout and nothing before it")
@@ -415,6 +429,14 @@ TEST_CASE("a ruler too large for an image keeps its window and shape and paints 
     CHECK(EqualRect(&rectAfter, &rect));
     const RECT shapeAfter = WindowRegionBox(f.window.hwnd);
     CHECK(EqualRect(&shapeAfter, &shape));
+    // The origin still describes the window as it stands: handle 0 is where it was on the
+    // screen, and hit testing takes that screen point for its centre.
+    CHECK(f.ScreenOf(0) == POINT{200, 300});
+    POINT centre = {200, 300};
+    ScreenToClient(f.window.hwnd, &centre);
+    CHECK(POINT{centre.x - f.ruler.originX, centre.y - f.ruler.originY} == f.ruler.handles.data[0]);
+    f.ruler.Normalize(f.window.hwnd);
+    CHECK(f.ScreenOf(0) == POINT{200, 300});
 
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
@@ -426,11 +448,15 @@ TEST_CASE("a ruler too large for an image keeps its window and shape and paints 
     f.ruler.Paint(dc);
     CHECK(GetPixel(dc, 20, 10) == RGB(0, 0, 0));
 
-    // The next layout that fits brings everything back.
+    // The next layout that fits brings everything back, where it was.
     f.ruler.xs.data[1] = 200;
     f.ruler.ys.data[1] = 0;
     CHECK_FALSE(f.ruler.Rebuild(f.window.hwnd));
     CheckLaidOut(f);
+    CHECK(f.ScreenOf(0) == POINT{200, 300});
+    CHECK(f.ScreenOf(1) == POINT{400, 300});
+    const RECT rectBack = f.WindowRect();
+    CHECK(EqualRect(&rectBack, &rect));
     f.ruler.Paint(dc);
     CHECK(GetPixel(dc, 20, 10) == kBack);
     SelectObject(dc, previous);

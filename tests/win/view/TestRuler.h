@@ -39,3 +39,8 @@ struct RulerFixture {
     CTestRuler ruler;
     TestWindow window;
 };
+
+inline bool operator==(POINT a, POINT b)
+{
+    return a.x == b.x && a.y == b.y;
+}
