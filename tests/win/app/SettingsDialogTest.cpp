@@ -132,36 +132,54 @@ ModalScript::Step AnswerChooser(std::wstring caption, const COLORREF* color, int
 
 }  // namespace
 
-TEST_CASE("the unit edit holds a number from 50 to 200 after every change")
+TEST_CASE("the unit edit: a number from 50 to 200 once left, short numbers stay while typed")
 {
     ModelessDialog dialog(true);
     REQUIRE(dialog.hwnd != nullptr);
     CHECK(dialog.UnitText() == L"100");
+    HWND edit = GetDlgItem(dialog.hwnd, IDC_UNIT);
+    HWND elsewhere = GetDlgItem(dialog.hwnd, IDC_TOPMOST);
 
     struct Case {
         const wchar_t* typed;
-        const wchar_t* shown;
+        const wchar_t* whileTyping;  // shown while the edit has the keyboard
+        const wchar_t* settled;      // shown once left, and after a change from elsewhere
         int unit;
     };
     const Case cases[] = {
-        {L"", L"100", 100}, {L"250", L"200", 200},
-        {L"7", L"50", 50},  {L"120", L"120", 120},
-        {L"50", L"50", 50}, {L"200", L"200", 200},
-        {L"49", L"50", 50}, {L"201", L"200", 200},
-        {L"0", L"50", 50},  {L"99999999999", L"100", 100},
+        {L"", L"", L"100", 100},
+        {L"250", L"200", L"200", 200},
+        {L"7", L"7", L"50", 50},
+        {L"120", L"120", L"120", 120},
+        {L"50", L"50", L"50", 50},
+        {L"200", L"200", L"200", 200},
+        {L"49", L"49", L"50", 50},
+        {L"201", L"200", L"200", 200},
+        {L"0", L"0", L"50", 50},
+        {L"99999999999", L"100", L"100", 100},
     };
     for (const Case& c : cases) {
         CAPTURE(std::wstring(c.typed).size());
         CAPTURE(c.unit);
+        SetFocus(edit);
+        REQUIRE(GetFocus() == edit);
         dialog.option->unit = -1;
         SetDlgItemTextW(dialog.hwnd, IDC_UNIT, c.typed);
-        CHECK(dialog.UnitText() == c.shown);
+        CHECK(dialog.UnitText() == c.whileTyping);
+        CHECK(dialog.option->unit == c.unit);
+        SetFocus(elsewhere);
+        CHECK(dialog.UnitText() == c.settled);
+        CHECK(dialog.option->unit == c.unit);
+
+        dialog.option->unit = -1;
+        SetDlgItemTextW(dialog.hwnd, IDC_UNIT, c.typed);
+        CHECK(dialog.UnitText() == c.settled);
         CHECK(dialog.option->unit == c.unit);
     }
 
     SUBCASE("the arrow keys step the unit and stop at the bounds")
     {
-        HWND edit = GetDlgItem(dialog.hwnd, IDC_UNIT);
+        SetFocus(edit);
         SetDlgItemTextW(dialog.hwnd, IDC_UNIT, L"199");
         for (const wchar_t* expected : {L"200", L"200"}) {
             SendMessageW(edit, WM_KEYDOWN, VK_UP, 0);
@@ -174,6 +192,20 @@ TEST_CASE("the unit edit holds a number from 50 to 200 after every change")
             SendMessageW(edit, WM_KEYUP, VK_DOWN, 0);
             CHECK(dialog.UnitText() == expected);
         }
+        CHECK(dialog.option->unit == 50);
+        // A short number still being typed: the step starts from the unit it stands for.
+        SetDlgItemTextW(dialog.hwnd, IDC_UNIT, L"7");
+        SendMessageW(edit, WM_KEYDOWN, VK_UP, 0);
+        SendMessageW(edit, WM_KEYUP, VK_UP, 0);
+        CHECK(dialog.UnitText() == L"51");
+        CHECK(dialog.option->unit == 51);
+    }
+    SUBCASE("OK with a short number still being typed shows and keeps the unit it applies")
+    {
+        SetFocus(edit);
+        SetDlgItemTextW(dialog.hwnd, IDC_UNIT, L"8");
+        SendMessageW(dialog.hwnd, WM_COMMAND, IDOK, 0);
+        CHECK(dialog.UnitText() == L"50");
         CHECK(dialog.option->unit == 50);
     }
 }

@@ -27,6 +27,7 @@ TEST_CASE("start show command: a minimised start stays hidden, maximised shows n
         {SW_SHOW, false, SW_SHOW},
         {SW_MINIMIZE, true, SW_HIDE},
         {SW_SHOWMINNOACTIVE, true, SW_HIDE},
+        {SW_FORCEMINIMIZE, true, SW_HIDE},
         {SW_SHOWNA, false, SW_SHOWNA},
         {SW_RESTORE, false, SW_RESTORE},
         {SW_SHOWDEFAULT, false, SW_SHOWDEFAULT},
@@ -99,6 +100,23 @@ bool MenuHas(UINT id)
         if (g_menuSeen.ids[i] == id)
             return true;
     return false;
+}
+
+// The curve ruler's handles as the settings file holds them, one "x,y;" per handle.
+std::wstring StoredRuler(const wchar_t* iniPath)
+{
+    std::wstring out;
+    for (int i = 0; i < 3; ++i) {
+        wchar_t key[8];
+        wchar_t x[32] = {};
+        wchar_t y[32] = {};
+        std::swprintf(key, 8, L"X%03x", i);
+        GetPrivateProfileStringW(L"MireloPos", key, L"", x, 32, iniPath);
+        std::swprintf(key, 8, L"Y%03x", i);
+        GetPrivateProfileStringW(L"MireloPos", key, L"", y, 32, iniPath);
+        out += std::wstring(x) + L"," + y + L";";
+    }
+    return out;
 }
 
 }  // namespace
@@ -196,13 +214,32 @@ TEST_CASE("main window: minimised start, icon toggle, menus, About box, session 
         CHECK_FALSE(g_aboutOpen);
     }
 
-    SUBCASE("a re-created taskbar gets the icon back")
+    SUBCASE("a re-created taskbar gets the icon back, in the hidden state the program is in")
     {
         g_ruler.DeleteIcon(main);
         CHECK(g_ruler.currentState == -1);
         SendMessageW(main, g_taskbarCreatedMsg, 0, 0);
         CHECK(g_ruler.currentState == 0);
+        CHECK(g_ruler.shownState == 1);
         CHECK(g_ruler.ModifyIcon(main, 1) == TRUE);
+    }
+
+    SUBCASE("a main window minimised from outside keeps its handles where they were")
+    {
+        SendMessageW(main, WM_COMMAND, ID_SHOW, 0);
+        Pump();
+        SendMessageW(main, WM_ENDSESSION, TRUE, 0);
+        const std::wstring before = StoredRuler(iniPath);
+        REQUIRE(before != L",;,;,;");
+        ShowWindow(main, SW_MINIMIZE);
+        REQUIRE(IsIconic(main));
+        SendMessageW(main, WM_COMMAND, ID_REFRESH, 0);
+        SendMessageW(main, WM_ENDSESSION, TRUE, 0);
+        CHECK(StoredRuler(iniPath) == before);
+        ShowWindow(main, SW_RESTORE);
+        SendMessageW(main, WM_ENDSESSION, TRUE, 0);
+        CHECK(StoredRuler(iniPath) == before);
+        DeleteFileW(iniPath);
     }
 
     SUBCASE("a session end writes the settings; a cancelled one does not")

@@ -148,6 +148,54 @@ TEST_CASE("every drag step posts ID_REFRESH, for a handle and for the whole wind
     }
 }
 
+// The dialog class has CS_DBLCLKS: the second press of a double click arrives as a double click.
+TEST_CASE("a double click drags like a press; a move with the button down but no drag does nothing")
+{
+    ScaleWindow w({{300, 300}, {400, 300}});
+    const struct {
+        const char* name;
+        POINT grab;
+        int index;
+    } grabs[] = {{"a handle", {100, -4}, 1}, {"the body", {50, -10}, -1}};
+    for (const auto& c : grabs) {
+        CAPTURE(c.name);
+        const RECT before = w.Rect();
+        ScaleWindow::PointAt(c.grab);
+        const POINT start = CursorPos();
+        SendMessageW(w.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+        SendMessageW(w.hwnd, WM_LBUTTONUP, 0, 0);
+        SendMessageW(w.hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
+        CHECK(g_scale.dragIndex == c.index);
+        CHECK(GetCapture() == w.hwnd);
+        SetCursorPos(start.x + 15, start.y);
+        SendMessageW(w.hwnd, WM_MOUSEMOVE, MK_LBUTTON, 0);
+        PumpMessages();
+        CHECK(w.owner.commands == Commands{ID_REFRESH});
+        const RECT after = w.Rect();
+        if (c.index < 0) {
+            CHECK(after.left == before.left + 15);
+        } else {
+            CHECK(after.left == before.left);
+            CHECK(ScreenOf(g_scale, 1) == POINT{415, 300});
+        }
+        SendMessageW(w.hwnd, WM_LBUTTONUP, 0, 0);
+        CHECK(GetCapture() != w.hwnd);
+        w.owner.commands.clear();
+    }
+
+    // The button held down over the window after a press it never saw as one: the state of the
+    // drag before stays unused.
+    const RECT before = w.Rect();
+    const POINT handle = ScreenOf(g_scale, 1);
+    SetCursorPos(before.left + 40, before.top + 30);
+    SendMessageW(w.hwnd, WM_MOUSEMOVE, MK_LBUTTON, 0);
+    PumpMessages();
+    CHECK(w.owner.commands.empty());
+    const RECT after = w.Rect();
+    CHECK(EqualRect(&after, &before));
+    CHECK(ScreenOf(g_scale, 1) == handle);
+}
+
 TEST_CASE("arrow keys step a handle and post ID_REFRESH, or move the window and post nothing")
 {
     SUBCASE("over a handle")
