@@ -15,7 +15,7 @@ static_assert(kNotifyRecordSize == 952, "32-bit notification record must be 952 
 constexpr int kTipLength = 128;
 
 CTrayNotify::CTrayNotify()
-    : currentState(-1), shownState(0), states{
+    : currentState(-1), states{
                             {0, TRAY_ICON_ID, IDI_TRAY_SHOWN, IDS_TIP_SHOWN},
                             {1, TRAY_ICON_ID, IDI_TRAY_HIDDEN, IDS_TIP_HIDDEN},
                             {2, TRAY_ICON_ID, IDI_TRAY_MINIMIZED, IDS_TIP_MINIMIZED},

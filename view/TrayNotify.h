@@ -20,8 +20,8 @@ public:
     BOOL ModifyIcon(HWND hwnd, int index);
     void DeleteIcon(HWND hwnd);
 
-    int currentState;  // -1 while no icon has been added, 0 once it has
-    int shownState;    // the record the icon was last asked to show (0 shown, 1 hidden)
+    int currentState;    // -1 while no icon has been added, 0 once it has
+    int shownState = 0;  // the record the icon was last asked to show (0 shown, 1 hidden)
     TrayState states[4];
 };
 

@@ -42,7 +42,8 @@ public:
     // Layout and drawing
     void Initialize(HWND window);
     bool Rebuild(HWND window);  // true: handles too close together, nothing changed
-    void KeepWindowOrigin(HWND window);  // after a layout that did not move the window
+    // After a layout that ended before moving the window.
+    void KeepWindowOrigin(HWND window);
     void Paint(HDC dc);
     void DrawBody(HDC dc);
     void DrawNumber(int angle, HDC dc, int x, int y, int value);

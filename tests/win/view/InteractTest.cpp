@@ -293,10 +293,16 @@ TEST_CASE("AddHandle puts a handle 40 pixels beyond the end under the last right
         int menuIndex;
         POINT want;
     } edges[] = {
-        {"past the right border", {area.right - 30, 300}, {area.right - 10, 300}, 1,
+        {"past the right border",
+         {area.right - 30, 300},
+         {area.right - 10, 300},
+         1,
          {area.right, 300}},
         {"past the top border", {200, area.top + 10}, {200, area.top + 50}, 0, {200, area.top}},
-        {"past a corner", {area.right - 20, area.bottom - 20}, {area.right, area.bottom}, 1,
+        {"past a corner",
+         {area.right - 20, area.bottom - 20},
+         {area.right, area.bottom},
+         1,
          {area.right, area.bottom}},
     };
     for (const auto& c : edges) {
