@@ -14,16 +14,14 @@ void Repaint(HWND window)
     InvalidateRect(window, nullptr, FALSE);
 }
 
-// A model point moved to the nearest point of a screen rectangle; the far edge gives way when the
-// rectangle is empty.
-POINT KeptInside(POINT model, const RECT& area, POINT screenOrigin)
+// A model point that no monitor shows well enough to grab it, moved by the placement rule onto
+// the nearest point where one does.
+POINT KeptInside(POINT model, const Desktop& desktop, POINT screenOrigin)
 {
-    const long long x = static_cast<long long>(model.x) + screenOrigin.x;
-    const long long y = static_cast<long long>(model.y) + screenOrigin.y;
-    const long long keptX = x > area.right ? area.right : x;
-    const long long keptY = y > area.bottom ? area.bottom : y;
-    return POINT{static_cast<LONG>((keptX < area.left ? area.left : keptX) - screenOrigin.x),
-                 static_cast<LONG>((keptY < area.top ? area.top : keptY) - screenOrigin.y)};
+    int x = static_cast<int>(model.x);
+    int y = static_cast<int>(model.y);
+    PlaceHandles(desktop, screenOrigin, &x, &y, 1);
+    return POINT{x, y};
 }
 
 }  // namespace
@@ -194,7 +192,7 @@ void CViewBase::AddHandle(HWND window)
     Refresh(window);
     if (menuIndex != 0 && menuIndex != count - 1)
         return;
-    const RECT area = PlacementArea(window);
+    const Desktop desktop = PlacementDesktop(window);
 
     CMyArray<int> newXs;
     CMyArray<int> newYs;
@@ -203,7 +201,7 @@ void CViewBase::AddHandle(HWND window)
     POINT added;
     if (menuIndex == 0) {
         CapPoint(0, &added, reversed, 40, xs.data[0], ys.data[0], xs.data[1], ys.data[1]);
-        added = KeptInside(added, area, screenOrigin);
+        added = KeptInside(added, desktop, screenOrigin);
         newXs.data[0] = added.x;
         newYs.data[0] = added.y;
         for (int i = 0; i < count; ++i) {
@@ -214,7 +212,7 @@ void CViewBase::AddHandle(HWND window)
         const int last = count - 1;
         CapPoint(0, &added, reversed, 40, xs.data[last], ys.data[last], xs.data[last - 1],
                  ys.data[last - 1]);
-        added = KeptInside(added, area, screenOrigin);
+        added = KeptInside(added, desktop, screenOrigin);
         for (int i = 0; i < count; ++i) {
             newXs.data[i] = xs.data[i];
             newYs.data[i] = ys.data[i];

@@ -2,8 +2,6 @@
 // whole (re-basing on handle 0 and bringing them back into the placement area).
 #include "view/ViewBase.h"
 
-#include <climits>
-
 CViewBase::CViewBase()
     : backColor(0), circleColor(0), edgeColor(0), markColor(0), count(0), reversed(false),
       markCount(0), numberCount(0), dragIndex(-1), dragging(false), menuIndex(-1), dragOffset{0, 0},
@@ -48,42 +46,15 @@ void CViewBase::Normalize(HWND window)
 
 namespace {
 
-constexpr int kPlacementInset = 16;
-
-// Shift that brings [lo, hi] inside [first, last]; the first edge wins when it does not fit.
-long long FitShift(long long lo, long long hi, long long first, long long last)
+// The primary monitor, read through the calls that have always described it: on Windows they
+// give its rcMonitor and rcWork, and a desktop of one monitor places rulers exactly as before
+// (Wine changes only SPI_GETWORKAREA, not rcWork, when the work area is set).
+MonitorArea PrimaryMonitor(bool topmost)
 {
-    long long shift = 0;
-    if (hi > last)
-        shift = last - hi;
-    if (lo + shift < first)
-        shift = first - lo;
-    return shift;
-}
-
-long long ClampInto(long long v, long long first, long long last)
-{
-    if (v < first)
-        v = first;
-    if (v > last)
-        v = last;
-    return v;
-}
-
-int Saturate(long long v)
-{
-    return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
-}
-
-}  // namespace
-
-// Topmost windows may cover the taskbar, so they get the whole screen; others the work area.
-// Handles stay 16 pixels inside, so that the pointer can always grab them.
-RECT CViewBase::PlacementArea(HWND window) const
-{
-    RECT area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    const bool screenKnown = area.right != 0 && area.bottom != 0;
-    if (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) {
+    const RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const bool screenKnown = screen.right != 0 && screen.bottom != 0;
+    RECT area = screen;
+    if (topmost) {
         if (!screenKnown)
             SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     } else {
@@ -91,38 +62,47 @@ RECT CViewBase::PlacementArea(HWND window) const
         if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
             area = work;
     }
-    InflateRect(&area, -kPlacementInset, -kPlacementInset);
-    return area;
+    const RECT bounds = screenKnown ? screen : area;
+    return {{bounds.left, bounds.top, bounds.right, bounds.bottom},
+            {area.left, area.top, area.right, area.bottom}};
 }
 
-// Positions from a hand-edited settings file can lie anywhere in the 32-bit range, so the extent,
-// the shifts and the shifted positions are all taken in 64 bits before they are clamped.
+struct MonitorList {
+    Desktop* desktop;
+    bool topmost;
+};
+
+// Adds every monitor but the primary, which PlacementDesktop put first.
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM param)
+{
+    MonitorList& list = *reinterpret_cast<MonitorList*>(param);
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(monitor, &info) || (info.dwFlags & MONITORINFOF_PRIMARY))
+        return TRUE;
+    if (list.desktop->count >= kMaxMonitors)
+        return FALSE;
+    const RECT& m = info.rcMonitor;
+    const RECT& area = list.topmost && !IsRectEmpty(&m) ? m : info.rcWork;
+    list.desktop->monitors[list.desktop->count++] = {
+        {m.left, m.top, m.right, m.bottom}, {area.left, area.top, area.right, area.bottom}};
+    return TRUE;
+}
+
+}  // namespace
+
+Desktop PlacementDesktop(HWND window)
+{
+    const bool topmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    Desktop desktop;
+    desktop.monitors[0] = PrimaryMonitor(topmost);
+    desktop.count = 1;
+    MonitorList list = {&desktop, topmost};
+    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&list));
+    return desktop;
+}
+
 void CViewBase::ClampToWorkArea(HWND window)
 {
-    const RECT area = PlacementArea(window);
-    const long long left = static_cast<long long>(area.left) - screenOrigin.x;
-    const long long top = static_cast<long long>(area.top) - screenOrigin.y;
-    const long long right = static_cast<long long>(area.right) - screenOrigin.x;
-    const long long bottom = static_cast<long long>(area.bottom) - screenOrigin.y;
-
-    if (count < 1)
-        return;
-    long long minX = xs.data[0], maxX = xs.data[0], minY = ys.data[0], maxY = ys.data[0];
-    for (int i = 1; i < count; ++i) {
-        if (xs.data[i] < minX)
-            minX = xs.data[i];
-        if (xs.data[i] > maxX)
-            maxX = xs.data[i];
-        if (ys.data[i] < minY)
-            minY = ys.data[i];
-        if (ys.data[i] > maxY)
-            maxY = ys.data[i];
-    }
-    const long long dx = FitShift(minX, maxX, left, right);
-    const long long dy = FitShift(minY, maxY, top, bottom);
-
-    for (int i = 0; i < count; ++i) {
-        xs.data[i] = Saturate(ClampInto(xs.data[i] + dx, left, right));
-        ys.data[i] = Saturate(ClampInto(ys.data[i] + dy, top, bottom));
-    }
+    PlaceHandles(PlacementDesktop(window), screenOrigin, xs.data, ys.data, count);
 }

@@ -5,6 +5,7 @@
 
 #include "geometry/Core.h"
 #include "geometry/MyArray.h"
+#include "geometry/Placement.h"
 
 // Failure codes thrown inside a layout and caught by Rebuild.
 constexpr int kFailNoScreenDC = 3;
@@ -19,6 +20,10 @@ struct NumberPose {
     UINT alignment;
 };
 NumberPose PoseForAngle(int angle);
+
+// The monitors a ruler in this window may be placed on, the primary first: their work areas,
+// or the whole monitors when the window is kept in front (it may then cover the taskbar).
+Desktop PlacementDesktop(HWND window);
 
 // Coordinates: model (handle 0 at the origin after every layout), window = model +
 // (originX, originY), screen = model + screenOrigin. The window handle is never stored:
@@ -36,8 +41,8 @@ public:
 
     // Model
     void Normalize(HWND window);
+    // Brings the handles onto the monitors by PlaceHandles; screenOrigin must be current.
     void ClampToWorkArea(HWND window);
-    RECT PlacementArea(HWND window) const;  // screen rectangle that handles are kept inside
 
     // Layout and drawing
     void Initialize(HWND window);

@@ -286,7 +286,9 @@ TEST_CASE("AddHandle puts a handle 40 pixels beyond the end under the last right
     // An end at the border of the placement area: the new handle stops on the border, where the
     // pointer can still grab it.
     RulerFixture edge({{0, 0}, {0, 0}});
-    const RECT area = edge.ruler.PlacementArea(edge.window.hwnd);
+    const ScreenRect work = PlacementDesktop(edge.window.hwnd).monitors[0].area;
+    const RECT area = {work.left + kPlacementInset, work.top + kPlacementInset,
+                       work.right - kPlacementInset, work.bottom - kPlacementInset};
     const struct {
         const char* name;
         POINT a, b;
