@@ -58,6 +58,19 @@ std::string Int(long long v)
     return std::to_string(v);
 }
 
+// Appends one monitor as [monitor, work area, primary] to the list in param.
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM param)
+{
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info)) {
+        std::string& out = *reinterpret_cast<std::string*>(param);
+        out += (out.empty() ? "[" : ",[") + Rect(info.rcMonitor) + "," + Rect(info.rcWork) + "," +
+               Int((info.dwFlags & MONITORINFOF_PRIMARY) ? 1 : 0) + "]";
+    }
+    return TRUE;
+}
+
 void Reply(const std::string& body)
 {
     std::string line = body + "\n";
@@ -388,6 +401,11 @@ void Command(const std::vector<std::wstring>& w)
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
         Reply("{\"ok\":true,\"cx\":" + Int(GetSystemMetrics(SM_CXSCREEN)) +
               ",\"cy\":" + Int(GetSystemMetrics(SM_CYSCREEN)) + ",\"work\":" + Rect(work) + "}");
+    } else if (cmd == L"monitors") {
+        // monitors: every monitor the platform reports, as [monitor, work area, primary].
+        std::string list;
+        EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&list));
+        Reply("{\"ok\":true,\"monitors\":[" + list + "]}");
     } else if (cmd == L"quit") {
         Reply("{\"ok\":true}");
         std::exit(0);

@@ -1383,6 +1383,222 @@ def case_exit_during_settings(s):
     check(ini == expected, "stored settings %s, expected %s" % (ini, expected))
 
 
+# ----------------------------------------------------------------------------------------------
+# Two monitors side by side. Xvfb has a single RandR output, so these cases run on an X server
+# with the dummy video driver, whose RandR outputs Wine's X11 driver reports as monitors.
+
+XORG = "/usr/lib/xorg/Xorg"
+XORG_DUMMY = "/usr/lib/xorg/modules/drivers/dummy_drv.so"
+PRIMARY = (0, 0, SCREEN_W, SCREEN_H)
+SECOND = (SCREEN_W, 0, SCREEN_W + 1024, 768)  # right of the primary, smaller
+DUMMY_CONF = """Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 65536
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0-1000.0
+    VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual 2560 1024
+    EndSubSection
+EndSection
+Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoAddGPU" "false"
+    Option "DontVTSwitch" "true"
+EndSection
+"""
+
+
+class TwoMonitors:
+    """Moves a session onto an X server of its own with two monitors, the second right of the
+    primary, for the rest of a case; the server ends with the block (or a minute after its last
+    client, should the case be killed)."""
+
+    def __init__(self, s):
+        self.s = s
+        self.proc = None
+
+    def __enter__(self):
+        s = self.s
+        for path in (XORG, XORG_DUMMY):
+            check(os.path.exists(path), "%s is missing (xserver-xorg-core, xserver-xorg-video-dummy)" % path)
+        s.stop_probe()
+        s.kill_wineserver()  # Wine's desktop process keeps drawing on the display it started on
+        conf = os.path.join(s.dir, "xorg-dummy.conf")
+        with open(conf, "w") as f:
+            f.write(DUMMY_CONF)
+        try:
+            self.start_xorg(conf)
+            self.xrandr("--addmode", "DUMMY1", "1024x768")
+            self.xrandr("--output", "DUMMY0", "--mode", "%dx%d" % (SCREEN_W, SCREEN_H), "--pos", "0x0", "--primary",
+                        "--output", "DUMMY1", "--mode", "1024x768", "--pos", "%dx0" % SCREEN_W)
+            s.start_wine()
+            self.wait_monitors([PRIMARY, SECOND])
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def start_xorg(self, conf):
+        s = self.s
+        for num in range(300, 400):
+            if os.path.exists("/tmp/.X%d-lock" % num) or os.path.exists("/tmp/.X11-unix/X%d" % num):
+                continue
+            self.proc = subprocess.Popen([XORG, ":%d" % num, "-config", conf, "-logfile", os.path.join(s.dir, "xorg.log"),
+                                          "-nolisten", "tcp", "-noreset", "-terminate", "60"],
+                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL, start_new_session=True)
+            deadline = time.time() + 30
+            while time.time() < deadline and self.proc.poll() is None:
+                if subprocess.run(["xdpyinfo", "-display", ":%d" % num], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL).returncode == 0:
+                    s.display = ":%d" % num
+                    s.env["DISPLAY"] = s.display
+                    return
+                time.sleep(0.2)
+            self.stop_xorg()
+            raise Failure("the dummy X server did not start (see %s)" % os.path.join(s.dir, "xorg.log"))
+        raise Failure("no free X display for the dummy X server")
+
+    def xrandr(self, *args):
+        """Changes the outputs, then queries them in full: only a full query makes the server
+        probe its outputs again, and Wine reads the outputs' current state without a probe."""
+        for command in (list(args), ["--query"]):
+            r = subprocess.run(["xrandr"] + command, env=self.s.env, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, timeout=30)
+            check(r.returncode == 0, "xrandr %s: %s" % (" ".join(command), r.stdout.decode(errors="replace")))
+
+    def wait_monitors(self, rects):
+        """Waits until Wine reports exactly these monitors (whole rectangles, primary first)."""
+        last = []
+
+        def seen():
+            monitors = sorted(self.s.ask("monitors")["monitors"], key=lambda m: (-m[2], m[0]))
+            last[:] = [tuple(m[0]) for m in monitors]
+            return last == [tuple(r) for r in rects]
+        try:
+            self.s.wait("Wine to report the monitors", seen, timeout=20, interval=0.5)
+        except Failure:
+            raise Failure("Wine reports the monitors %s, expected %s" % (last, rects)) from None
+
+    def unplug_second(self):
+        self.xrandr("--output", "DUMMY1", "--off")
+        self.wait_monitors([PRIMARY])
+
+    def stop_xorg(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.proc = None
+
+    def __exit__(self, *exc):
+        try:
+            self.s.stop_probe()
+            self.s.kill_wineserver()
+        finally:
+            self.stop_xorg()
+        return False
+
+
+def positions(handles):
+    items = []
+    for i, (x, y) in enumerate(handles):
+        items += [("X%03x" % i, str(x)), ("Y%03x" % i, str(y))]
+    return items
+
+
+def point_in(s, hwnd):
+    """A screen point inside a window's shape, anywhere on the desktop."""
+    left, top, right, bottom = s.region(hwnd)["box"]
+    candidates = [(left + (right - left) * i // 12, top + (bottom - top) * j // 6)
+                  for j in range(1, 6) for i in range(1, 12)]
+    for p, ok in zip(candidates, s.region(hwnd, candidates)["in"]):
+        if ok:
+            return p
+    raise Failure("no point inside the shape of window %d" % hwnd)
+
+
+def escape_anywhere(s):
+    """Esc in the curve ruler wherever it lies; returns the stored settings."""
+    x, y = point_in(s, s.main()["hwnd"])
+    s.xdo("mousemove", x, y)
+    s.xdo("click", "1")
+    s.settle(0.2)
+    s.key("Escape")
+    check(s.wait_exit() == 0, "exit code not 0")
+    return ini_dict(s.read_ini())
+
+
+def within(rect, monitor):
+    return monitor[0] <= rect[0] and rect[2] <= monitor[2] and monitor[1] <= rect[1] and rect[3] <= monitor[3]
+
+
+def case_two_monitors(s):
+    ruler = [(1500, 300), (1600, 350), (1700, 300)]
+    locked = [(1380, 540), (1480, 540)]  # (1400, 500) to (1460, 580) locked horizontal
+    write_ini(s.ini, [("MireloPos", positions(ruler)), ("ScalePos", positions([(1400, 500), (1460, 580)]))])
+    with TwoMonitors(s) as monitors:
+        with Step("the rulers on the second monitor"):
+            s.launch()
+            sc = s.wait("the reference scale", lambda: (lambda w: w if visible(w) else None)(s.scale()))
+            check(within(s.main()["rect"], SECOND), "curve ruler moved off the second monitor: %s" % s.main()["rect"])
+            check(within(sc["rect"], SECOND), "scale moved off the second monitor: %s" % sc["rect"])
+            s.right_click(*point_in(s, sc["hwnd"]))
+            s.choose_key("o")
+            s.wait("the scale to lie horizontal",
+                   lambda: s.region(sc["hwnd"])["box"][3] - s.region(sc["hwnd"])["box"][1] == 20)
+            check_box(s.region(sc["hwnd"])["box"], (1366, 520, 1494, 540), 1, "scale locked on the second monitor")
+            ini = escape_anywhere(s)
+            check(handles_of(ini, "MireloPos") == ruler, "stored ruler %s" % handles_of(ini, "MireloPos"))
+            check(handles_of(ini, "ScalePos") == locked, "stored scale %s" % handles_of(ini, "ScalePos"))
+            check(ini["Scale"]["Seigen"] == "1", "lock not stored")
+        with Step("after a restart"):
+            s.launch()
+            s.wait("the reference scale", lambda: visible(s.scale()))
+            check(within(s.main()["rect"], SECOND), "curve ruler moved off the second monitor: %s" % s.main()["rect"])
+            check_box(s.region(s.scale()["hwnd"])["box"], (1366, 520, 1494, 540), 1, "scale after the restart")
+            img = s.shot("two_monitors")
+            f = img.fraction((1555, 322, 1575, 332), RULER_BACK)
+            check(f >= 0.5, "curve ruler not drawn on the second monitor (%.2f)" % f)
+            ini = escape_anywhere(s)
+            check(handles_of(ini, "MireloPos") == ruler, "stored ruler %s" % handles_of(ini, "MireloPos"))
+            check(handles_of(ini, "ScalePos") == locked, "stored scale %s" % handles_of(ini, "ScalePos"))
+        with Step("a ruler across the shared edge"):
+            across = [(1150, 400), (1300, 430), (1450, 400)]
+            write_ini(s.ini, [("MireloPos", positions(across)), ("Scale", [("Seigen", "1")]),
+                              ("ScalePos", positions(locked))])
+            s.launch()
+            left, _, right, _ = s.main()["rect"]
+            check(left < SCREEN_W < right, "curve ruler no longer across the edge: %s" % s.main()["rect"])
+            ini = escape_anywhere(s)
+            check(handles_of(ini, "MireloPos") == across, "stored ruler %s" % handles_of(ini, "MireloPos"))
+        with Step("the second monitor unplugged"):
+            monitors.unplug_second()
+            write_ini(s.ini, [("MireloPos", positions(ruler)), ("Scale", [("Seigen", "1")]),
+                              ("ScalePos", positions(locked))])
+            s.launch()
+            check(within(s.main()["rect"], PRIMARY), "curve ruler not on the primary: %s" % s.main()["rect"])
+            ini = escape_anywhere(s)
+            back = [(1064, 300), (1164, 350), (1264, 300)]  # whole, its right end 16 pixels in
+            check(handles_of(ini, "MireloPos") == back, "stored ruler %s" % handles_of(ini, "MireloPos"))
+            check(handles_of(ini, "ScalePos") == [(1164, 540), (1264, 540)],
+                  "stored scale %s" % handles_of(ini, "ScalePos"))
+
+
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
 
 
