@@ -10,6 +10,7 @@ orvane_packages=(
     doctest-dev libgsl-dev
     wine wine64 fonts-wine
     xvfb x11-utils xdotool imagemagick
+    xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
     fonts-ipafont-gothic locales
     zip unzip
 )

@@ -183,6 +183,24 @@ TEST_CASE("ClampToWorkArea shifts the handles into the inset area, then clamps t
     }
 }
 
+TEST_CASE("the placement desktop lists every monitor, the primary first as the system describes it")
+{
+    WorkArea area(RECT{0, 0, 800, 600});
+    const int screenW = GetSystemMetrics(SM_CXSCREEN);
+    const int screenH = GetSystemMetrics(SM_CYSCREEN);
+    for (bool topmost : {false, true}) {
+        CAPTURE(topmost);
+        RulerFixture f({{100, 100}, {200, 100}}, topmost);
+        const Desktop desktop = PlacementDesktop(f.window.hwnd);
+        CHECK(desktop.count == GetSystemMetrics(SM_CMONITORS));
+        const MonitorArea& primary = desktop.monitors[0];
+        CHECK(primary.bounds.right == screenW);
+        CHECK(primary.bounds.bottom == screenH);
+        CHECK(primary.area.right == (topmost ? screenW : 800));
+        CHECK(primary.area.bottom == (topmost ? screenH : 600));
+    }
+}
+
 TEST_CASE("handles far off the screen, as a hand-edited file can give, are laid out on the screen")
 {
     RECT work;
