@@ -162,7 +162,7 @@ bool InPlace(const Desktop& desktop, Wide x, Wide y)
             bool covered = false;
             for (int k = 0; k < touchingCount && !covered; ++k)
                 covered = touching[k].left <= cutsX[i] && cutsX[i + 1] <= touching[k].right &&
-                          touching[k].top <= cutsY[j] && cutsY[j + 1] <= touching[k].bottom;
+                    touching[k].top <= cutsY[j] && cutsY[j + 1] <= touching[k].bottom;
             if (!covered)
                 return false;
         }

@@ -66,7 +66,7 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM param)
     if (GetMonitorInfoW(monitor, &info)) {
         std::string& out = *reinterpret_cast<std::string*>(param);
         out += (out.empty() ? "[" : ",[") + Rect(info.rcMonitor) + "," + Rect(info.rcWork) + "," +
-               Int((info.dwFlags & MONITORINFOF_PRIMARY) ? 1 : 0) + "]";
+            Int((info.dwFlags & MONITORINFOF_PRIMARY) ? 1 : 0) + "]";
     }
     return TRUE;
 }

@@ -75,8 +75,7 @@ TEST_CASE("a ruler that every handle of lies on some monitor stays where it was 
         {"left of the primary, at negative x", &kLeft, {0, 0}, {{-1000, 200}, {-600, 400}}, {}},
         {"above the primary, at negative y", &kAbove, {0, 0}, {{300, -500}, {700, -400}}, {}},
         {"across the shared edge", &kSideBySide, {0, 0}, {{1800, 500}, {2100, 520}}, {}},
-        {"handles right at the shared edge", &kSideBySide, {0, 0}, {{1910, 500}, {1930, 600}},
-         {}},
+        {"handles right at the shared edge", &kSideBySide, {0, 0}, {{1910, 500}, {1930, 600}}, {}},
         {"across the edge to the monitor above", &kAbove, {0, 0}, {{400, -20}, {420, 30}}, {}},
         {"given in model coordinates", &kLeft, {-1000, 200}, {{0, 0}, {400, 200}}, {}},
     };
