@@ -1471,8 +1471,8 @@ class TwoMonitors:
         raise Failure("no free X display for the dummy X server")
 
     def xrandr(self, *args):
-        """Changes the outputs, then queries them in full: only a full query makes the server
-        probe its outputs again, and Wine reads the outputs' current state without a probe."""
+        """Changes the outputs, then queries them in full. Without that query Wine, starting
+        right after the change, reports only the first monitor; after it, both."""
         for command in (list(args), ["--query"]):
             r = subprocess.run(["xrandr"] + command, env=self.s.env, stdout=subprocess.PIPE,
                                stderr=subprocess.STDOUT, timeout=30)
