@@ -82,8 +82,11 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM param)
         return TRUE;
     if (list.desktop->count >= kMaxMonitors)
         return FALSE;
+    // As for the primary: the whole monitor when kept in front, else the work area, each
+    // standing in for the other when it is empty.
     const RECT& m = info.rcMonitor;
-    const RECT& area = list.topmost && !IsRectEmpty(&m) ? m : info.rcWork;
+    const bool whole = list.topmost ? !IsRectEmpty(&m) : IsRectEmpty(&info.rcWork);
+    const RECT& area = whole ? m : info.rcWork;
     list.desktop->monitors[list.desktop->count++] = {
         {m.left, m.top, m.right, m.bottom}, {area.left, area.top, area.right, area.bottom}};
     return TRUE;
