@@ -175,6 +175,168 @@ bool FlushToDisk(const wchar_t* path)
     return ok;
 }
 
+// Length of the folder part of path, its last separator included.
+int FolderLength(const wchar_t* path)
+{
+    int folder = 0;
+    for (int i = 0; path[i]; ++i)
+        if (path[i] == L'\\' || path[i] == L'/' || path[i] == L':')
+            folder = i + 1;
+    return folder;
+}
+
+// The temporary file of process pid for the settings file at path: "<ini name>.<pid>.tmp"
+// beside it. Where that would pass the path limit, the ini name is cut short so that the
+// whole name stays within it; the profile functions cannot handle a longer path. False when
+// not even one character of the ini name fits.
+bool TempPath(const wchar_t* path, DWORD pid, wchar_t* temp)
+{
+    wchar_t suffix[16];
+    const int suffixLength = wsprintfW(suffix, L".%lx.tmp", pid);
+    const int folder = FolderLength(path);
+    const int nameLength = lstrlenW(path + folder);
+    int keep = kIniPathLength - 1 - folder - suffixLength;
+    if (keep > nameLength)
+        keep = nameLength;
+    if (keep < 1)
+        return false;
+    for (int i = 0; i < folder + keep; ++i)
+        temp[i] = path[i];
+    lstrcpyW(temp + folder + keep, suffix);
+    return true;
+}
+
+// The pid that name carries when it is a temporary file of the settings file at path, else 0.
+DWORD TempOwner(const wchar_t* path, const wchar_t* name)
+{
+    const int length = lstrlenW(name);
+    if (length < 6 || lstrcmpiW(name + length - 4, L".tmp") != 0)
+        return 0;
+    int dot = length - 5;
+    DWORD pid = 0;
+    int digits = 0;
+    for (; dot >= 0 && name[dot] != L'.'; --dot, ++digits) {
+        const wchar_t c = name[dot];
+        int value = -1;
+        if (c >= L'0' && c <= L'9')
+            value = c - L'0';
+        else if (c >= L'a' && c <= L'f')
+            value = c - L'a' + 10;
+        if (value < 0 || digits == 8)
+            return 0;
+        pid |= static_cast<DWORD>(value) << (4 * digits);
+    }
+    if (dot < 1 || digits == 0 || pid == 0)
+        return 0;
+    // Only the exact name that process would have used, so nothing else in the folder matches.
+    wchar_t expected[kIniPathLength];
+    if (!TempPath(path, pid, expected))
+        return 0;
+    return lstrcmpiW(expected + FolderLength(path), name) == 0 ? pid : 0;
+}
+
+// A process id that no running process has. A process this one may not look at counts as
+// running, so its file is kept.
+bool ProcessGone(DWORD pid)
+{
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!process)
+        return GetLastError() == ERROR_INVALID_PARAMETER;
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
+// Removes the temporary files that runs killed during their save left beside the settings
+// file. A copy of the program that is still running may be saving through its own file right
+// now, so only files of processes that have ended go; the pid in the name says whose it is.
+void RemoveStaleTemps(const wchar_t* path)
+{
+    const int folder = FolderLength(path);
+    if (folder + 5 >= kIniPathLength)
+        return;
+    wchar_t pattern[kIniPathLength];
+    for (int i = 0; i < folder; ++i)
+        pattern[i] = path[i];
+    lstrcpyW(pattern + folder, L"*.tmp");
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    const DWORD self = GetCurrentProcessId();
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        const DWORD owner = TempOwner(path, found.cFileName);
+        if (owner == 0 || owner == self || !ProcessGone(owner))
+            continue;
+        wchar_t stale[kIniPathLength];
+        if (TempPath(path, owner, stale))
+            DiscardFile(stale);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+// Whether the file at path can be renamed over. A program holding it open without delete
+// sharing prevents that, and some runtimes' replace then leaves a scratch file behind, so
+// the question is asked before any replace is tried.
+bool CanReplace(const wchar_t* path)
+{
+    HANDLE file = CreateFileW(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(file);
+    return true;
+}
+
+// Every key written straight into the file, in the file's write order. Not all-or-nothing,
+// but where the file cannot be replaced it is the only way the values reach it.
+bool WriteInPlace(HWND hwnd, const wchar_t* path)
+{
+    bool ok = WriteRulerSections(hwnd, path);
+    ok = ReadWriteScaleSettings(path, false) && ok;
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
+    return ok;
+}
+
+// How far the all-or-nothing write came.
+enum class CopyWrite {
+    saved,        // the copy replaced the file
+    noCopy,       // the copy could not be made; file and folder are as they were
+    notReplaced,  // the copy was written but could not take the file's place
+    failed,       // writing the copy failed
+};
+
+// The all-or-nothing write: the keys go into a copy of the file, which then replaces it in
+// one step, so a process killed midway leaves the previous file whole. A copy that does not
+// make it is removed again.
+CopyWrite WriteThroughCopy(HWND hwnd, const wchar_t* path, const wchar_t* temp, bool existed)
+{
+    DiscardFile(temp);
+    // Start from a copy so that sections and keys of others survive; no file, a fresh start.
+    if (existed && !CopyFileW(path, temp, FALSE)) {
+        DiscardFile(temp);
+        return CopyWrite::noCopy;
+    }
+    bool ok = WriteRulerSections(hwnd, temp);
+    ok = ReadWriteScaleSettings(temp, false) && ok;
+    ok = FlushToDisk(temp) && ok;
+    if (!ok) {
+        DiscardFile(temp);
+        return CopyWrite::failed;
+    }
+    // ReplaceFileW keeps the file's attributes and security; where the file system refuses
+    // it, a plain move over the old file still replaces it in one step.
+    if (existed &&
+        ReplaceFileW(path, temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+        return CopyWrite::saved;
+    if (MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return CopyWrite::saved;
+    DiscardFile(temp);
+    return existed ? CopyWrite::notReplaced : CopyWrite::failed;
+}
+
 }  // namespace
 
 bool ComposeIniPath(const wchar_t* modulePath, wchar_t* path)
@@ -276,35 +438,20 @@ bool SaveSettings(HWND hwnd, const wchar_t* path)
     const bool existed = attributes != INVALID_FILE_ATTRIBUTES;
     if (existed && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return false;
+    RemoveStaleTemps(path);
 
-    // Beside the file, named after this process so that two copies ending together do not
-    // share a temporary file.
-    wchar_t temp[kIniPathLength + 24];
-    wsprintfW(temp, L"%s.%lx.tmp", path, GetCurrentProcessId());
-    DiscardFile(temp);
-    // Start from a copy so that sections and keys of others survive; no file, a fresh start.
-    if (existed && !CopyFileW(path, temp, FALSE)) {
-        DiscardFile(temp);
-        return false;
+    // Named after this process, so that two copies ending together never share one.
+    wchar_t temp[kIniPathLength];
+    if ((!existed || CanReplace(path)) && TempPath(path, GetCurrentProcessId(), temp)) {
+        const CopyWrite result = WriteThroughCopy(hwnd, path, temp, existed);
+        // A copy that failed to be written points at the disk; writing the file itself
+        // then could tear it.
+        if (result == CopyWrite::saved || result == CopyWrite::failed)
+            return result == CopyWrite::saved;
     }
-
-    bool ok = WriteRulerSections(hwnd, temp);
-    ok = ReadWriteScaleSettings(temp, false) && ok;
-    ok = FlushToDisk(temp) && ok;
-    if (ok && existed) {
-        // ReplaceFileW keeps the file's attributes and security; where the file system
-        // refuses it, a plain move over the old file still replaces it in one step.
-        ok = ReplaceFileW(path, temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) !=
-            FALSE;
-        if (!ok)
-            ok = MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
-                FALSE;
-    } else if (ok) {
-        ok = MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
-    }
-    if (!ok)
-        DiscardFile(temp);
-    return ok;
+    // The file stays where it is and is still whole: it takes the keys directly, as far as
+    // the file allows. A file held open without write sharing refuses every key.
+    return WriteInPlace(hwnd, path);
 }
 
 void CMireloView::ReadWriteSettings(HWND hwnd, bool load)

@@ -19,9 +19,12 @@ bool ComposeIniPath(const wchar_t* modulePath, wchar_t* path);
 void LoadSettings(HWND hwnd, const wchar_t* path);
 
 // Writes the whole file at path from g_ruler, g_scale, g_custColors and hwnd's topmost style.
-// The keys go into a temporary copy beside the file, which then replaces it in one step, so a
-// crash midway leaves the previous file whole. False, with the file untouched, on any failure
-// and for a read-only file.
+// The keys go into a temporary copy beside the file ("<ini name>.<pid>.tmp", the name cut
+// short beside a long path), which then replaces it in one step, so a crash midway leaves the
+// previous file whole. Where the file cannot be replaced (another program holds it open
+// without delete sharing) the keys are written into it directly instead. Temporary files of
+// earlier runs that have ended are removed first. False when the values did not all reach the
+// file; a read-only file is never written.
 bool SaveSettings(HWND hwnd, const wchar_t* path);
 
 // The sections "Scale" and "ScalePos" for g_scale. False when a write failed (reading always

@@ -2,9 +2,13 @@
 // all-or-nothing write that keeps everything else in the file.
 #include <doctest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <windows.h>
+#include <tlhelp32.h>
 
 #include "AppTestSupport.h"
 #include "settings/Settings.h"
@@ -110,6 +114,16 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line)
         if (l == line)
             return true;
     return false;
+}
+
+// The files in a folder beside the test program.
+std::vector<std::wstring> FolderFiles(const std::wstring& folder)
+{
+    std::vector<std::wstring> files;
+    for (const std::wstring& name : FilesMatching((folder + L"\\*").c_str()))
+        if (name != L"." && name != L"..")
+            files.push_back(name);
+    return files;
 }
 
 }  // namespace
@@ -402,9 +416,139 @@ TEST_CASE_FIXTURE(IniFixture, "a write that cannot finish leaves the file as it 
     }
     CHECK(ReadBytes(path) == before);
     CHECK(FilesMatching(kTempPattern).empty());
-    // The platform's own replace may leave its scratch file behind on a refused replace.
-    for (const std::wstring& name : FilesMatching(L"rf*.tmp"))
-        RemoveFile(TestPath(name.c_str()));
+    CHECK(FilesMatching(L"rf*.tmp").empty());
+}
+
+TEST_CASE_FIXTURE(IniFixture,
+                  "a file held open by another program is saved where its sharing allows")
+{
+    // Replacing needs delete sharing, writing in place needs write sharing; both need the
+    // old file to be readable, so that the keys of others survive.
+    const std::string text = "[Other]\nfoo=bar\n[Scale]\nUnit=70\n";
+    for (const DWORD access : {GENERIC_READ, GENERIC_READ | GENERIC_WRITE}) {
+        for (DWORD share = 0; share <= 7; ++share) {
+            CAPTURE(access);
+            CAPTURE(share);
+            Load(text);
+            const std::string before = ReadBytes(path);
+            g_scale.unit = 150;
+            HANDLE holder = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+            REQUIRE(holder != INVALID_HANDLE_VALUE);
+            const bool saved = Save();
+            CloseHandle(holder);
+
+            const bool readable = (share & FILE_SHARE_READ) != 0;
+            CHECK(saved == (readable && (share & (FILE_SHARE_WRITE | FILE_SHARE_DELETE)) != 0));
+            const std::vector<std::string> lines = ReadLines(path);
+            if (saved) {
+                CHECK(Contains(Section(lines, "Scale"), "Unit=150"));
+                CHECK(Section(lines, "Other") == std::vector<std::string>{"foo=bar"});
+                CHECK(Section(lines, "MireloPos").size() == 6);
+            } else {
+                CHECK(ReadBytes(path) == before);
+            }
+            CHECK(FilesMatching(kTempPattern).empty());
+            CHECK(FilesMatching(L"rf*.tmp").empty());
+        }
+    }
+}
+
+TEST_CASE_FIXTURE(IniFixture, "a save removes the temporary files of ended runs and only those")
+{
+    // A pid that no process has, and one of a process that runs beside this one.
+    const DWORD ended = 0x7ffffff0;
+    REQUIRE(OpenProcess(SYNCHRONIZE, FALSE, ended) == nullptr);
+    DWORD running = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !running;
+         more = Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID != 0 && entry.th32ProcessID != GetCurrentProcessId())
+            running = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    REQUIRE(running != 0);
+
+    wchar_t name[64];
+    wsprintfW(name, L"settings-test.ini.%lx.tmp", ended);
+    const std::wstring stale = TestPath(name);
+    wsprintfW(name, L"settings-test.ini.%lx.tmp", running);
+    const std::wstring inUse = TestPath(name);
+    const std::vector<std::wstring> foreign = {
+        TestPath(L"other.ini.7ffffff0.tmp"),     TestPath(L"settings-test.ini.7zz.tmp"),
+        TestPath(L"settings-test.ini..tmp"),     TestPath(L"settings-test.ini.7ffffff0.tmp.bak"),
+        TestPath(L"settings-test.7ffffff0.tmp"), TestPath(L"rf7ffffff0.tmp"),
+    };
+    for (const bool existed : {true, false}) {
+        CAPTURE(existed);
+        if (existed)
+            Load("[Scale]\nUnit=70\n");
+        else
+            RemoveFile(path);
+        WriteText(stale, "[Scale]\nUnit=7");
+        SetFileAttributesW(stale.c_str(), FILE_ATTRIBUTE_READONLY);
+        WriteText(inUse, "[Scale]\nUnit=8");
+        for (const std::wstring& file : foreign)
+            WriteText(file, "x");
+        REQUIRE(Save());
+        CHECK_FALSE(FileExists(stale));
+        CHECK(FileExists(inUse));
+        for (const std::wstring& file : foreign)
+            CHECK(FileExists(file));
+        RemoveFile(inUse);
+    }
+    for (const std::wstring& file : foreign)
+        RemoveFile(file);
+}
+
+TEST_CASE_FIXTURE(IniFixture, "saves beside settings paths up to the length limit")
+{
+    // Nested folders that put the settings file's path at each length from 240 to 259; a
+    // temporary file of an ended run lies beside each, named as that run would have cut it.
+    const std::wstring root = L"long-path-test";
+    for (int length = 240; length < kIniPathLength; ++length) {
+        CAPTURE(length);
+        std::wstring relative = root;
+        CreateDirectoryW(TestPath(relative.c_str()).c_str(), nullptr);
+        const int base = static_cast<int>(TestPath(L"").size());
+        const int folderLength = length - base - static_cast<int>(lstrlenW(kIniName)) - 1;
+        while (static_cast<int>(relative.size()) < folderLength) {
+            const int left = folderLength - static_cast<int>(relative.size()) - 1;
+            relative += L"\\" + std::wstring(left > 60 ? 50 : left, L'd');
+            REQUIRE(CreateDirectoryW(TestPath(relative.c_str()).c_str(), nullptr));
+        }
+        const std::wstring ini = TestPath((relative + L"\\" + kIniName).c_str());
+        REQUIRE(static_cast<int>(ini.size()) == length);
+        WriteText(ini, "[Other]\nfoo=bar\n[Scale]\nUnit=70\n");
+        LoadSettings(window.hwnd, ini.c_str());
+        wchar_t staleName[kIniPathLength];
+        const int folder = static_cast<int>(ini.size()) - lstrlenW(kIniName);
+        const std::wstring suffix = L".7ffffff0.tmp";
+        const int keep = std::min(lstrlenW(kIniName),
+                                  kIniPathLength - 1 - folder - static_cast<int>(suffix.size()));
+        lstrcpyW(staleName, (ini.substr(0, folder + keep) + suffix).c_str());
+        WriteText(staleName, "[Scale]\nUnit=7");
+
+        g_scale.unit = 150;
+        CHECK(SaveSettings(window.hwnd, ini.c_str()));
+        const std::vector<std::string> lines = ReadLines(ini);
+        CHECK(Contains(Section(lines, "Scale"), "Unit=150"));
+        CHECK(Section(lines, "Other") == std::vector<std::string>{"foo=bar"});
+        CHECK(FolderFiles(relative) == std::vector<std::wstring>{kIniName});
+
+        // A fresh file, where there is none yet.
+        RemoveFile(ini);
+        CHECK(SaveSettings(window.hwnd, ini.c_str()));
+        CHECK(Contains(Section(ReadLines(ini), "Scale"), "Unit=150"));
+        CHECK(FolderFiles(relative) == std::vector<std::wstring>{kIniName});
+
+        RemoveFile(ini);
+        for (std::wstring folderPath = relative; folderPath.size() > root.size();
+             folderPath = folderPath.substr(0, folderPath.find_last_of(L'\\')))
+            RemoveDirectoryW(TestPath(folderPath.c_str()).c_str());
+    }
+    RemoveDirectoryW(TestPath(root.c_str()).c_str());
 }
 
 TEST_CASE("ReadWriteSettings uses the ini beside the program")
