@@ -17,6 +17,7 @@ const UINT kTrayId = 32898;       // the program's notification icon identifier
 
 HANDLE g_process = nullptr;
 DWORD g_pid = 0;
+HANDLE g_held = INVALID_HANDLE_VALUE;  // the file that "hold" keeps open
 
 // JSON text of a wide string; everything outside printable ASCII becomes \uXXXX.
 std::string Json(const wchar_t* text)
@@ -406,6 +407,25 @@ void Command(const std::vector<std::wstring>& w)
         std::string list;
         EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&list));
         Reply("{\"ok\":true,\"monitors\":[" + list + "]}");
+    } else if (cmd == L"hold" && w.size() >= 4) {
+        // hold <access> <share> <path>: keeps the file open as another program would, in
+        // the given access and sharing (decimal flags), until "release".
+        std::wstring path = w[3];
+        for (size_t i = 4; i < w.size(); ++i)
+            path += L" " + w[i];
+        if (g_held != INVALID_HANDLE_VALUE)
+            CloseHandle(g_held);
+        g_held = CreateFileW(path.c_str(), static_cast<DWORD>(_wtoi64(w[1].c_str())),
+                             static_cast<DWORD>(_wtoi(w[2].c_str())), nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (g_held == INVALID_HANDLE_VALUE)
+            return Fail("CreateFileW failed " + Int(GetLastError()));
+        Reply("{\"ok\":true}");
+    } else if (cmd == L"release") {
+        if (g_held != INVALID_HANDLE_VALUE)
+            CloseHandle(g_held);
+        g_held = INVALID_HANDLE_VALUE;
+        Reply("{\"ok\":true}");
     } else if (cmd == L"quit") {
         Reply("{\"ok\":true}");
         std::exit(0);

@@ -11,10 +11,12 @@ import argparse
 import fcntl
 import json
 import os
+import random
 import select
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import traceback
 
@@ -1382,6 +1384,183 @@ def case_exit_during_settings(s):
     expected["MireloPos"].update(X001="180", Y001="136")
     check(ini == expected, "stored settings %s, expected %s" % (ini, expected))
 
+# ----------------------------------------------------------------------------------------------
+# Saving: kills during a save, and settings files that cannot simply be replaced
+
+SAVE_HANDLES = [(300, 500), (600, 500), (900, 500)]
+GENERIC_READ_WRITE = 0xC0000000
+FILE_SHARE_READ, FILE_SHARE_WRITE, FILE_SHARE_DELETE = 1, 2, 4
+
+
+def saving_ini(filler_lines=0):
+    """A non-default file in the order the program keeps once it has written it (the position
+    sections last), with a section of another program's keys before it."""
+    sections = dict(default_ini())
+    ruler_pos = []
+    for i, (x, y) in enumerate(SAVE_HANDLES):
+        ruler_pos += [("X%03x" % i, str(x)), ("Y%03x" % i, str(y))]
+    scale = [(k, "150" if k == "Unit" else v) for k, v in sections["Scale"]]
+    other = [("Key%07d" % i, "value of another program's key number %d" % i) for i in range(filler_lines)]
+    return [("Other", other + [("foo", "bar")]), ("Mirelo", sections["Mirelo"]), ("Scale", scale),
+            ("MireloPos", ruler_pos), ("ScalePos", sections["ScalePos"])]
+
+
+def nudged(sections):
+    """The file after one press of the right arrow key on the ruler's band: every handle of
+    the curve ruler one pixel to the right."""
+    return [(name, [(k, str(int(v) + 1) if name == "MireloPos" and k[0] == "X" else v) for k, v in items])
+            for name, items in sections]
+
+
+def nudge_and_escape(s, h0, h1):
+    """Gives the ruler the keyboard with a click on its band halfway between its handles h0 and
+    h1, away from both, and presses the right arrow key, then Esc."""
+    mx, my = (h0[0] + h1[0]) // 2, (h0[1] + h1[1]) // 2
+    points = [(mx, my + d) for d in (-10, 10, -5, 5)]
+    inside = s.region(s.main()["hwnd"], points)["in"]
+    check(any(inside), "no point of the band found beside (%d, %d)" % (mx, my))
+    s.move(*points[inside.index(1)])
+    s.xdo("click", "1")
+    s.settle(0.2)
+    s.key("Right")
+    s.settle(0.1)
+    s.key("Escape")
+
+
+def first_handles(sections):
+    ruler = handles_of(ini_dict(sections), "MireloPos")
+    return ruler[0], ruler[1]
+
+
+def files_beside(s):
+    return sorted(os.listdir(s.dir))
+
+
+def case_kills_during_save(s):
+    rng = random.Random(20261220)
+    write_ini(s.ini, saving_ini(filler_lines=5000))
+    current = parse_ini(s.ini)
+    kills = 30
+    landed = new_files = 0
+    save_time = None
+    for run in range(kills + 1):
+        with Step("run %d" % run):
+            before = open(s.ini, "rb").read()
+            s.launch()
+            temp = os.path.join(s.dir, "orvane.ini.%x.tmp" % s.main()["pid"])
+            nudge_and_escape(s, *first_handles(current))
+            # The save begins when its temporary file appears; a kill at a random moment after
+            # that lands during the save unless the save was quicker than the delay.
+            deadline = time.time() + 20
+            while not os.path.exists(temp):
+                check(time.time() < deadline, "no temporary file appeared")
+                time.sleep(0.0005)
+            seen = time.time()
+            if save_time is None:
+                # The first run saves undisturbed and measures how long its save takes.
+                while os.path.exists(temp):
+                    time.sleep(0.0005)
+                save_time = time.time() - seen
+                killed = False
+            else:
+                # The last kill comes at once, so that the run after it has a file to clear.
+                time.sleep(rng.uniform(0, 1.25 * save_time) if run < kills else 0)
+                s.ask("kill")
+                killed = True
+            s.wait_exit()
+            after = open(s.ini, "rb").read()
+            if after == before:
+                check(killed, "an undisturbed save did not change the file")
+            else:
+                got = parse_ini(s.ini)
+                check(got == nudged(current), "the file is neither the old nor the new one")
+                current = got
+                new_files += killed
+            landed += killed and os.path.exists(temp)
+    left = [n for n in files_beside(s) if n.endswith(".tmp")]
+    print("save of a %d-byte file: %.0f ms; %d kills, %d during the save (temporary file left), "
+          "%d after it (new file), %d temporary files left" %
+          (len(before), save_time * 1000, kills, landed, new_files, len(left)))
+    check(landed >= kills // 3, "only %d of %d kills landed during the save" % (landed, kills))
+    check(left, "no temporary file left for the next run to clear")
+    # One normal run: its save removes what the killed ones left.
+    with Step("the run after the kills"):
+        s.launch()
+        nudge_and_escape(s, *first_handles(current))
+        check(s.wait_exit() == 0, "exit code not 0")
+        check(parse_ini(s.ini) == nudged(current), "the last save did not store the nudge")
+        check(files_beside(s) == ["orvane.exe", "orvane.ini"], "files left beside the settings: %s" % files_beside(s))
+
+
+def case_special_files(s):
+    table = [
+        # name, how the file is made, what is expected of it after the run
+        ("a directory named like the .ini", "directory", "kept"),
+        ("a read-only file", "read-only", "kept"),
+    ] + [("held open, sharing %s" % ("".join(c for c, bit in (("r", 1), ("w", 2), ("d", 4)) if share & bit) or "none"),
+          share, "saved" if share & FILE_SHARE_READ and share & (FILE_SHARE_WRITE | FILE_SHARE_DELETE) else "kept")
+         for share in range(8)] + [
+        ("a 10 MB file", "big", "saved"),
+    ]
+    for name, kind, outcome in table:
+        with Step(name):
+            special_file(s, kind, outcome)
+
+
+def special_file(s, kind, outcome):
+    """One file that a save cannot simply replace: the program starts, ends without a hang and
+    leaves the file either whole as it was or saved, and no temporary file beside it."""
+    if os.path.isdir(s.ini):
+        os.rmdir(s.ini)
+    elif os.path.exists(s.ini):
+        os.chmod(s.ini, 0o644)
+        os.remove(s.ini)
+    if kind == "directory":
+        os.mkdir(s.ini)
+    else:
+        write_ini(s.ini, saving_ini(filler_lines=200000 if kind == "big" else 0))
+        before = open(s.ini, "rb").read()
+        if kind == "big":
+            check(len(before) >= 10 * 1024 * 1024, "the big file has only %d bytes" % len(before))
+    if kind == "read-only":
+        os.chmod(s.ini, 0o444)
+    held = isinstance(kind, int)
+    if held:
+        s.ask("hold %d %d Z:%s" % (GENERIC_READ_WRITE, kind, s.ini.replace("/", "\\")))
+    started = time.time()
+    s.launch()
+    # A file that cannot be read gives the defaults; every other one is read.
+    readable = kind != "directory" and not (held and not kind & FILE_SHARE_READ)
+    handles = SAVE_HANDLES if readable else RULER_HANDLES
+    check(s.region(s.main()["hwnd"], [handle_probe_point(handles[0])])["in"] == [1],
+          "the ruler does not start at %s" % (handles[0],))
+    start_time = time.time() - started
+    nudge_and_escape(s, handles[0], handles[1])
+    ended = time.time()
+    check(s.wait_exit(timeout=60) == 0, "exit code not 0")
+    exit_time = time.time() - ended
+    if held:
+        s.ask("release")
+    if kind == "directory":
+        check(os.path.isdir(s.ini), "the directory is gone")
+        check(os.listdir(s.ini) == [], "something was written into the directory")
+    elif outcome == "kept":
+        check(open(s.ini, "rb").read() == before, "the file changed")
+    else:
+        check(parse_ini(s.ini) == nudged(parse_ini_bytes(before)), "the file does not hold the nudged ruler")
+    check(files_beside(s) == ["orvane.exe", "orvane.ini"], "files left beside the settings: %s" % files_beside(s))
+    if kind == "big":
+        print("10 MB file: start %.1f s, exit with its save %.1f s" % (start_time, exit_time))
+
+
+def parse_ini_bytes(data):
+    with tempfile.NamedTemporaryFile(delete=False) as f:
+        f.write(data)
+    try:
+        return parse_ini(f.name)
+    finally:
+        os.remove(f.name)
+
 
 # ----------------------------------------------------------------------------------------------
 # Two monitors side by side. Xvfb has a single RandR output, so these cases run on an X server
@@ -1616,7 +1795,7 @@ def main():
     except Failure as e:
         # The lines of the case that led to the failure, innermost last.
         where = [str(f.lineno) for f in traceback.extract_tb(e.__traceback__)
-                 if f.name.startswith("case_") or f.name in ("minimised_start", "hand_edited_file")]
+                 if f.name.startswith("case_") or f.name in ("minimised_start", "hand_edited_file", "special_file")]
         print("FAIL %s: %s (line %s, %.1f s)" % (args.case, e, ",".join(where), time.time() - started))
         return 1
     print("PASS %s (%.1f s)" % (args.case, time.time() - started))
