@@ -35,8 +35,10 @@ struct IniFixture {
     void Clean()
     {
         RemoveFile(path);
-        for (const std::wstring& name : FilesMatching(kTempPattern))
-            RemoveFile(TestPath(name.c_str()));
+        // The platform's replace scratch files too, as an interrupted earlier run left them.
+        for (const wchar_t* pattern : {kTempPattern, L"rf*.tmp"})
+            for (const std::wstring& name : FilesMatching(pattern))
+                RemoveFile(TestPath(name.c_str()));
     }
     void Load(const std::string& text)
     {
@@ -116,7 +118,7 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line)
     return false;
 }
 
-// The files in a folder beside the test program.
+// The files and folders in a folder beside the test program.
 std::vector<std::wstring> FolderFiles(const std::wstring& folder)
 {
     std::vector<std::wstring> files;
@@ -124,6 +126,19 @@ std::vector<std::wstring> FolderFiles(const std::wstring& folder)
         if (name != L"." && name != L"..")
             files.push_back(name);
     return files;
+}
+
+// Removes a folder beside the test program with everything in it.
+void RemoveTree(const std::wstring& folder)
+{
+    for (const std::wstring& name : FolderFiles(folder)) {
+        const std::wstring inner = folder + L"\\" + name;
+        if (GetFileAttributesW(TestPath(inner.c_str()).c_str()) & FILE_ATTRIBUTE_DIRECTORY)
+            RemoveTree(inner);
+        else
+            RemoveFile(TestPath(inner.c_str()));
+    }
+    RemoveDirectoryW(TestPath(folder.c_str()).c_str());
 }
 
 }  // namespace
@@ -507,6 +522,7 @@ TEST_CASE_FIXTURE(IniFixture, "saves beside settings paths up to the length limi
     // Nested folders that put the settings file's path at each length from 240 to 259; a
     // temporary file of an ended run lies beside each, named as that run would have cut it.
     const std::wstring root = L"long-path-test";
+    RemoveTree(root);
     for (int length = 240; length < kIniPathLength; ++length) {
         CAPTURE(length);
         std::wstring relative = root;
@@ -543,12 +559,8 @@ TEST_CASE_FIXTURE(IniFixture, "saves beside settings paths up to the length limi
         CHECK(Contains(Section(ReadLines(ini), "Scale"), "Unit=150"));
         CHECK(FolderFiles(relative) == std::vector<std::wstring>{kIniName});
 
-        RemoveFile(ini);
-        for (std::wstring folderPath = relative; folderPath.size() > root.size();
-             folderPath = folderPath.substr(0, folderPath.find_last_of(L'\\')))
-            RemoveDirectoryW(TestPath(folderPath.c_str()).c_str());
+        RemoveTree(root);
     }
-    RemoveDirectoryW(TestPath(root.c_str()).c_str());
 }
 
 TEST_CASE("ReadWriteSettings uses the ini beside the program")
