@@ -206,11 +206,17 @@ bool TempPath(const wchar_t* path, DWORD pid, wchar_t* temp)
     return true;
 }
 
+// File names compare as the file system does: without case, and without any locale's rules.
+bool SameName(const wchar_t* a, const wchar_t* b)
+{
+    return CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
+}
+
 // The pid that name carries when it is a temporary file of the settings file at path, else 0.
 DWORD TempOwner(const wchar_t* path, const wchar_t* name)
 {
     const int length = lstrlenW(name);
-    if (length < 6 || lstrcmpiW(name + length - 4, L".tmp") != 0)
+    if (length < 6 || !SameName(name + length - 4, L".tmp"))
         return 0;
     int dot = length - 5;
     DWORD pid = 0;
@@ -232,7 +238,7 @@ DWORD TempOwner(const wchar_t* path, const wchar_t* name)
     wchar_t expected[kIniPathLength];
     if (!TempPath(path, pid, expected))
         return 0;
-    return lstrcmpiW(expected + FolderLength(path), name) == 0 ? pid : 0;
+    return SameName(expected + FolderLength(path), name) ? pid : 0;
 }
 
 // A process id that no running process has. A process this one may not look at counts as

@@ -16,7 +16,6 @@ import select
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import traceback
 
@@ -1520,6 +1519,7 @@ def special_file(s, kind, outcome):
     else:
         write_ini(s.ini, saving_ini(filler_lines=200000 if kind == "big" else 0))
         before = open(s.ini, "rb").read()
+        expected = nudged(parse_ini(s.ini))
         if kind == "big":
             check(len(before) >= 10 * 1024 * 1024, "the big file has only %d bytes" % len(before))
     if kind == "read-only":
@@ -1547,19 +1547,10 @@ def special_file(s, kind, outcome):
     elif outcome == "kept":
         check(open(s.ini, "rb").read() == before, "the file changed")
     else:
-        check(parse_ini(s.ini) == nudged(parse_ini_bytes(before)), "the file does not hold the nudged ruler")
+        check(parse_ini(s.ini) == expected, "the file does not hold the nudged ruler")
     check(files_beside(s) == ["orvane.exe", "orvane.ini"], "files left beside the settings: %s" % files_beside(s))
     if kind == "big":
         print("10 MB file: start %.1f s, exit with its save %.1f s" % (start_time, exit_time))
-
-
-def parse_ini_bytes(data):
-    with tempfile.NamedTemporaryFile(delete=False) as f:
-        f.write(data)
-    try:
-        return parse_ini(f.name)
-    finally:
-        os.remove(f.name)
 
 
 # ----------------------------------------------------------------------------------------------
