@@ -17,6 +17,13 @@
 #define IDS_SCALE_CIRCLE     225
 #define IDS_SCALE_EDGE       226
 #define IDS_SCALE_MARK       227
+#define IDS_READOUT_AT       240   // read-out: length to the pointer and total, calibrated
+#define IDS_READOUT_TOTAL    241   // ... total while a handle is dragged
+#define IDS_READOUT_SCALE    242   // ... the reference scale: unit number and pixels
+#define IDS_READOUT_SCALE_DRAG 243 // ... while the scale is dragged, with the curve's total
+#define IDS_READOUT_PX_AT    244   // ... without a usable calibration: pixels only
+#define IDS_READOUT_PX_TOTAL 245
+#define IDS_READOUT_PX       246
 
 // Dialogs, menu, accelerators
 #define IDD_ABOUT            105
@@ -54,6 +61,7 @@
 #define ID_HIDE_SCALE        32784
 #define ID_SHOW_SCALE        32785
 #define ID_REFRESH           32786
+#define ID_COPY              32787   // Ctrl+C: the measured length to the clipboard
 
 // Notification-area icon
 #define WM_TRAYNOTIFY        32897   // 0x8081, the icon's callback message

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 
+#include "geometry/ArcLength.h"
 #include "geometry/Numeric.h"
 #include "geometry/Outline.h"
 #include "resources/resource.h"
@@ -30,9 +31,8 @@ CMireloView::~CMireloView() { }
 // 100000000); the graduations are then simply closer together.
 void CMireloView::UpdateSteps()
 {
-    scaleFactor = scale.unit / scale.length * 100.0;
-    if (!(scaleFactor > 0.0) || !std::isfinite(scaleFactor)) {
-        scaleFactor = 0.0;
+    scaleFactor = CalibrationFactor(scale.unit, scale.length);
+    if (scaleFactor == 0.0) {
         majorStep = 100;
         midStep = 50;
         minorStep = 10;
@@ -179,4 +179,37 @@ void CMireloView::ShowTrayMenu(HWND hwnd, POINT point)
     SetMenuDefaultItem(submenu, IsWindowVisible(hwnd) ? ID_HIDE : ID_SHOW, FALSE);
     TrackPopupMenu(submenu, TPM_RIGHTBUTTON, point.x, point.y, 0, hwnd, nullptr);
     DestroyMenu(menu);
+}
+
+void CMireloView::ReadoutText(HWND hwnd, bool atPointer, wchar_t* text, int cap) const
+{
+    const bool calibrated = scaleFactor > 0.0;
+    const double scale = calibrated ? scaleFactor : 100.0;  // 100: pixels as they are
+    wchar_t total[64];
+    FormatReadout(ToUnits(arc.Total(), scale), total, 64);
+    if (!atPointer) {
+        FormatReadoutString(hwnd, calibrated ? IDS_READOUT_TOTAL : IDS_READOUT_PX_TOTAL, text, cap,
+                            total);
+        return;
+    }
+    const double pixels = PixelsAtPointer(hwnd);
+    wchar_t at[64];
+    FormatReadout(ToUnits(pixels < 0 ? 0.0 : pixels, scale), at, 64);
+    FormatReadoutString(hwnd, calibrated ? IDS_READOUT_AT : IDS_READOUT_PX_AT, text, cap, at, total);
+}
+
+void CMireloView::ShowReadout(HWND hwnd, bool atPointer)
+{
+    wchar_t text[128];
+    ReadoutText(hwnd, atPointer, text, 128);
+    readout.Show(hwnd, text);
+}
+
+bool CMireloView::CopyLength(HWND hwnd) const
+{
+    if (!(scaleFactor > 0.0) || arc.Samples() < 0)
+        return false;
+    wchar_t text[64];
+    FormatReadout(ToUnits(arc.Total(), scaleFactor), text, 64);
+    return CopyTextToClipboard(hwnd, text);
 }

@@ -21,6 +21,13 @@ public:
     // Graduation steps from the reference scale's unit and length.
     void UpdateSteps();
 
+    // Read-out in the unit of scaleFactor, or in pixels without a usable calibration: the
+    // length to the pointer and the total (atPointer), or the total alone.
+    void ReadoutText(HWND hwnd, bool atPointer, wchar_t* text, int cap) const;
+    void ShowReadout(HWND hwnd, bool atPointer);
+    // Ctrl+C: the total as plain text; nothing without a usable calibration.
+    bool CopyLength(HWND hwnd) const;
+
     // Main window (shell/)
     void OnCreate(HWND hwnd);
     void OnDestroy(HWND hwnd);

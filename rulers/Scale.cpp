@@ -4,7 +4,9 @@
 
 #include <climits>
 #include <cmath>
+#include <cwchar>
 
+#include "geometry/ArcLength.h"
 #include "geometry/Numeric.h"
 #include "geometry/Outline.h"
 #include "resources/resource.h"
@@ -145,4 +147,31 @@ void CScale::StraightenLocked()
         StraightenHorizontal(length);
     else if (lock == 2)
         StraightenVertical(length);
+}
+
+void CScale::ReadoutText(HWND window, wchar_t* text, int cap) const
+{
+    wchar_t pixels[64];
+    FormatReadout(length, pixels, 64);
+    if (CalibrationFactor(unit, length) == 0.0) {
+        FormatReadoutString(window, IDS_READOUT_PX, text, cap, pixels);
+        return;
+    }
+    wchar_t number[16];
+    std::swprintf(number, 16, L"%d", unit);
+    FormatReadoutString(window, IDS_READOUT_SCALE, text, cap, number, pixels);
+}
+
+void CScale::ShowReadout(HWND window)
+{
+    wchar_t text[128];
+    ReadoutText(window, text, 128);
+    readout.Show(window, text);
+}
+
+bool CScale::CopyLength(HWND window) const
+{
+    wchar_t text[64];
+    FormatReadout(length, text, 64);
+    return CopyTextToClipboard(window, text);
 }

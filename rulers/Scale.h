@@ -18,6 +18,13 @@ public:
     void StraightenHorizontal(double L);
     void StraightenVertical(double L);
 
+    // Read-out of what calibrates the unit, "100 = 312.4 px", or the pixels alone when unit
+    // and length are no calibration.
+    void ReadoutText(HWND window, wchar_t* text, int cap) const;
+    void ShowReadout(HWND window);
+    // Ctrl+C: the pixel length as plain text.
+    bool CopyLength(HWND window) const;
+
     double length;
     int unit;
 };

@@ -2,6 +2,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cwchar>
+
+#include "geometry/ArcLength.h"
 #include "resources/resource.h"
 #include "settings/Settings.h"
 #include "shell/App.h"
@@ -60,6 +63,58 @@ void Refresh(HWND hwnd)
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
+// While a handle of the reference scale is dragged, its read-out shows the new calibration and
+// what it makes of the curve ruler's length.
+void ShowScaleDragReadout()
+{
+    if (!g_scale.dragging || g_scale.dragIndex < 0 || !IsWindow(g_hScaleWnd) ||
+        GetCapture() != g_hScaleWnd)
+        return;
+    wchar_t text[128];
+    if (g_ruler.scaleFactor > 0.0) {
+        wchar_t number[16];
+        wchar_t pixels[64];
+        wchar_t total[64];
+        std::swprintf(number, 16, L"%d", g_scale.unit);
+        FormatReadout(g_scale.length, pixels, 64);
+        FormatReadout(ToUnits(g_ruler.arc.Total(), g_ruler.scaleFactor), total, 64);
+        FormatReadoutString(g_hScaleWnd, IDS_READOUT_SCALE_DRAG, text, 128, number, pixels, total);
+    } else {
+        g_scale.ReadoutText(g_hScaleWnd, text, 128);
+    }
+    g_scale.readout.Show(g_hScaleWnd, text);
+}
+
+// The read-out waits for the pointer to rest with no button down, and for no dialog.
+bool ReadoutAllowed(WPARAM buttons)
+{
+    return !g_aboutOpen && g_option == nullptr &&
+           (buttons & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0;
+}
+
+// A drag lays the ruler out, and a handle's drag shows the total; without a button the pointer
+// asks for the hover read-out, and a read-out already shown follows it.
+void OnMouseMove(HWND hwnd, WPARAM buttons)
+{
+    if (buttons & MK_LBUTTON) {
+        if (g_ruler.DragTo(CursorInClient(hwnd), hwnd) && g_ruler.dragIndex >= 0)
+            g_ruler.ShowReadout(hwnd, false);
+        return;
+    }
+    CReadoutTip::ArmHover(hwnd);
+    if (g_ruler.readout.IsShown() && ReadoutAllowed(buttons))
+        g_ruler.ShowReadout(hwnd, true);
+}
+
+void OnLeftButtonDown(HWND hwnd)
+{
+    g_ruler.BeginDrag(CursorInClient(hwnd), hwnd);
+    if (g_ruler.dragIndex >= 0)
+        g_ruler.ShowReadout(hwnd, false);
+    else
+        g_ruler.readout.Hide();
+}
+
 // Logging off or shutting down does not destroy the main window, so the settings that are
 // otherwise written on destruction are written here. Writing them again on a later
 // destruction stores the same values.
@@ -110,6 +165,10 @@ bool RunCommand(HWND hwnd, WORD id)
         return true;
     case ID_REFRESH:
         Refresh(hwnd);
+        ShowScaleDragReadout();
+        return true;
+    case ID_COPY:
+        g_ruler.CopyLength(hwnd);
         return true;
     default:
         return false;  // ID_HORIZONTAL and ID_VERTICAL belong to the scale window
@@ -274,6 +333,7 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         g_ruler.OnCreate(hwnd);
         return 0;
     case WM_DESTROY:
+        g_ruler.readout.Destroy();
         g_ruler.OnDestroy(hwnd);
         PostQuitMessage(0);
         return 0;
@@ -304,21 +364,32 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         g_ruler.OnInitMenuPopup(reinterpret_cast<HMENU>(wParam), hwnd);
         return 0;
     case WM_MOUSEMOVE:
-        if (wParam & MK_LBUTTON)
-            g_ruler.DragTo(CursorInClient(hwnd), hwnd);
+        OnMouseMove(hwnd, wParam);
+        return 0;
+    case WM_MOUSEHOVER:
+        if (ReadoutAllowed(wParam))
+            g_ruler.ShowReadout(hwnd, true);
+        return 0;
+    case WM_MOUSELEAVE:
+        if (!g_ruler.dragging)
+            g_ruler.readout.Hide();
         return 0;
     case WM_LBUTTONDOWN:
-        g_ruler.BeginDrag(CursorInClient(hwnd), hwnd);
+        OnLeftButtonDown(hwnd);
         return 0;
     case WM_LBUTTONUP:
         ReleaseCapture();
         g_ruler.EndDrag();
+        g_ruler.readout.Hide();
         return 0;
     case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != hwnd)
+        if (reinterpret_cast<HWND>(lParam) != hwnd) {
             g_ruler.EndDrag();
+            g_ruler.readout.Hide();
+        }
         return 0;
     case WM_RBUTTONDOWN:
+        g_ruler.readout.Hide();
         g_ruler.ShowContextMenu(CursorOnScreen(), hwnd);
         return 0;
     case WM_TRAYNOTIFY:

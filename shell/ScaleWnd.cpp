@@ -59,6 +59,9 @@ INT_PTR OnCommand(HWND hwnd, WORD command)
     case ID_REFRESH:
         g_scale.Refresh(hwnd);
         return TRUE;
+    case ID_COPY:
+        g_scale.CopyLength(hwnd);
+        return TRUE;
     }
     return FALSE;
 }
@@ -90,6 +93,28 @@ INT_PTR OnKeyDown(HWND hwnd, WPARAM key)
     return TRUE;
 }
 
+// The read-out waits for the pointer to rest with no button down, and for no dialog.
+bool ReadoutAllowed(WPARAM buttons)
+{
+    return !g_aboutOpen && g_option == nullptr &&
+           (buttons & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0;
+}
+
+// Every drag step may have changed the length, even one that moved the whole window; the main
+// window answers the refresh with the drag's read-out. Without a button the pointer asks for the
+// hover read-out, and a read-out already shown follows it.
+void OnMouseMove(HWND hwnd, WPARAM buttons)
+{
+    if (buttons & MK_LBUTTON) {
+        if (g_scale.DragTo(CursorInClient(hwnd), hwnd))
+            PostToMain(hwnd, ID_REFRESH);
+        return;
+    }
+    CReadoutTip::ArmHover(hwnd);
+    if (g_scale.readout.IsShown() && ReadoutAllowed(buttons))
+        g_scale.ShowReadout(hwnd);
+}
+
 }  // namespace
 
 INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -100,6 +125,7 @@ INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         g_scale.Initialize(hwnd);
         return TRUE;
     case WM_DESTROY:
+        g_scale.readout.Destroy();
         // The main window saves the handles after this window is gone, in screen terms.
         g_scale.Normalize(hwnd);
         return TRUE;
@@ -122,23 +148,34 @@ INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         ScaleInitMenuPopup(reinterpret_cast<HMENU>(wParam), hwnd);
         return TRUE;
     case WM_MOUSEMOVE:
-        // Every drag step may have changed the length, even one that moved the whole window.
-        if ((wParam & MK_LBUTTON) && g_scale.DragTo(CursorInClient(hwnd), hwnd))
-            PostToMain(hwnd, ID_REFRESH);
+        OnMouseMove(hwnd, wParam);
+        return TRUE;
+    case WM_MOUSEHOVER:
+        if (ReadoutAllowed(wParam))
+            g_scale.ShowReadout(hwnd);
+        return TRUE;
+    case WM_MOUSELEAVE:
+        if (!g_scale.dragging)
+            g_scale.readout.Hide();
         return TRUE;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:  // the dialog class has CS_DBLCLKS: a second press comes as this
+        g_scale.readout.Hide();
         g_scale.BeginDrag(CursorInClient(hwnd), hwnd);
         return TRUE;
     case WM_LBUTTONUP:
         ReleaseCapture();
         g_scale.EndDrag();
+        g_scale.readout.Hide();
         return TRUE;
     case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != hwnd)
+        if (reinterpret_cast<HWND>(lParam) != hwnd) {
             g_scale.EndDrag();
+            g_scale.readout.Hide();
+        }
         return TRUE;
     case WM_RBUTTONDOWN: {
+        g_scale.readout.Hide();
         POINT point;
         GetCursorPos(&point);
         g_scale.ShowContextMenu(point, hwnd);

@@ -293,3 +293,12 @@ bool CViewBase::SideValue() const
     const int* v = lock == 1 ? xs.data : ys.data;
     return (v[1] > v[0] && reversed) || (v[1] < v[0] && !reversed);
 }
+
+double CViewBase::PixelsAtPointer(HWND window) const
+{
+    POINT pointer;
+    GetCursorPos(&pointer);
+    ScreenToClient(window, &pointer);
+    const int j = arc.Nearest(sampleXs.data, sampleYs.data, pointer.x - originX, pointer.y - originY);
+    return j < 0 ? -1.0 : arc.At(j);
+}

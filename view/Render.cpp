@@ -77,6 +77,8 @@ bool CViewBase::Rebuild(HWND window)
     sampleXs.SetSize(samples + 1);
     sampleYs.SetSize(samples + 1);
     core.Compute(count, samples, sampleXs.data, sampleYs.data, xs.data, ys.data);
+    // Once per layout, so that a read-out between layouts costs only the nearest-sample search.
+    arc.Measure(sampleXs.data, sampleYs.data, samples);
     for (int i = 0; i < count; ++i)
         handles.data[i] = POINT{xs.data[i], ys.data[i]};
 

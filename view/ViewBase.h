@@ -3,9 +3,11 @@
 #pragma once
 #include <windows.h>
 
+#include "geometry/ArcLength.h"
 #include "geometry/Core.h"
 #include "geometry/MyArray.h"
 #include "geometry/Placement.h"
+#include "view/Readout.h"
 
 // Failure codes thrown inside a layout and caught by Rebuild.
 constexpr int kFailNoScreenDC = 3;
@@ -68,6 +70,10 @@ public:
     void ReverseMarks(HWND window);
     bool SideValue() const;  // which side of a locked pair the band lies on
 
+    // Read-out: pixels along the measuring edge from handle 0 to the sample nearest the
+    // pointer, by the lengths of the last layout; -1 before the first layout.
+    double PixelsAtPointer(HWND window) const;
+
     COLORREF backColor;
     COLORREF circleColor;
     COLORREF edgeColor;
@@ -99,6 +105,8 @@ public:
     HFONT font;
     int lock;  // 0 none, 1 horizontal, 2 vertical (two-handle reference scale only)
     bool dragSide;
+    CArcLength arc;      // cumulative lengths of the samples, laid out with them
+    CReadoutTip readout;  // the tooltip of this ruler's window
 
     CViewBase(const CViewBase&) = delete;
     CViewBase& operator=(const CViewBase&) = delete;

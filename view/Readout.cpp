@@ -1,0 +1,137 @@
+// The read-out tooltip, its string templates and the clipboard copy.
+#include "view/Readout.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+#include <cwchar>
+
+namespace {
+
+// Below and right of the pointer's hot spot, clear of the arrow and of the handle target.
+constexpr int kTipOffsetX = 16;
+constexpr int kTipOffsetY = 20;
+
+TTTOOLINFOW ToolOf(HWND owner, wchar_t* text)
+{
+    TTTOOLINFOW tool = {};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
+    tool.hwnd = owner;
+    tool.uId = 1;
+    tool.lpszText = text;
+    return tool;
+}
+
+}  // namespace
+
+CReadoutTip::~CReadoutTip()
+{
+    Destroy();
+}
+
+void CReadoutTip::ArmHover(HWND window)
+{
+    TRACKMOUSEEVENT track = {};
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_HOVER | TME_LEAVE;
+    track.hwndTrack = window;
+    track.dwHoverTime = HOVER_DEFAULT;
+    TrackMouseEvent(&track);
+}
+
+void CReadoutTip::Show(HWND window, const wchar_t* text)
+{
+    if (tip && owner != window)
+        Destroy();
+    wchar_t empty[] = L"";
+    if (!tip) {
+        const HINSTANCE module =
+            reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
+        tip = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, TOOLTIPS_CLASSW, nullptr,
+                              WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, module, nullptr);
+        if (!tip)
+            return;
+        owner = window;
+        TTTOOLINFOW tool = ToolOf(window, empty);
+        SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    wchar_t copy[128];
+    std::wcsncpy(copy, text, 127);
+    copy[127] = L'\0';
+    TTTOOLINFOW tool = ToolOf(window, copy);
+    SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    POINT pointer;
+    GetCursorPos(&pointer);
+    SendMessageW(tip, TTM_TRACKPOSITION, 0,
+                 MAKELPARAM(pointer.x + kTipOffsetX, pointer.y + kTipOffsetY));
+    if (!shown) {
+        SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+        shown = true;
+    }
+}
+
+void CReadoutTip::Hide()
+{
+    if (tip && shown) {
+        wchar_t empty[] = L"";
+        TTTOOLINFOW tool = ToolOf(owner, empty);
+        SendMessageW(tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+    }
+    shown = false;
+}
+
+void CReadoutTip::Destroy()
+{
+    if (tip && IsWindow(tip))
+        DestroyWindow(tip);
+    tip = nullptr;
+    owner = nullptr;
+    shown = false;
+}
+
+void FormatReadoutString(HWND window, UINT id, wchar_t* text, int cap, const wchar_t* first,
+                         const wchar_t* second, const wchar_t* third)
+{
+    if (cap <= 0)
+        return;
+    text[0] = L'\0';
+    const HINSTANCE module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
+    wchar_t pattern[128];
+    if (LoadStringW(module, id, pattern, 128) <= 0)
+        return;
+    const wchar_t* none = L"";
+    DWORD_PTR inserts[3] = {reinterpret_cast<DWORD_PTR>(first ? first : none),
+                            reinterpret_cast<DWORD_PTR>(second ? second : none),
+                            reinterpret_cast<DWORD_PTR>(third ? third : none)};
+    if (!FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY, pattern, 0, 0,
+                        text, static_cast<DWORD>(cap), reinterpret_cast<va_list*>(inserts)))
+        text[0] = L'\0';
+}
+
+bool CopyTextToClipboard(HWND window, const wchar_t* text)
+{
+    const size_t bytes = (std::wcslen(text) + 1) * sizeof(wchar_t);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!block)
+        return false;
+    void* target = GlobalLock(block);
+    if (!target) {
+        GlobalFree(block);
+        return false;
+    }
+    std::memcpy(target, text, bytes);
+    GlobalUnlock(block);
+    if (!OpenClipboard(window)) {
+        GlobalFree(block);
+        return false;
+    }
+    EmptyClipboard();
+    // The clipboard owns the block once it has taken it.
+    const bool taken = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+    CloseClipboard();
+    if (!taken)
+        GlobalFree(block);
+    return taken;
+}

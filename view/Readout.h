@@ -1,0 +1,39 @@
+// The numeric read-out of a ruler window: a tracking tooltip near the pointer, the texts it
+// shows, and plain text for the clipboard.
+#pragma once
+#include <windows.h>
+
+// One standard tracking tooltip per ruler window, made on first use and owned by that window.
+// It never takes the focus and lies beside the pointer, not under it, so it never takes a click.
+class CReadoutTip {
+public:
+    CReadoutTip() = default;
+    virtual ~CReadoutTip();
+    CReadoutTip(const CReadoutTip&) = delete;
+    CReadoutTip& operator=(const CReadoutTip&) = delete;
+
+    // Asks the window for a WM_MOUSEHOVER once the pointer has rested for the system hover time,
+    // and for a WM_MOUSELEAVE when it leaves.
+    static void ArmHover(HWND window);
+    // Shows text just below and right of the pointer, or moves and updates the tooltip shown.
+    void Show(HWND window, const wchar_t* text);
+    void Hide();
+    bool IsShown() const
+    {
+        return shown;
+    }
+    // The owner is going: its tooltip goes with it.
+    void Destroy();
+
+    HWND tip = nullptr;
+    HWND owner = nullptr;
+    bool shown = false;
+};
+
+// String `id` of the window's module with its %1, %2, %3 replaced by the given texts; an empty
+// text when the string is missing.
+void FormatReadoutString(HWND window, UINT id, wchar_t* text, int cap, const wchar_t* first,
+                         const wchar_t* second = nullptr, const wchar_t* third = nullptr);
+
+// Puts text on the clipboard as CF_UNICODETEXT; false when the clipboard could not be had.
+bool CopyTextToClipboard(HWND window, const wchar_t* text);
