@@ -387,6 +387,19 @@ void Command(const std::vector<std::wstring>& w)
         if (!set)
             GlobalFree(mem);
         Reply(std::string("{\"ok\":") + (set ? "true" : "false") + "}");
+    } else if (cmd == L"paste") {
+        // paste: the clipboard's CF_UNICODETEXT, or null when it holds none.
+        if (!OpenClipboard(nullptr))
+            return Fail("OpenClipboard");
+        std::string text = "null";
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (const wchar_t* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+                text = Json(p);
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+        Reply("{\"ok\":true,\"text\":" + text + "}");
     } else if (cmd == L"move" && w.size() >= 4) {
         // move <hwnd> <x> <y>: places a window, here Wine's tray, out of the rulers' way.
         BOOL moved =
