@@ -426,6 +426,13 @@ TEST_CASE("every string has its exact text")
         {IDS_SCALE_CIRCLE, L"円"},
         {IDS_SCALE_EDGE, L"円の縁"},
         {IDS_SCALE_MARK, L"数字"},
+        {IDS_READOUT_AT, L"%1 / 全長 %2"},
+        {IDS_READOUT_TOTAL, L"全長 %1"},
+        {IDS_READOUT_SCALE, L"%1 = %2 px"},
+        {IDS_READOUT_SCALE_DRAG, L"%1 = %2 px / 全長 %3"},
+        {IDS_READOUT_PX_AT, L"%1 px / 全長 %2 px"},
+        {IDS_READOUT_PX_TOTAL, L"全長 %1 px"},
+        {IDS_READOUT_PX, L"%1 px"},
     };
     for (const auto& s : strings) {
         CAPTURE(s.id);
@@ -495,50 +502,61 @@ TEST_CASE("menu 128 has the three context menus item by item")
     DestroyMenu(menu);
 }
 
-TEST_CASE("Alt+? and Alt+/ are character accelerators for the About box")
+TEST_CASE("Alt+? and Alt+/ are character accelerators for the About box, Ctrl+C copies")
 {
     HACCEL table = LoadAcceleratorsW(Module(), MAKEINTRESOURCEW(IDR_ACCELERATORS));
     REQUIRE(table != nullptr);
-    REQUIRE(CopyAcceleratorTableW(table, nullptr, 0) == 2);
-    ACCEL entries[2] = {};
-    REQUIRE(CopyAcceleratorTableW(table, entries, 2) == 2);
-    const WORD keys[2] = {'?', '/'};
-    for (int i = 0; i < 2; ++i) {
+    REQUIRE(CopyAcceleratorTableW(table, nullptr, 0) == 3);
+    ACCEL entries[3] = {};
+    REQUIRE(CopyAcceleratorTableW(table, entries, 3) == 3);
+    const struct {
+        WORD key;
+        BYTE modifiers;
+        WORD command;
+    } expected[3] = {{'?', FALT, ID_ABOUT}, {'/', FALT, ID_ABOUT}, {'C', FVIRTKEY | FCONTROL, ID_COPY}};
+    for (int i = 0; i < 3; ++i) {
         CAPTURE(i);
-        CHECK(entries[i].key == keys[i]);
-        CHECK((entries[i].fVirt & (FVIRTKEY | FSHIFT | FCONTROL | FALT)) == FALT);
-        CHECK(entries[i].cmd == ID_ABOUT);
+        CHECK(entries[i].key == expected[i].key);
+        CHECK((entries[i].fVirt & (FVIRTKEY | FSHIFT | FCONTROL | FALT)) == expected[i].modifiers);
+        CHECK(entries[i].cmd == expected[i].command);
     }
 
-    // What the message loop meets: only the two characters typed with Alt become the command.
-    // The modifiers come from the thread's key state, so Alt is held there as well.
+    // What the message loop meets: only the two characters typed with Alt become the About
+    // command, and only the C key pressed with Ctrl the copy. The modifiers come from the
+    // thread's key state, so Alt and Ctrl are held there as well.
     const HWND target = CommandRecorder();
     REQUIRE(target != nullptr);
     const struct {
         UINT message;
         WPARAM key;
         bool alt;
-        bool command;
+        bool control;
+        WORD command;
     } cases[] = {
-        {WM_SYSCHAR, '?', true, true},  {WM_SYSCHAR, '/', true, true},
-        {WM_CHAR, '?', false, false},   {WM_CHAR, '/', false, false},
-        {WM_SYSCHAR, 'a', true, false}, {WM_SYSKEYDOWN, VK_OEM_2, true, false},
+        {WM_SYSCHAR, '?', true, false, ID_ABOUT}, {WM_SYSCHAR, '/', true, false, ID_ABOUT},
+        {WM_CHAR, '?', false, false, 0},          {WM_CHAR, '/', false, false, 0},
+        {WM_SYSCHAR, 'a', true, false, 0},        {WM_SYSKEYDOWN, VK_OEM_2, true, false, 0},
+        {WM_KEYDOWN, 'C', false, true, ID_COPY},  {WM_KEYDOWN, 'C', false, false, 0},
+        {WM_SYSKEYDOWN, 'C', true, false, 0},     {WM_CHAR, 'c', false, false, 0},
     };
     BYTE keyState[256];
     GetKeyboardState(keyState);
     for (const auto& c : cases) {
         CAPTURE(c.message);
         CAPTURE(c.key);
+        CAPTURE(c.control);
         keyState[VK_MENU] = keyState[VK_LMENU] = c.alt ? 0x80 : 0;
+        keyState[VK_CONTROL] = keyState[VK_LCONTROL] = c.control ? 0x80 : 0;
         SetKeyboardState(keyState);
         g_lastCommand = 0;
         const LPARAM flags = 1 | (c.alt ? LPARAM{1} << 29 : 0);
         MSG msg = {target, c.message, c.key, flags, 0, {0, 0}};
-        CHECK((TranslateAcceleratorW(target, table, &msg) != 0) == c.command);
+        CHECK((TranslateAcceleratorW(target, table, &msg) != 0) == (c.command != 0));
         // Sent at once, marked as coming from an accelerator.
-        CHECK(g_lastCommand == (c.command ? MAKEWPARAM(ID_ABOUT, 1) : 0));
+        CHECK(g_lastCommand == (c.command ? MAKEWPARAM(c.command, 1) : 0));
     }
     keyState[VK_MENU] = keyState[VK_LMENU] = 0;
+    keyState[VK_CONTROL] = keyState[VK_LCONTROL] = 0;
     SetKeyboardState(keyState);
     DestroyWindow(target);
     DestroyAcceleratorTable(table);
