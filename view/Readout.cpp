@@ -57,15 +57,19 @@ void CReadoutTip::Show(HWND window, const wchar_t* text)
         TTTOOLINFOW tool = ToolOf(window, empty);
         SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
-    wchar_t copy[128];
-    std::wcsncpy(copy, text, 127);
-    copy[127] = L'\0';
-    TTTOOLINFOW tool = ToolOf(window, copy);
-    SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    TTTOOLINFOW tool = ToolOf(window, current);
+    if (std::wcsncmp(current, text, 127) != 0) {
+        std::wcsncpy(current, text, 127);
+        current[127] = L'\0';
+        SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
     POINT pointer;
     GetCursorPos(&pointer);
-    SendMessageW(tip, TTM_TRACKPOSITION, 0,
-                 MAKELPARAM(pointer.x + kTipOffsetX, pointer.y + kTipOffsetY));
+    const POINT at = {pointer.x + kTipOffsetX, pointer.y + kTipOffsetY};
+    if (!shown || at.x != place.x || at.y != place.y) {
+        place = at;
+        SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
+    }
     if (!shown) {
         SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
         shown = true;
@@ -89,6 +93,7 @@ void CReadoutTip::Destroy()
     tip = nullptr;
     owner = nullptr;
     shown = false;
+    current[0] = L'\0';
 }
 
 void FormatReadoutString(HWND window, UINT id, wchar_t* text, int cap, const wchar_t* first,

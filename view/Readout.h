@@ -28,6 +28,9 @@ public:
     HWND tip = nullptr;
     HWND owner = nullptr;
     bool shown = false;
+    // What the tooltip shows now and where, so that a move that changes neither costs nothing.
+    wchar_t current[128] = L"";
+    POINT place = {0, 0};
 };
 
 // String `id` of the window's module with its %1, %2, %3 replaced by the given texts; an empty

@@ -5,6 +5,12 @@
 // GSL (gsl_interp_cspline, one for x and one for y, over the same chord-length parameters
 // and evaluated at the same t = i * step), the ratio of our sampling to GSL's, and the
 // largest distance between the two sets of points.
+//
+// For the read-out, on the same curves and on a 255-handle zigzag of about 100,000 samples, it
+// prints the per-layout cost of the cumulative lengths (CArcLength::Measure) and the cost of one
+// nearest-sample search (one mouse move), next to a scan of every sample, and checks that both
+// searches find the same sample.
+#include "geometry/ArcLength.h"
 #include "geometry/Core.h"
 #include "geometry/MyArray.h"
 #include "geometry/Outline.h"
@@ -164,6 +170,87 @@ template <class F, class G> std::pair<double, double> BestOfBoth(F f, G g)
     return {bestF, bestG};
 }
 
+// A zigzag of 255 handles 8 pixels apart and `height` high whose curve has about `samples`
+// samples.
+Row Zigzag(int samples)
+{
+    Row row;
+    const int height = samples / 5 / 254;
+    for (int k = 0; k < 255; ++k) {
+        row.xs.push_back(100 + 8 * k);
+        row.ys.push_back(k % 2 ? 300 + height : 300);
+    }
+    return row;
+}
+
+int FullScan(const double* xs, const double* ys, int S, double x, double y)
+{
+    int best = 0;
+    double bestDistance = 1e300;
+    for (int i = 0; i <= S; ++i) {
+        const double d = (xs[i] - x) * (xs[i] - x) + (ys[i] - y) * (ys[i] - y);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// Cumulative lengths per layout and the nearest-sample search per mouse move; false when the
+// search and the full scan ever disagree.
+bool ReadoutFigures(const char* name, const Row& row)
+{
+    Ours ours;
+    ours.Sample(row);
+    CArcLength arc;
+    arc.Measure(ours.xs.data, ours.ys.data, ours.S);
+
+    // Pointers over the curve's box and a margin round it, as a hover or a drag brings them.
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (int i = 0; i <= ours.S; ++i) {
+        minX = std::min(minX, ours.xs.data[i]);
+        maxX = std::max(maxX, ours.xs.data[i]);
+        minY = std::min(minY, ours.ys.data[i]);
+        maxY = std::max(maxY, ours.ys.data[i]);
+    }
+    std::vector<std::pair<double, double>> pointers;
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) & 0xFFFF) / 65535.0;
+    };
+    for (int q = 0; q < 256; ++q)
+        pointers.emplace_back(std::floor(minX - 30 + (maxX - minX + 60) * next()),
+                              std::floor(minY - 30 + (maxY - minY + 60) * next()));
+
+    bool same = true;
+    for (const auto& p : pointers)
+        same = same && arc.Nearest(ours.xs.data, ours.ys.data, p.first, p.second) ==
+                           FullScan(ours.xs.data, ours.ys.data, ours.S, p.first, p.second);
+
+    size_t q = 0;
+    volatile int sink = 0;
+    auto measure = [&] { arc.Measure(ours.xs.data, ours.ys.data, ours.S); };
+    auto search = [&] {
+        const auto& p = pointers[q++ % pointers.size()];
+        sink = arc.Nearest(ours.xs.data, ours.ys.data, p.first, p.second);
+    };
+    auto scan = [&] {
+        const auto& p = pointers[q++ % pointers.size()];
+        sink = FullScan(ours.xs.data, ours.ys.data, ours.S, p.first, p.second);
+    };
+    double measured = 1e300;
+    for (int round = 0; round < 5; ++round)
+        measured = std::min(measured, RoundNanoseconds(measure));
+    const std::pair<double, double> times = BestOfBoth(search, scan);
+    std::printf("%-18s %9d | %10.3f ms %8.2f ns/s | %10.2f us %10.2f us %8.1fx | %s\n", name,
+                ours.S, measured * 1e-6, measured / ours.S, times.first * 1e-3,
+                times.second * 1e-3, times.second / times.first, same ? "same sample" : "DIFFERS");
+    (void)sink;
+    return same;
+}
+
 }  // namespace
 
 int main()
@@ -209,5 +296,14 @@ int main()
     std::printf("Sampling agrees with GSL within %g px: %s. Largest ratio ours/GSL: %.3f "
                 "(target at most 0.5): %s.\n",
                 kAgreement, agree ? "yes" : "NO", worstRatio, worstRatio <= 0.5 ? "met" : "missed");
-    return agree ? 0 : 1;
+
+    std::printf("\nRead-out: cumulative lengths once per layout, nearest sample once per mouse move\n");
+    std::printf("%-18s %9s | %13s %11s | %13s %13s %9s |\n", "curve", "samples", "lengths",
+                "per sample", "nearest", "full scan", "speed-up");
+    bool found = true;
+    for (int target : {1000, 10000, 100000})
+        found = ReadoutFigures("10-handle wave", WavyRow(target)) && found;
+    found = ReadoutFigures("255-handle zigzag", Zigzag(100000)) && found;
+    std::printf("Nearest-sample search agrees with a full scan: %s.\n", found ? "yes" : "NO");
+    return agree && found ? 0 : 1;
 }

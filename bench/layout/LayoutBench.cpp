@@ -1,5 +1,6 @@
 // Times the layouts of a drag on a real window and counts the array reallocations they cause:
-// a default curve ruler, a 10-handle curve about 4,000 pixels long and a 255-handle zigzag.
+// a default curve ruler, a 10-handle curve about 4,000 pixels long and a 255-handle zigzag; and
+// the read-out of one mouse move on each: its text, and its text shown in the tooltip.
 #include <windows.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "geometry/Core.h"
+#include "geometry/Numeric.h"
 #include "geometry/Outline.h"
 #include "rulers/MireloView.h"
 #include "rulers/Scale.h"
@@ -39,14 +41,14 @@ double Median(std::vector<double> v)
 }
 
 // The blocks of every growable array that the ruler and its curve solver keep between layouts.
-using Blocks = std::array<const void*, 14>;
+using Blocks = std::array<const void*, 16>;
 Blocks BlocksOf(const CMireloView& r)
 {
     return Blocks{
         r.xs.data,         r.ys.data,           r.handles.data,       r.markPoints.data,
         r.markCounts.data, r.numberPoints.data, r.numberAngles.data,  r.sampleXs.data,
         r.sampleYs.data,   r.core.params.data,  r.core.momentsX.data, r.core.momentsY.data,
-        r.core.spans.data, r.core.pivots.data};
+        r.core.spans.data, r.core.pivots.data, r.arc.lengths.data, r.arc.boxes.data};
 }
 int Changed(const Blocks& a, const Blocks& b)
 {
@@ -185,6 +187,35 @@ void Run(const Scenario& scenario, TestWindow& window)
     ruler.Rebuild(hwnd);
     PumpMessages();
 
+    // One mouse move's read-out with the pointer on the curve, on the first sample from a third of
+    // the way along that lies on the screen: the nearest sample and the text, then the same text
+    // handed to the tooltip as well.
+    POINT onCurve = {0, 0};
+    for (int j = samples / 3; j <= samples; ++j) {
+        onCurve = POINT{Round(ruler.sampleXs.data[j]) + ruler.screenOrigin.x,
+                        Round(ruler.sampleYs.data[j]) + ruler.screenOrigin.y};
+        if (onCurve.x >= 0 && onCurve.x < GetSystemMetrics(SM_CXSCREEN) && onCurve.y >= 0 &&
+            onCurve.y < GetSystemMetrics(SM_CYSCREEN))
+            break;
+    }
+    SetCursorPos(onCurve.x, onCurve.y);
+    std::vector<double> searchTimes, textTimes, tipTimes;
+    wchar_t text[128];
+    volatile double pixels = 0;
+    for (int i = 0; i < 200; ++i) {
+        double t = Now();
+        pixels = ruler.PixelsAtPointer(hwnd);
+        searchTimes.push_back(Now() - t);
+        t = Now();
+        ruler.ReadoutText(hwnd, true, text, 128);
+        textTimes.push_back(Now() - t);
+        t = Now();
+        ruler.ShowReadout(hwnd, true);
+        tipTimes.push_back(Now() - t);
+    }
+    ruler.readout.Hide();
+    PumpMessages();
+
     // A drag that keeps lengthening the ruler: each layout needs more room than any before it.
     const POINT outward[] = {{1, 0}};
     const DragResult growing = Drag(ruler, hwnd, index, 40, outward, 1);
@@ -205,6 +236,12 @@ void Run(const Scenario& scenario, TestWindow& window)
         Median(phases.region) * 1e3, Median(phases.numbers) * 1e3,
         (median - model - Median(phases.region) - Median(phases.numbers)) * 1e3);
     std::printf("    array reallocations: %d\n", steady.reallocations);
+    char shown[256];
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, shown, 256, nullptr, nullptr);
+    std::printf("  read-out per mouse move: nearest sample %.3f us, text %.3f us (\"%s\"), shown "
+                "in the tooltip %.3f us\n",
+                Median(searchTimes) * 1e6, Median(textTimes) * 1e6, shown, Median(tipTimes) * 1e6);
+    (void)pixels;
     std::printf(
         "  lengthening drag, %d layouts (%d failed): median %.3f ms per layout, %d reallocations\n",
         growing.layouts, growing.failed, Median(growing.times) * 1e3, growing.reallocations);
