@@ -75,7 +75,8 @@ int CArcLength::Nearest(const double* xs, const double* ys, double x, double y) 
     double bestDistance = DBL_MAX;
     auto scan = [&](int b) {
         const int first = b * kSamplesPerBox;
-        const int last = first + kSamplesPerBox - 1 < samples ? first + kSamplesPerBox - 1 : samples;
+        const int last =
+            first + kSamplesPerBox - 1 < samples ? first + kSamplesPerBox - 1 : samples;
         for (int i = first; i <= last; ++i) {
             const double dx = xs[i] - x;
             const double dy = ys[i] - y;

@@ -195,7 +195,8 @@ void CMireloView::ReadoutText(HWND hwnd, bool atPointer, wchar_t* text, int cap)
     const double pixels = PixelsAtPointer(hwnd);
     wchar_t at[64];
     FormatReadout(ToUnits(pixels < 0 ? 0.0 : pixels, scale), at, 64);
-    FormatReadoutString(hwnd, calibrated ? IDS_READOUT_AT : IDS_READOUT_PX_AT, text, cap, at, total);
+    FormatReadoutString(hwnd, calibrated ? IDS_READOUT_AT : IDS_READOUT_PX_AT, text, cap, at,
+                        total);
 }
 
 void CMireloView::ShowReadout(HWND hwnd, bool atPointer)

@@ -89,7 +89,7 @@ void ShowScaleDragReadout()
 bool ReadoutAllowed(WPARAM buttons)
 {
     return !g_aboutOpen && g_option == nullptr &&
-           (buttons & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0;
+        (buttons & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0;
 }
 
 // A drag lays the ruler out, and a handle's drag shows the total; without a button the pointer

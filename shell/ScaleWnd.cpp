@@ -97,7 +97,7 @@ INT_PTR OnKeyDown(HWND hwnd, WPARAM key)
 bool ReadoutAllowed(WPARAM buttons)
 {
     return !g_aboutOpen && g_option == nullptr &&
-           (buttons & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0;
+        (buttons & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0;
 }
 
 // Every drag step may have changed the length, even one that moved the whole window; the main

@@ -299,6 +299,7 @@ double CViewBase::PixelsAtPointer(HWND window) const
     POINT pointer;
     GetCursorPos(&pointer);
     ScreenToClient(window, &pointer);
-    const int j = arc.Nearest(sampleXs.data, sampleYs.data, pointer.x - originX, pointer.y - originY);
+    const int j =
+        arc.Nearest(sampleXs.data, sampleYs.data, pointer.x - originX, pointer.y - originY);
     return j < 0 ? -1.0 : arc.At(j);
 }

@@ -105,7 +105,7 @@ public:
     HFONT font;
     int lock;  // 0 none, 1 horizontal, 2 vertical (two-handle reference scale only)
     bool dragSide;
-    CArcLength arc;      // cumulative lengths of the samples, laid out with them
+    CArcLength arc;       // cumulative lengths of the samples, laid out with them
     CReadoutTip readout;  // the tooltip of this ruler's window
 
     CViewBase(const CViewBase&) = delete;

@@ -226,8 +226,9 @@ bool ReadoutFigures(const char* name, const Row& row)
 
     bool same = true;
     for (const auto& p : pointers)
-        same = same && arc.Nearest(ours.xs.data, ours.ys.data, p.first, p.second) ==
-                           FullScan(ours.xs.data, ours.ys.data, ours.S, p.first, p.second);
+        same = same &&
+            arc.Nearest(ours.xs.data, ours.ys.data, p.first, p.second) ==
+                FullScan(ours.xs.data, ours.ys.data, ours.S, p.first, p.second);
 
     size_t q = 0;
     volatile int sink = 0;
@@ -245,8 +246,8 @@ bool ReadoutFigures(const char* name, const Row& row)
         measured = std::min(measured, RoundNanoseconds(measure));
     const std::pair<double, double> times = BestOfBoth(search, scan);
     std::printf("%-18s %9d | %10.3f ms %8.2f ns/s | %10.2f us %10.2f us %8.1fx | %s\n", name,
-                ours.S, measured * 1e-6, measured / ours.S, times.first * 1e-3,
-                times.second * 1e-3, times.second / times.first, same ? "same sample" : "DIFFERS");
+                ours.S, measured * 1e-6, measured / ours.S, times.first * 1e-3, times.second * 1e-3,
+                times.second / times.first, same ? "same sample" : "DIFFERS");
     (void)sink;
     return same;
 }
@@ -297,7 +298,8 @@ int main()
                 "(target at most 0.5): %s.\n",
                 kAgreement, agree ? "yes" : "NO", worstRatio, worstRatio <= 0.5 ? "met" : "missed");
 
-    std::printf("\nRead-out: cumulative lengths once per layout, nearest sample once per mouse move\n");
+    std::printf(
+        "\nRead-out: cumulative lengths once per layout, nearest sample once per mouse move\n");
     std::printf("%-18s %9s | %13s %11s | %13s %13s %9s |\n", "curve", "samples", "lengths",
                 "per sample", "nearest", "full scan", "speed-up");
     bool found = true;

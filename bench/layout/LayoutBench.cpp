@@ -48,7 +48,7 @@ Blocks BlocksOf(const CMireloView& r)
         r.xs.data,         r.ys.data,           r.handles.data,       r.markPoints.data,
         r.markCounts.data, r.numberPoints.data, r.numberAngles.data,  r.sampleXs.data,
         r.sampleYs.data,   r.core.params.data,  r.core.momentsX.data, r.core.momentsY.data,
-        r.core.spans.data, r.core.pivots.data, r.arc.lengths.data, r.arc.boxes.data};
+        r.core.spans.data, r.core.pivots.data,  r.arc.lengths.data,   r.arc.boxes.data};
 }
 int Changed(const Blocks& a, const Blocks& b)
 {

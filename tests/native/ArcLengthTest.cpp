@@ -130,8 +130,7 @@ TEST_CASE("a straight ruler measures exact lengths")
         for (int j = 0; j <= m.curve.S; ++j)
             REQUIRE(m.arc.At(j) == doctest::Approx(0.2 * j).epsilon(1e-12));
         CHECK(m.arc.Total() == doctest::Approx(c.total).epsilon(1e-12));
-        CHECK(Shown(ToUnits(m.arc.Total(), CalibrationFactor(100, 200.0))) ==
-              Shown(c.total / 2.0));
+        CHECK(Shown(ToUnits(m.arc.Total(), CalibrationFactor(100, 200.0))) == Shown(c.total / 2.0));
     }
 
     // A 200-pixel scale for 100 units: 800 pixels are 400.0, and the pointer on x = 500 rests on
@@ -154,8 +153,9 @@ TEST_CASE("a curved ruler's total is the spline's arc length")
         CHECK(std::fabs(m.arc.Total() - reference) <= 1e-4 * reference);
         // The lengths only grow, and by one sample's distance at a time.
         for (int j = 1; j <= m.curve.S; ++j) {
-            const double step = std::hypot(m.curve.xs[static_cast<size_t>(j)] - m.curve.xs[static_cast<size_t>(j - 1)],
-                                           m.curve.ys[static_cast<size_t>(j)] - m.curve.ys[static_cast<size_t>(j - 1)]);
+            const double step = std::hypot(
+                m.curve.xs[static_cast<size_t>(j)] - m.curve.xs[static_cast<size_t>(j - 1)],
+                m.curve.ys[static_cast<size_t>(j)] - m.curve.ys[static_cast<size_t>(j - 1)]);
             REQUIRE(m.arc.At(j) - m.arc.At(j - 1) == doctest::Approx(step).epsilon(1e-9));
         }
     }
@@ -174,9 +174,9 @@ TEST_CASE("the read-out at every graduation shows the graduation's number")
         int minorStep;
         bool tenthExact;
     };
-    const Calibration calibrations[] = {
-        {50, 1000.0, 20, true},   {100, 1000.0, 50, true},  {100, 400.0, 100, true},
-        {100, 250.0, 200, false}, {100, 100.0, 500, false}, {200, 10.0, 10000, false}};
+    const Calibration calibrations[] = {{50, 1000.0, 20, true},   {100, 1000.0, 50, true},
+                                        {100, 400.0, 100, true},  {100, 250.0, 200, false},
+                                        {100, 100.0, 500, false}, {200, 10.0, 10000, false}};
     for (const Row& row : CurvedRows()) {
         Measured m(row.xs, row.ys);
         for (const Calibration& c : calibrations) {
@@ -191,8 +191,9 @@ TEST_CASE("the read-out at every graduation shows the graduation's number")
                         j = i;
                 CAPTURE(v);
                 const double readout = ToUnits(m.arc.At(j), factor);
-                const double halfStep = 0.5 * std::fmax(m.arc.At(j) - m.arc.At(j - 1),
-                                                        j < m.curve.S ? m.arc.At(j + 1) - m.arc.At(j) : 0.0);
+                const double halfStep = 0.5 *
+                    std::fmax(m.arc.At(j) - m.arc.At(j - 1),
+                              j < m.curve.S ? m.arc.At(j + 1) - m.arc.At(j) : 0.0);
                 CHECK(std::fabs(readout - v / 100.0) <= ToUnits(halfStep, factor) * (1 + 1e-9));
                 if (c.tenthExact)
                     CHECK(Shown(readout) == Shown(v / 100.0));
@@ -262,9 +263,9 @@ TEST_CASE("no calibration gives factor 0, never a division by zero")
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {100, 200.0, 50.0}, {100, 100.0, 100.0}, {0, 100.0, 0.0},  {-5, 100.0, 0.0},
-        {100, 0.0, 0.0},    {100, -3.0, 0.0},    {100, nan, 0.0},   {100, inf, 0.0},
-        {INT_MAX, 1e-300, 0.0},
+        {100, 200.0, 50.0}, {100, 100.0, 100.0}, {0, 100.0, 0.0},
+        {-5, 100.0, 0.0},   {100, 0.0, 0.0},     {100, -3.0, 0.0},
+        {100, nan, 0.0},    {100, inf, 0.0},     {INT_MAX, 1e-300, 0.0},
     };
     for (const Case& c : cases) {
         CAPTURE(c.unit);

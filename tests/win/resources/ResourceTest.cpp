@@ -513,7 +513,8 @@ TEST_CASE("Alt+? and Alt+/ are character accelerators for the About box, Ctrl+C 
         WORD key;
         BYTE modifiers;
         WORD command;
-    } expected[3] = {{'?', FALT, ID_ABOUT}, {'/', FALT, ID_ABOUT}, {'C', FVIRTKEY | FCONTROL, ID_COPY}};
+    } expected[3] = {
+        {'?', FALT, ID_ABOUT}, {'/', FALT, ID_ABOUT}, {'C', FVIRTKEY | FCONTROL, ID_COPY}};
     for (int i = 0; i < 3; ++i) {
         CAPTURE(i);
         CHECK(entries[i].key == expected[i].key);
