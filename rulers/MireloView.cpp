@@ -1,6 +1,6 @@
 // The curve ruler's graduations: steps chosen from the reference scale's calibration, one
-// graduation every minor step of length along the sampled curve, and the numbers; and the
-// notification-area menu.
+// graduation every minor step of length along the sampled curve, the numbers and the read-out
+// of the measured length; and the notification-area menu.
 #include "rulers/MireloView.h"
 
 #include <cfloat>
@@ -184,9 +184,9 @@ void CMireloView::ShowTrayMenu(HWND hwnd, POINT point)
 void CMireloView::ReadoutText(HWND hwnd, bool atPointer, wchar_t* text, int cap) const
 {
     const bool calibrated = scaleFactor > 0.0;
-    const double scale = calibrated ? scaleFactor : 100.0;  // 100: pixels as they are
+    const double factor = calibrated ? scaleFactor : 100.0;  // 100: pixels as they are
     wchar_t total[64];
-    FormatReadout(ToUnits(arc.Total(), scale), total, 64);
+    FormatReadout(ToUnits(arc.Total(), factor), total, 64);
     if (!atPointer) {
         FormatReadoutString(hwnd, calibrated ? IDS_READOUT_TOTAL : IDS_READOUT_PX_TOTAL, text, cap,
                             total);
@@ -194,7 +194,7 @@ void CMireloView::ReadoutText(HWND hwnd, bool atPointer, wchar_t* text, int cap)
     }
     const double pixels = PixelsAtPointer(hwnd);
     wchar_t at[64];
-    FormatReadout(ToUnits(pixels < 0 ? 0.0 : pixels, scale), at, 64);
+    FormatReadout(ToUnits(pixels < 0 ? 0.0 : pixels, factor), at, 64);
     FormatReadoutString(hwnd, calibrated ? IDS_READOUT_AT : IDS_READOUT_PX_AT, text, cap, at,
                         total);
 }
