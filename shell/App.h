@@ -32,6 +32,10 @@ StartShow StartShowFor(int nCmdShow);
 void RegisterMainClass(HINSTANCE hInstance);
 bool CreateMainWindow(HINSTANCE hInstance, int nCmdShow);
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Whether a ruler window may show its hover read-out: the pointer rests with no button down
+// (buttons as a mouse message carries them), and no menu, About box or settings dialog is open.
+bool ReadoutAllowed(WPARAM buttons);
 INT_PTR CALLBACK AboutDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The icon's callback (WM_TRAYNOTIFY) at the main window, dispatched on the mouse message in

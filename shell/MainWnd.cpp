@@ -85,13 +85,6 @@ void ShowScaleDragReadout()
     g_scale.readout.Show(g_hScaleWnd, text);
 }
 
-// The read-out waits for the pointer to rest with no button down, and for no dialog.
-bool ReadoutAllowed(WPARAM buttons)
-{
-    return !g_aboutOpen && g_option == nullptr &&
-        (buttons & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0;
-}
-
 // A drag lays the ruler out, and a handle's drag shows the total; without a button the pointer
 // asks for the hover read-out, and a read-out already shown follows it.
 void OnMouseMove(HWND hwnd, WPARAM buttons)
@@ -208,6 +201,12 @@ void PaintWindow(HWND hwnd)
 }
 
 }  // namespace
+
+bool ReadoutAllowed(WPARAM buttons)
+{
+    return !g_aboutOpen && g_option == nullptr && !MenuOpen() &&
+        (buttons & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0;
+}
 
 StartShow StartShowFor(int nCmdShow)
 {

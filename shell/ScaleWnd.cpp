@@ -93,13 +93,6 @@ INT_PTR OnKeyDown(HWND hwnd, WPARAM key)
     return TRUE;
 }
 
-// The read-out waits for the pointer to rest with no button down, and for no dialog.
-bool ReadoutAllowed(WPARAM buttons)
-{
-    return !g_aboutOpen && g_option == nullptr &&
-        (buttons & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0;
-}
-
 // Every drag step may have changed the length, even one that moved the whole window; the main
 // window answers the refresh with the drag's read-out. Without a button the pointer asks for the
 // hover read-out, and a read-out already shown follows it.

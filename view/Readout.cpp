@@ -115,6 +115,16 @@ void FormatReadoutString(HWND window, UINT id, wchar_t* text, int cap, const wch
         text[0] = L'\0';
 }
 
+bool MenuOpen()
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetCurrentThreadId(), &info))
+        return false;
+    return (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) != 0 ||
+        info.hwndMenuOwner != nullptr;
+}
+
 bool CopyTextToClipboard(HWND window, const wchar_t* text)
 {
     const size_t bytes = (std::wcslen(text) + 1) * sizeof(wchar_t);

@@ -38,5 +38,8 @@ public:
 void FormatReadoutString(HWND window, UINT id, wchar_t* text, int cap, const wchar_t* first,
                          const wchar_t* second = nullptr, const wchar_t* third = nullptr);
 
+// True while a menu of this thread is open, popup or bar.
+bool MenuOpen();
+
 // Puts text on the clipboard as CF_UNICODETEXT; false when the clipboard could not be had.
 bool CopyTextToClipboard(HWND window, const wchar_t* text);

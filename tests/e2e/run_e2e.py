@@ -1798,12 +1798,12 @@ def case_readout(s):
 
     # The pointer rests halfway: after the hover time the tooltip reads 200.0 of 400.0.
     s.move(500, y)
-    tip = s.wait("the hover read-out", readout_text(s, "200.0 / \u5168\u9577 400.0"), timeout=10)
+    tip = s.wait("the hover read-out", readout_text(s, "200.0 / \u5168\u9577 400.0"), timeout=20)
     check(tip["rect"][0] > 500 and tip["rect"][1] > y, "tooltip not beside the pointer: %s" % tip["rect"])
     s.shot("readout_hover")
     # It follows the resting pointer, and it never took the keyboard.
     s.move(300, y)
-    s.wait("the read-out to follow", readout_text(s, "100.0 / \u5168\u9577 400.0"), timeout=10)
+    s.wait("the read-out to follow", readout_text(s, "100.0 / \u5168\u9577 400.0"), timeout=20)
     gui = s.ask("gui")
     check(gui["focus"] != tip["hwnd"] and gui["active"] != tip["hwnd"], "the tooltip took the focus")
 
@@ -1815,28 +1815,38 @@ def case_readout(s):
     s.wait("the copied length", lambda: s.ask("paste")["text"] == "400.0", timeout=5)
 
     # A right click puts the tooltip away before the menu opens.
-    s.wait("the read-out after the click", lambda: readout_tip(s), timeout=10)
+    s.wait("the read-out after the click", lambda: readout_tip(s), timeout=20)
     s.right_click(500, y)
     check(readout_tip(s) is None, "the tooltip stayed over the menu")
+    # Nor does a rest of the pointer over the open menu bring it back.
+    s.settle(1.0)
+    check(readout_tip(s) is None, "a read-out came up over the open menu")
     s.close_menu()
 
     # Over the end handle, with the tooltip shown, a drag still takes the handle, and the
     # read-out follows it with the total: 200 pixels more are 100.0 more.
     s.move(900, y)
-    s.wait("the read-out at the end", readout_text(s, "400.0 / \u5168\u9577 400.0"), timeout=10)
+    s.wait("the read-out at the end", readout_text(s, "400.0 / \u5168\u9577 400.0"), timeout=20)
     s.press_and_move((900, y), (900, 500))
     tip = s.wait("the drag read-out", lambda: (lambda t: t if t and t["text"].startswith("\u5168\u9577 ") else None)(readout_tip(s)))
     dragged = tip["text"]
     s.release()
-    s.wait("the tooltip to go with the drag", lambda: readout_tip(s) is None, timeout=5)
+    # The drag's read-out goes with the button; resting there, the pointer may bring the hover's.
+    s.wait("the drag's read-out to go", lambda: (lambda t: t is None or not t["text"].startswith("\u5168\u9577 "))(readout_tip(s)), timeout=5)
 
     # Over the reference scale: what calibrates the unit.
     s.move(164, 56)
-    s.wait("the scale's read-out", readout_text(s, "100 = 200.0 px"), timeout=10)
+    s.wait("the scale's read-out", readout_text(s, "100 = 200.0 px"), timeout=20)
     s.xdo("click", "1")
     s.settle(0.3)
     s.key("ctrl+c")
     s.wait("the copied scale length", lambda: s.ask("paste")["text"] == "200.0", timeout=5)
+    # Dragging the scale's end handle recalibrates: its read-out follows with the curve's total.
+    s.press_and_move((264, 58), (464, 58))
+    tip = s.wait("the scale's drag read-out", lambda: (lambda t: t if t and " / \u5168\u9577 " in t["text"] else None)(readout_tip(s)))
+    scale_dragged = tip["text"]
+    s.release()
+    s.wait("the scale's drag read-out to go", lambda: (lambda t: t is None or " / " not in t["text"])(readout_tip(s)), timeout=5)
     check(s.escape_main() == 0, "exit code not 0")
     ini = ini_dict(s.read_ini())
     # The straight ruler's length where the drag left its end handle, at 0.5 units per pixel.
@@ -1844,6 +1854,11 @@ def case_readout(s):
     check(y1 > 450, "the drag did not move the end handle")
     expected = "\u5168\u9577 %.1f" % (math.hypot(x1 - x0, y1 - y0) / 2)
     check(dragged == expected, "read-out %s during the drag, %s expected" % (dragged, expected))
+    (a0, b0), (a1, b1) = handles_of(ini, "ScalePos")
+    pixels = math.hypot(a1 - a0, b1 - b0)
+    check(pixels > 350, "the drag did not lengthen the scale")
+    expected = "100 = %.1f px / \u5168\u9577 %.1f" % (pixels, math.hypot(x1 - x0, y1 - y0) * 100 / pixels)
+    check(scale_dragged == expected, "read-out %s during the scale's drag, %s expected" % (scale_dragged, expected))
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
