@@ -626,8 +626,10 @@ class Session:
         self.move((left + right) // 2 + 1, (top + bottom) // 2)
 
         def shown():
+            # The tray's tooltip, not the program's own read-out, which may still be going.
+            ours = {w["hwnd"] for w in self.windows()}
             for w in self.all_windows():
-                if w["class"] == "tooltips_class32" and w["visible"] and w["text"]:
+                if w["class"] == "tooltips_class32" and w["visible"] and w["text"] and w["hwnd"] not in ours:
                     return w["text"]
             return None
         tip = self.wait("the icon's tip", shown, timeout=6)
