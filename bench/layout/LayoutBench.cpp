@@ -104,7 +104,7 @@ DragResult Drag(CMireloView& ruler, HWND hwnd, int index, int steps, const POINT
 // The parts of the current layout run on their own, to show where its time goes: the model
 // (curve, graduations, outline polygon), the region made from the polygon, and the numbers.
 struct PhaseTimes {
-    std::vector<double> curve, marks, polygon, region, numbers;
+    std::vector<double> curve, lengths, marks, polygon, region, numbers;
 };
 
 void Phases(CMireloView& ruler, PhaseTimes& times)
@@ -114,6 +114,10 @@ void Phases(CMireloView& ruler, PhaseTimes& times)
     ruler.core.Compute(ruler.count, samples, ruler.sampleXs.data, ruler.sampleYs.data,
                        ruler.xs.data, ruler.ys.data);
     times.curve.push_back(Now() - t);
+
+    t = Now();
+    ruler.arc.Measure(ruler.sampleXs.data, ruler.sampleYs.data, samples);
+    times.lengths.push_back(Now() - t);
 
     t = Now();
     try {
@@ -221,16 +225,18 @@ void Run(const Scenario& scenario, TestWindow& window)
     const DragResult growing = Drag(ruler, hwnd, index, 40, outward, 1);
 
     const double median = Median(steady.times);
-    const double model = Median(phases.curve) + Median(phases.marks) + Median(phases.polygon);
+    const double model = Median(phases.curve) + Median(phases.lengths) + Median(phases.marks) +
+        Median(phases.polygon);
     std::printf("%s: %d handles, %d samples, %d graduations, %d numbers\n", scenario.name,
                 ruler.count, samples, ruler.markCount, ruler.numberCount);
     std::printf(
         "  steady drag, %d layouts (%d failed): median %.3f ms per layout, %.1f ns per sample\n",
         steady.layouts, steady.failed, median * 1e3, median * 1e9 / samples);
-    std::printf("    model %.3f ms (%.1f ns per sample): curve %.3f, graduations %.3f, outline "
-                "polygon %.3f\n",
+    std::printf("    model %.3f ms (%.1f ns per sample): curve %.3f, read-out lengths %.3f, "
+                "graduations %.3f, outline polygon %.3f\n",
                 model * 1e3, model * 1e9 / samples, Median(phases.curve) * 1e3,
-                Median(phases.marks) * 1e3, Median(phases.polygon) * 1e3);
+                Median(phases.lengths) * 1e3, Median(phases.marks) * 1e3,
+                Median(phases.polygon) * 1e3);
     std::printf(
         "    platform: polygon region %.3f ms, numbers %.3f ms, the rest (image, window) %.3f ms\n",
         Median(phases.region) * 1e3, Median(phases.numbers) * 1e3,
@@ -238,9 +244,11 @@ void Run(const Scenario& scenario, TestWindow& window)
     std::printf("    array reallocations: %d\n", steady.reallocations);
     char shown[256];
     WideCharToMultiByte(CP_UTF8, 0, text, -1, shown, 256, nullptr, nullptr);
-    std::printf("  read-out per mouse move: nearest sample %.3f us, text %.3f us (\"%s\"), shown "
-                "in the tooltip %.3f us\n",
-                Median(searchTimes) * 1e6, Median(textTimes) * 1e6, shown, Median(tipTimes) * 1e6);
+    // Each figure includes the one before it: the text finds the sample, the tooltip the text.
+    std::printf(
+        "  read-out per mouse move: nearest sample %.3f us, with its text %.3f us (\"%s\"), "
+        "with the tooltip %.3f us\n",
+        Median(searchTimes) * 1e6, Median(textTimes) * 1e6, shown, Median(tipTimes) * 1e6);
     (void)pixels;
     std::printf(
         "  lengthening drag, %d layouts (%d failed): median %.3f ms per layout, %d reallocations\n",
