@@ -87,7 +87,7 @@ pid=$!
 
 window=$(orvane_wait_main_window "$run" "$pid")
 if [ -z "$window" ]; then
-    fail "no visible main window 'Orvane' within 30 s"
+    fail "no visible main window 'Orvane' within $orvane_main_window_limit s"
     finish
 fi
 ok "main window is shown"

@@ -49,7 +49,7 @@ touch "$started"
 pid=$!
 # Wait for the main window (its title is "Orvane"), then give it a moment to draw.
 window=$(orvane_wait_main_window "$run" "$pid")
-[ -n "$window" ] || echo "run.sh: no main window appeared within 30 s" >&2
+[ -n "$window" ] || echo "run.sh: no main window appeared within $orvane_main_window_limit s" >&2
 sleep "${ORVANE_SCREENSHOT_DELAY:-3}"
 kill -0 "$pid" 2>/dev/null || echo "run.sh: orvane.exe ended by itself before the screenshot" >&2
 "$run" --exec import -window root "$shot" || fail "the screenshot failed"

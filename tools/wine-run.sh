@@ -7,10 +7,13 @@
 #   wine-run.sh --setup                    only create the prefix and start the display
 #
 # The build tree is ORVANE_BUILD_DIR, or the nearest folder holding CMakeCache.txt above the
-# current directory or above the program. In it live wineprefix/ (made once, about 20 s) and
-# wine-run/ (the shared Xvfb's pid, display number and log, and the lock that serialises set-up).
-# With ORVANE_USE_DISPLAY=1 and DISPLAY set, the existing display is used instead of an Xvfb.
-# tools/wine-stop.sh ends the Xvfb and the prefix's wineserver.
+# current directory or above the program. In it live wineprefix/ (made once: 20 s here, minutes
+# on a loaded machine) and wine-run/ (the shared Xvfb's pid, display number and log, and the
+# lock that serialises set-up). The prefix is 64-bit, or 32-bit for a build tree whose CMake
+# cache says ORVANE_WINEARCH=win32 (the i686 build); ORVANE_WINEARCH overrides that. A prefix
+# of the other architecture is made anew. With ORVANE_USE_DISPLAY=1 and DISPLAY set, the
+# existing display is used instead of an Xvfb. tools/wine-stop.sh ends the Xvfb and the
+# prefix's wineserver.
 set -u
 
 die() { echo "wine-run.sh: $*" >&2; exit 125; }
@@ -19,7 +22,7 @@ mode=run
 case "${1:-}" in
     --exec) mode=exec; shift ;;
     --setup) mode=setup; shift ;;
-    -h|--help) sed -n '2,14s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,17s/^# \{0,1\}//p' "$0"; exit 0 ;;
 esac
 if [ "$mode" != setup ] && [ $# -lt 1 ]; then
     die "usage: wine-run.sh PROGRAM.exe [ARGS...] | --exec COMMAND [ARGS...] | --setup"
@@ -57,7 +60,40 @@ fi
 state="$build/wine-run"
 mkdir -p "$state" || die "cannot create $state"
 export WINEPREFIX="$build/wineprefix"
-export WINEARCH=win64
+
+# The prefix's architecture: the nearest CMake cache at or above the build folder records the
+# tree's (a folder inside a build tree, such as the end-to-end suite's, shares its tree's).
+wine_arch() {
+    local dir=$build arch
+    while [ -n "$dir" ]; do
+        if [ -f "$dir/CMakeCache.txt" ]; then
+            arch=$(sed -n 's/^ORVANE_WINEARCH:[A-Z]*=//p' "$dir/CMakeCache.txt" | head -n 1)
+            printf '%s\n' "${arch:-win64}"
+            return
+        fi
+        [ "$dir" = / ] && break
+        dir=$(dirname "$dir")
+    done
+    echo win64
+}
+export WINEARCH=${ORVANE_WINEARCH:-$(wine_arch)}
+case $WINEARCH in win32|win64) ;; *) die "ORVANE_WINEARCH must be win32 or win64, not '$WINEARCH'" ;; esac
+
+# The loader of the prefix's own architecture. Debian's `wine` takes the 32-bit loader whenever
+# wine32 is installed, which starts a 64-bit program as a second process through start.exe:
+# the program would not be the process this script becomes, nor have its pid.
+if [ "$WINEARCH" = win64 ]; then
+    loader=$(command -v wine64 2>/dev/null) ||
+        { [ -x /usr/lib/wine/wine64 ] && loader=/usr/lib/wine/wine64; } || loader=wine
+elif [ -x /usr/lib/wine/wine ]; then
+    loader=/usr/lib/wine/wine
+elif [ -x /usr/lib/wine/wine64 ]; then
+    # Debian's layout without its 32-bit half.
+    die "32-bit Wine is not installed: a win32 prefix needs the wine32:i386 package" \
+        "(dpkg --add-architecture i386; apt-get update; apt-get install wine32:i386)"
+else
+    loader=wine
+fi
 export WINEDEBUG=-all
 # No Mono or Gecko download prompts, and no menu entries or file associations written to $HOME.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -69,6 +105,10 @@ else
 fi
 # How long the wineserver (and with it Wine's desktop process) outlives its last program.
 persist=${ORVANE_WINESERVER_PERSIST:-30}
+# Limits for the set-up steps, wide enough for a loaded 2-core machine: there a first prefix
+# took over two minutes. They only keep a stuck step from waiting for ever.
+prefix_limit=${ORVANE_PREFIX_TIMEOUT:-900}
+xvfb_limit=60
 
 # Whether pid $1 is alive and is the Xvfb this script started.
 is_our_xvfb() {
@@ -84,7 +124,7 @@ display_answers() {
 
 # Starts the shared Xvfb unless a live one is recorded; sets DISPLAY.
 ensure_xvfb() {
-    local pid="" num="" i
+    local pid="" num=""
     [ -f "$state/xvfb.pid" ] && pid=$(cat "$state/xvfb.pid")
     [ -f "$state/xvfb.display" ] && num=$(cat "$state/xvfb.display")
     if [ -n "$num" ] && is_our_xvfb "$pid" && display_answers ":$num"; then
@@ -99,7 +139,8 @@ ensure_xvfb() {
         -terminate 120 \
         3>"$state/xvfb.fd" </dev/null >"$state/xvfb.log" 2>&1 &
     pid=$!
-    for i in $(seq 1 100); do
+    local deadline=$((SECONDS + xvfb_limit))
+    while [ "$SECONDS" -le "$deadline" ]; do
         num=$(tr -dc '0-9' <"$state/xvfb.fd" 2>/dev/null)
         if [ -n "$num" ] && display_answers ":$num"; then
             echo "$pid" >"$state/xvfb.pid"
@@ -111,7 +152,7 @@ ensure_xvfb() {
         sleep 0.1
     done
     kill "$pid" 2>/dev/null
-    die "Xvfb did not start (see $state/xvfb.log)"
+    die "Xvfb did not start within $xvfb_limit s (see $state/xvfb.log)"
 }
 
 # The font faces the program and the dialogs ask for, drawn with the IPA Gothic fonts.
@@ -149,24 +190,31 @@ write_font_registry() {
         done
     } | iconv -f UTF-8 -t UTF-16LE >"$reg.body" || die "iconv failed"
     printf '\xff\xfe' | cat - "$reg.body" >"$reg" && rm -f "$reg.body"
-    wine regedit /S "$(winepath_of "$reg")" </dev/null >>"$state/prefix.log" 2>&1
+    timeout "$prefix_limit" "$loader" regedit /S "$(winepath_of "$reg")" </dev/null >>"$state/prefix.log" 2>&1
 }
 
 winepath_of() { printf 'Z:%s\n' "$(printf '%s' "$1" | tr / '\\')"; }
 
-# Creates the prefix once; a marker file tells later runs that it is complete.
+# Creates the prefix once; a marker file holding its architecture tells later runs that it is
+# complete. A marker without one comes from a time when every prefix was 64-bit.
 ensure_prefix() {
-    [ -f "$WINEPREFIX/.orvane-ready" ] && return 0
-    command -v wine >/dev/null || die "wine is not installed (apt-get install wine wine64)"
+    local made=
+    if [ -f "$WINEPREFIX/.orvane-ready" ]; then
+        made=$(cat "$WINEPREFIX/.orvane-ready")
+        [ "${made:-win64}" = "$WINEARCH" ] && return 0
+    fi
+    command -v "$loader" >/dev/null || die "wine is not installed (apt-get install wine wine64)"
     [ -n "${jp_missing:-}" ] &&
         echo "wine-run.sh: no ja_JP.UTF-8 locale; Japanese menus need it (locale-gen)" >&2
-    echo "wine-run.sh: creating Wine prefix $WINEPREFIX" >&2
-    rm -rf "$WINEPREFIX"
+    echo "wine-run.sh: creating $WINEARCH Wine prefix $WINEPREFIX" >&2
     wineserver -k >/dev/null 2>&1
-    wineboot -i </dev/null >"$state/prefix.log" 2>&1 || die "wineboot failed (see $state/prefix.log)"
+    timeout 60 wineserver -w >/dev/null 2>&1
+    rm -rf "$WINEPREFIX"
+    timeout "$prefix_limit" "$loader" wineboot -i </dev/null >"$state/prefix.log" 2>&1 ||
+        die "wineboot failed or took over $prefix_limit s (see $state/prefix.log)"
     write_font_registry || die "font registry import failed (see $state/prefix.log)"
-    wineserver -w
-    touch "$WINEPREFIX/.orvane-ready"
+    timeout "$prefix_limit" wineserver -w
+    echo "$WINEARCH" >"$WINEPREFIX/.orvane-ready"
 }
 
 # Starts a lasting wineserver and Wine's system processes detached from our output, so that
@@ -174,7 +222,7 @@ ensure_prefix() {
 ensure_server() {
     wineserver "-p$persist" </dev/null >/dev/null 2>&1
     case $? in
-        0) wine wineboot </dev/null >>"$state/prefix.log" 2>&1 ;;  # a new server: boot the session
+        0) "$loader" wineboot </dev/null >>"$state/prefix.log" 2>&1 ;;  # a new server: boot the session
         2) ;;                                                      # one is running already
         *) die "wineserver failed to start" ;;
     esac
@@ -198,5 +246,5 @@ setup
 case $mode in
     setup) exit 0 ;;
     exec) exec "$@" ;;
-    run) exec wine "$@" ;;
+    run) exec "$loader" "$@" ;;
 esac

@@ -15,6 +15,7 @@ import os
 import random
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -22,6 +23,10 @@ import traceback
 
 SCREEN_W, SCREEN_H = 1280, 1024
 INSET = 16  # handles are kept this far inside the screen at start
+# Limits for set-up, wide enough for a loaded 2-core machine: making the prefix took over two
+# minutes there, and starting a Wine process or an Xvfb can take many seconds.
+SETUP_TIMEOUT = 900
+START_TIMEOUT = 120
 
 # Default colours of the two rulers as the screen shows them (RGB).
 RULER_BACK = (255, 204, 102)
@@ -178,13 +183,14 @@ class Image:
 
 class Session:
     """One case: its folder with the program and its .ini, the suite's Xvfb and wineserver
-    (shared with the cases before and after it, one case at a time) and its own probe."""
+    (shared with the cases before and after it, one case at a time) and its own probe. Without
+    a case it only makes sure that the suite's prefix, display and server are there."""
 
     def __init__(self, args):
         self.args = args
         self.work = os.path.abspath(args.work)
         self.wine_root = os.path.join(self.work, "wine")
-        self.dir = os.path.join(self.work, "cases", args.case)
+        self.dir = os.path.join(self.work, "cases", args.case) if args.case else self.wine_root
         self.wine_run = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "wine-run.sh")
         self.probe = None
         self.pending = b""
@@ -196,11 +202,12 @@ class Session:
         os.makedirs(self.wine_root, exist_ok=True)
         self.lock = open(os.path.join(self.wine_root, "e2e.lock"), "w")
         fcntl.flock(self.lock, fcntl.LOCK_EX)
-        shutil.rmtree(self.dir, ignore_errors=True)
-        os.makedirs(self.dir)
-        self.exe = os.path.join(self.dir, "orvane.exe")
-        shutil.copy(self.args.exe, self.exe)
-        self.ini = os.path.join(self.dir, "orvane.ini")
+        if self.args.case:
+            shutil.rmtree(self.dir, ignore_errors=True)
+            os.makedirs(self.dir)
+            self.exe = os.path.join(self.dir, "orvane.exe")
+            shutil.copy(self.args.exe, self.exe)
+            self.ini = os.path.join(self.dir, "orvane.ini")
         try:
             self.start_session()
         except BaseException:
@@ -223,18 +230,26 @@ class Session:
             self.start_wine()
             check(not self.leftovers(), "windows or icons left over from an earlier case")
 
+    def setup_wine(self):
+        """The prefix (made by the first call, which takes minutes on a loaded machine), the
+        display and a running wineserver."""
+        try:
+            r = subprocess.run([self.wine_run, "--setup"], env=self.env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=SETUP_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("wine-run.sh --setup took over %d s" % SETUP_TIMEOUT) from None
+        check(r.returncode == 0, "wine-run.sh --setup failed: %s" % r.stdout.decode(errors="replace"))
+
     def start_wine(self):
         """The prefix's wineserver (kept for a while between cases) and a fresh probe."""
-        r = subprocess.run([self.wine_run, "--setup"], env=self.env, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=180)
-        check(r.returncode == 0, "wine-run.sh --setup failed: %s" % r.stdout.decode(errors="replace"))
+        self.setup_wine()
         marker = os.path.join(self.env["WINEPREFIX"], ".e2e-unmanaged")
         if not os.path.exists(marker):
             # Without a window manager, Wine waits two seconds for one at every hide of a
             # managed window; unmanaged windows are placed just the same and hide at once.
             r = subprocess.run([self.wine_run, "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed",
                                 "/d", "N", "/f"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT, timeout=60)
+                               stderr=subprocess.STDOUT, timeout=START_TIMEOUT)
             check(r.returncode == 0, "could not turn off window management: %s" % r.stdout.decode(errors="replace"))
             open(marker, "w").close()
         # A server kept between cases ends by itself once it has been idle a while; a probe that
@@ -245,7 +260,7 @@ class Session:
                                           stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                           stderr=subprocess.DEVNULL, cwd=self.dir)
             try:
-                self.ask("cursor", timeout=60)
+                self.ask("cursor", timeout=START_TIMEOUT)
                 return
             except Failure:
                 try:
@@ -255,9 +270,7 @@ class Session:
                 if attempt == 2:
                     raise
                 self.kill_wineserver()
-                r = subprocess.run([self.wine_run, "--setup"], env=self.env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=180)
-                check(r.returncode == 0, "wine-run.sh --setup failed: %s" % r.stdout.decode(errors="replace"))
+                self.setup_wine()
 
     def leftovers(self):
         """Program windows or notification icons from an earlier case."""
@@ -270,8 +283,16 @@ class Session:
         return False
 
     def kill_wineserver(self):
-        subprocess.run([self.wine_run, "--exec", "wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        """Ends the prefix's wineserver and waits until it is gone. Straight through wineserver,
+        not wine-run.sh, which would first make a missing prefix."""
+        if not os.path.isdir(self.env["WINEPREFIX"]):
+            return
+        for how in ("-k", "-w"):
+            try:
+                subprocess.run(["wineserver", how], env=self.env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=START_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                raise Failure("wineserver %s took over %d s" % (how, START_TIMEOUT)) from None
 
     def stop_probe(self):
         """Ends the program if it still runs, then the probe."""
@@ -299,39 +320,68 @@ class Session:
             self.lock.close()
         return False
 
+    def xvfb_record(self):
+        """The pid and display number of the suite's Xvfb while it lives, else None."""
+        try:
+            pid, num = open(os.path.join(self.wine_root, "e2e-xvfb")).read().split()
+            cmdline = open("/proc/%s/cmdline" % pid, "rb").read().split(b"\0")
+        except (OSError, ValueError):
+            return None
+        if os.path.basename(cmdline[0]) != b"Xvfb" or b"-displayfd" not in cmdline or b"-br" not in cmdline:
+            return None
+        return int(pid), int(num)
+
     def start_xvfb(self):
         """The suite's Xvfb: the one recorded in the work folder while it lives, else a new one
-        on the first free display from :150, with a black root. It ends a minute after its
-        last client has gone. True when it is new."""
-        record = os.path.join(self.wine_root, "e2e-xvfb")
-        try:
-            pid, num = open(record).read().split()
-            cmdline = open("/proc/%s/cmdline" % pid, "rb").read().split(b"\0")
-            if os.path.basename(cmdline[0]) == b"Xvfb" and cmdline[1] == (":" + num).encode() and \
-                    subprocess.run(["xdpyinfo", "-display", ":" + num], stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL).returncode == 0:
-                self.display = ":" + num
-                return False
-        except (OSError, ValueError, IndexError):
-            pass
-        for num in range(150, 250):
-            if os.path.exists("/tmp/.X%d-lock" % num) or os.path.exists("/tmp/.X11-unix/X%d" % num):
-                continue
-            proc = subprocess.Popen(["Xvfb", ":%d" % num, "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H),
-                                     "-br", "-nolisten", "tcp", "-terminate", "60"], stdin=subprocess.DEVNULL,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-            deadline = time.time() + 10
-            while time.time() < deadline and proc.poll() is None:
-                if subprocess.run(["xdpyinfo", "-display", ":%d" % num], stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL).returncode == 0:
-                    self.display = ":%d" % num
-                    with open(record, "w") as f:
-                        f.write("%d %d\n" % (proc.pid, num))
-                    return True
-                time.sleep(0.1)
+        with a black root on a display number that the server itself finds free (so that two
+        suites started at once, the win64 and the win32 build's, never take the same one). It
+        ends a minute after its last client has gone. True when it is new."""
+        record = self.xvfb_record()
+        if record and subprocess.run(["xdpyinfo", "-display", ":%d" % record[1]], stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL).returncode == 0:
+            self.display = ":%d" % record[1]
+            return False
+        read_end, write_end = os.pipe()
+        proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                 "%dx%dx24" % (SCREEN_W, SCREEN_H), "-br", "-nolisten", "tcp", "-terminate", "60"],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                pass_fds=(write_end,), start_new_session=True)
+        os.close(write_end)
+        # The server writes its display number once it listens.
+        number = b""
+        deadline = time.time() + START_TIMEOUT
+        while time.time() < deadline and b"\n" not in number:
+            ready, _, _ = select.select([read_end], [], [], max(deadline - time.time(), 0))
+            chunk = os.read(read_end, 16) if ready else b""
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        if not number.strip().isdigit():
             proc.kill()
             proc.wait()
-        raise Failure("no free X display for Xvfb")
+            raise Failure("Xvfb did not start within %d s" % START_TIMEOUT)
+        self.display = ":%d" % int(number)
+        with open(os.path.join(self.wine_root, "e2e-xvfb"), "w") as f:
+            f.write("%d %d\n" % (proc.pid, int(number)))
+        return True
+
+    def stop_all(self):
+        """Ends the suite's wineserver and Xvfb, after the last case."""
+        if not os.path.isdir(self.wine_root):
+            return
+        self.lock = open(os.path.join(self.wine_root, "e2e.lock"), "w")
+        fcntl.flock(self.lock, fcntl.LOCK_EX)
+        self.env = dict(os.environ, WINEPREFIX=os.path.join(self.wine_root, "wineprefix"))
+        self.env.pop("WINESERVER", None)
+        self.kill_wineserver()
+        record = self.xvfb_record()
+        if record:
+            os.kill(record[0], signal.SIGTERM)
+            for _ in range(50):
+                if self.xvfb_record() is None:
+                    break
+                time.sleep(0.1)
 
     # ----- the probe -----
 
@@ -1871,19 +1921,28 @@ def main():
     parser.add_argument("--exe", required=True, help="orvane.exe to test")
     parser.add_argument("--probe", required=True, help="probe.exe (probehook.dll beside it)")
     parser.add_argument("--work", required=True, help="folder for the prefix and the case folders")
-    parser.add_argument("--case", required=True, choices=sorted(CASES))
+    what = parser.add_mutually_exclusive_group(required=True)
+    what.add_argument("--case", choices=sorted(CASES))
+    what.add_argument("--setup", action="store_true",
+                      help="make the prefix and start the display and server, before the first case")
+    what.add_argument("--stop", action="store_true", help="end the display and server, after the last case")
     args = parser.parse_args()
     started = time.time()
+    if args.stop:
+        Session(args).stop_all()
+        return 0
+    name = args.case or "set-up"
     try:
         with Session(args) as s:
-            CASES[args.case](s)
+            if args.case:
+                CASES[args.case](s)
     except Failure as e:
         # The lines of the case that led to the failure, innermost last.
         where = [str(f.lineno) for f in traceback.extract_tb(e.__traceback__)
                  if f.name.startswith("case_") or f.name in ("minimised_start", "hand_edited_file", "special_file")]
-        print("FAIL %s: %s (line %s, %.1f s)" % (args.case, e, ",".join(where), time.time() - started))
+        print("FAIL %s: %s (line %s, %.1f s)" % (name, e, ",".join(where), time.time() - started))
         return 1
-    print("PASS %s (%.1f s)" % (args.case, time.time() - started))
+    print("PASS %s (%.1f s)" % (name, time.time() - started))
     return 0
 
 
