@@ -30,6 +30,7 @@ orvane_as_root() {
 # 32-bit Wine, for the tests of the win32 build: Debian's wine32 of the i386 architecture, the
 # 32-bit loader beside wine64's.
 orvane_wine32_package=wine32:i386
+orvane_wine32_loader=/usr/lib/wine/wine
 
 orvane_installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'ok installed'
@@ -38,9 +39,9 @@ orvane_installed() {
 # True when 32-bit Wine is installed and its loader is there.
 orvane_have_wine32() {
     if command -v dpkg-query >/dev/null; then
-        orvane_installed "$orvane_wine32_package" && [ -x /usr/lib/wine/wine ]
+        orvane_installed "$orvane_wine32_package" && [ -x "$orvane_wine32_loader" ]
     else
-        [ -x /usr/lib/wine/wine ]
+        [ -x "$orvane_wine32_loader" ]
     fi
 }
 
