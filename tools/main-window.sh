@@ -1,7 +1,7 @@
 # Finding Orvane's main window on the Wine runner's display; sourced by run.sh and release-test.sh.
 
-# How long a start may take to show the main window: a first start on a loaded 2-core machine
-# can take a minute. The wait ends as soon as the window is there.
+# How long a start may take to show the main window, wide for a loaded machine, where starting
+# Wine alone can take many seconds. The wait ends as soon as the window is there.
 orvane_main_window_limit=120
 
 # Prints the X id of the visible main window ("Orvane") of the wine-run.sh process PID, waiting

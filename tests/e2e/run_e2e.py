@@ -4,8 +4,8 @@ driven with real X input from xdotool, watched through the Windows probe (window
 menus, notification icon) and through screenshots, and judged by its .ini file after exit.
 
 Each case gets its own folder with a copy of the program and its own .ini; all cases share one
-Wine prefix (made once by tools/wine-run.sh) and run one at a time, each with a fresh Xvfb and
-a fresh wineserver."""
+Wine prefix, made once before the first case (--setup), and run one at a time on the suite's
+Xvfb and wineserver, which --stop ends after the last case."""
 
 import argparse
 import fcntl
