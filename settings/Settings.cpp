@@ -332,12 +332,14 @@ CopyWrite WriteThroughCopy(HWND hwnd, const wchar_t* path, const wchar_t* temp, 
         DiscardFile(temp);
         return CopyWrite::failed;
     }
-    // ReplaceFileW keeps the file's attributes and security; where the file system refuses
-    // it, a plain move over the old file still replaces it in one step.
+    // A move over the old file is one rename, so a kill leaves the old file or the new one.
+    // ReplaceFileW is not: Wine's moves the old file aside first, and a kill between its two
+    // steps leaves no settings file at all. The copy already carries the file's attributes.
+    // ReplaceFileW stays as the fallback for file systems that refuse the rename.
+    if (MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return CopyWrite::saved;
     if (existed &&
         ReplaceFileW(path, temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-        return CopyWrite::saved;
-    if (MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return CopyWrite::saved;
     DiscardFile(temp);
     return existed ? CopyWrite::notReplaced : CopyWrite::failed;

@@ -1504,11 +1504,20 @@ def case_kills_during_save(s):
             # The save begins when its temporary file appears; a kill at a random moment after
             # that lands during the save unless the save was quicker than the delay.
             deadline = time.time() + 20
+            polls = 0
+            missed = False
             while not os.path.exists(temp):
                 check(time.time() < deadline, "no temporary file appeared")
+                polls += 1
+                # On a loaded machine a quick save can come and go between two polls.
+                if polls % 64 == 0 and open(s.ini, "rb").read() != before and not os.path.exists(temp):
+                    missed = True
+                    break
                 time.sleep(0.0005)
             seen = time.time()
-            if save_time is None:
+            if missed:
+                killed = False
+            elif save_time is None:
                 # The first run saves undisturbed and measures how long its save takes.
                 while os.path.exists(temp):
                     time.sleep(0.0005)
