@@ -71,8 +71,21 @@ void CMireloView::UpdateSteps()
 void CMireloView::ReserveMarks(int samples, int factor)
 {
     const long long n = static_cast<long long>(samples) * factor;
-    markPoints.SetSize(static_cast<int>(n / 5 + 8));
-    markCounts.SetSize(static_cast<int>(n / 10 + 8));
+    long long points = n / 5 + 8;
+    long long marks = n / 10 + 8;
+    // Steps held at the largest values that fit in 32 bits put the graduations closer than
+    // the 2.86 pixels the room above counts on, up to one per sample; the walk then ends
+    // within INT_MAX / minorStep graduations, which bounds the room they need.
+    if (minorStep > 0 && minorStep < 2.5 * scaleFactor) {
+        const long long walk = INT_MAX / minorStep + 2;
+        const long long most = (samples + 2 < walk ? samples + 2 : walk) + 8;
+        if (most > marks)
+            marks = most;
+        if (2 * most + 2 > points)
+            points = 2 * most + 2;
+    }
+    markPoints.SetSize(static_cast<int>(points));
+    markCounts.SetSize(static_cast<int>(marks));
     numberPoints.SetSize(static_cast<int>(n / 100 + 8));
     numberAngles.SetSize(static_cast<int>(n / 100 + 8));
     markCount = 0;

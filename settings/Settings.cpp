@@ -110,11 +110,25 @@ int ToScreen(int model, LONG origin)
     return static_cast<int>(static_cast<unsigned>(model) + static_cast<unsigned>(origin));
 }
 
+// The profile calls read and delete only the first of several sections that share a name
+// (in any case), so the rows of a later copy would come back at the next start as handles
+// the program never held. This deletes the copies too; the bound only guards against a
+// platform whose delete does nothing.
+void DeleteSection(const wchar_t* section, const wchar_t* path)
+{
+    wchar_t probe[4];
+    for (int copy = 0; copy < 4096; ++copy) {
+        // Deleting a section that does not exist is not a failure.
+        WritePrivateProfileStringW(section, nullptr, nullptr, path);
+        if (GetPrivateProfileSectionW(section, probe, 4, path) == 0)
+            return;
+    }
+}
+
 // Deletes the position section and writes one x, y pair per handle.
 bool WriteHandles(const CViewBase& view, const wchar_t* section, const wchar_t* path)
 {
-    // Deleting a section that does not exist is not a failure.
-    WritePrivateProfileStringW(section, nullptr, nullptr, path);
+    DeleteSection(section, path);
     bool ok = true;
     wchar_t key[8];
     for (int i = 0; i < view.count; ++i) {

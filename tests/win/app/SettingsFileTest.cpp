@@ -400,6 +400,24 @@ TEST_CASE_FIXTURE(IniFixture, "writing replaces the position sections and keeps 
     CHECK(FilesMatching(kTempPattern).empty());
 }
 
+// A repeated section is invisible to the reader behind the first one until the first is
+// deleted: the write used to delete only that one, and the next start read the copy's rows.
+TEST_CASE_FIXTURE(IniFixture, "repeated position sections are all replaced by the write")
+{
+    Load("[MireloPos]\n" + Pairs(0, 3) + "[Other]\nfoo=bar\n[mireloPOS]\n" + Pairs(0, 9) +
+         "[MireloPos]\n" + Pairs(0, 20) + "[SCALEPOS]\n" + Pairs(0, 7) + "[scalepos]\n" +
+         Pairs(0, 30));
+    REQUIRE(g_ruler.count == 4);
+    REQUIRE(g_scale.count == 8);
+    g_scale.count = 2;
+    REQUIRE(Save());
+
+    LoadSettings(window.hwnd, path.c_str());
+    CHECK(g_ruler.count == 4);
+    CHECK(Row(g_scale) == "1000,2000 1001,2001");
+    CHECK(Section(ReadLines(path), "Other") == std::vector<std::string>{"foo=bar"});
+}
+
 TEST_CASE_FIXTURE(IniFixture, "a write that cannot finish leaves the file as it was")
 {
     const std::string text = "[Other]\nfoo=bar\n[MireloPos]\nX000=1\nY000=2\nX001=3\nY001=4\n";

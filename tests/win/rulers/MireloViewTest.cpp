@@ -239,6 +239,21 @@ TEST_CASE("calibrations a hand-edited file can bring")
         CHECK(numbers[1].text == L"10000000");
         CHECK(numbers[2].text == L"20000000");
     }
+    SUBCASE("the largest unit on a short curve still lays the ruler out")
+    {
+        // 17 pixels, 85 samples: a graduation on every sample until the values leave 32 bits,
+        // more than even the doubled reservation for samples held at least 2.86 pixels apart.
+        // Found by the hostile settings run: the ruler was left without image and region.
+        Calibrate(INT_MAX, 10.0);
+        CMireloView ruler;
+        SetUpRuler(ruler, {{300, 400}, {317, 400}});
+        RulerWindow window(&ruler);
+        ruler.UpdateSteps();
+        ruler.Initialize(window.hwnd);
+        CHECK(ruler.region != nullptr);
+        CHECK(ruler.bitmap != nullptr);
+        CHECK(MarksOf(ruler).size() == 22);
+    }
 }
 
 // The same handles laid out twice, the second time with the band on the other side.
