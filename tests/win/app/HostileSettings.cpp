@@ -4,6 +4,9 @@
 //   orvane_hostile_settings.exe [--seed S] [--first I] [--count N] [--jobs J] [--limit SECONDS]
 //   orvane_hostile_settings.exe --dump I PATH [--seed S]     writes file I of seed S to PATH
 //
+// --fault-at I makes file I raise an access violation, file I+1 hang and file I+2 abort, to
+// see that the run reports each against its file and goes on.
+//
 // The first form runs files I .. I+N-1 in child processes (J at a time, each a copy of this
 // program, so that each has its own settings file beside it) and prints the counts by outcome;
 // it fails when any file did not end "ok". A child that crashes or outlives the time limit of
@@ -713,7 +716,9 @@ std::string RunFile(const Child& child, const std::string& bytes)
     return Compare(held, HeldNow(backTopmost));
 }
 
-int RunChild(std::uint64_t seed, std::uint64_t first, std::uint64_t count)
+constexpr std::uint64_t kNoFault = ~0ull;
+
+int RunChild(std::uint64_t seed, std::uint64_t first, std::uint64_t count, std::uint64_t faultAt)
 {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(OnCrash);
@@ -729,6 +734,13 @@ int RunChild(std::uint64_t seed, std::uint64_t first, std::uint64_t count)
     for (std::uint64_t i = first; i < first + count; ++i) {
         g_current = i;
         Out(Format("B %lld\n", static_cast<long long>(i)));
+        if (faultAt != kNoFault && i == faultAt)
+            RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+        if (faultAt != kNoFault && i == faultAt + 1)
+            for (;;)
+                Sleep(1000);
+        if (faultAt != kNoFault && i == faultAt + 2)
+            std::abort();
         const std::string problem = RunFile(child, MakeFile(seed, i));
         Out(Format("R %lld ", static_cast<long long>(i)) +
             (problem.empty() ? std::string("ok") : "check " + problem) + "\n");
@@ -763,6 +775,8 @@ struct Slot {
     Batch batch = {0, 0};
     std::uint64_t next = 0;     // the first file without a result
     bool running = false;       // a file was begun and has no result yet
+    bool crashed = false;       // the child reported a crash and ended itself
+    bool begun = false;         // the child began any file at all
     std::uint64_t current = 0;  // that file
     double since = 0;           // when it was begun
 };
@@ -774,7 +788,10 @@ struct Tally {
 
 class Runner {
 public:
-    Runner(std::uint64_t seed, double limit) : seed_(seed), limit_(limit) { }
+    Runner(std::uint64_t seed, double limit, std::uint64_t faultAt)
+        : seed_(seed), limit_(limit), faultAt_(faultAt)
+    {
+    }
 
     bool Start(Slot& slot, const Batch& batch)
     {
@@ -785,10 +802,12 @@ public:
             return false;
         SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
         wchar_t command[512];
-        std::swprintf(command, 512, L"\"%ls\" --child --seed %llu --first %llu --count %llu",
+        std::swprintf(command, 512,
+                      L"\"%ls\" --child --seed %llu --first %llu --count %llu --fault-at %llu",
                       slot.exe.c_str(), static_cast<unsigned long long>(seed_),
                       static_cast<unsigned long long>(batch.first),
-                      static_cast<unsigned long long>(batch.end - batch.first));
+                      static_cast<unsigned long long>(batch.end - batch.first),
+                      static_cast<unsigned long long>(faultAt_));
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
@@ -810,6 +829,8 @@ public:
         slot.batch = batch;
         slot.next = batch.first;
         slot.running = false;
+        slot.crashed = false;
+        slot.begun = false;
         slot.since = Seconds();
         return true;
     }
@@ -838,6 +859,7 @@ public:
         const std::uint64_t index = std::strtoull(line.c_str() + 2, &rest, 10);
         if (line.compare(0, 2, "B ") == 0) {
             slot.running = true;
+            slot.begun = true;
             slot.current = index;
             slot.since = Seconds();
             return;
@@ -856,6 +878,7 @@ public:
             Report(index, "failed check: " + outcome.substr(6));
         } else {
             ++tally.crash;
+            slot.crashed = true;
             Report(index, outcome);
         }
     }
@@ -877,8 +900,9 @@ public:
             queue.push_front(Batch{slot.next, slot.batch.end});
     }
 
-    // Polls one child; true when it did anything.
-    bool Poll(Slot& slot, std::deque<Batch>& queue)
+    // Polls one child; true when it did anything. False in broken: a child that ended
+    // before it began a single file, which no file can be blamed for.
+    bool Poll(Slot& slot, std::deque<Batch>& queue, bool& broken)
     {
         bool busy = Read(slot);
         if (WaitForSingleObject(slot.process, 0) == WAIT_OBJECT_0) {
@@ -886,14 +910,18 @@ public:
             }
             DWORD code = 0;
             GetExitCodeProcess(slot.process, &code);
-            // A file begun without a result ended the child: that file crashed it. A child that
-            // ends before its next file is counted against that file, so the run cannot loop.
-            if (slot.next < slot.batch.end) {
+            if (!slot.begun) {
+                std::fprintf(stderr, "a child process ended with code %lu before its first file\n",
+                             static_cast<unsigned long>(code));
+                broken = true;
+            } else if (slot.next < slot.batch.end && !slot.crashed) {
+                // A file begun without a result ended the child: that file crashed it. One that
+                // ends between files is counted against the next, so the run cannot loop.
                 const std::uint64_t index = slot.running ? slot.current : slot.next;
                 ++tally.crash;
                 Report(index, Format(slot.running ? "crash: the process ended with code %lld"
                                                   : "crash: the process ended with code %lld "
-                                                    "before the file began",
+                                                    "between files",
                                      static_cast<long long>(code)));
                 slot.running = false;
                 slot.next = index + 1;
@@ -924,9 +952,11 @@ public:
 private:
     std::uint64_t seed_;
     double limit_;
+    std::uint64_t faultAt_;
 };
 
-int RunAll(std::uint64_t seed, std::uint64_t first, std::uint64_t count, int jobs, double limit)
+int RunAll(std::uint64_t seed, std::uint64_t first, std::uint64_t count, int jobs, double limit,
+           std::uint64_t faultAt)
 {
     const double started = Seconds();
     const std::wstring self = ModulePath();
@@ -950,7 +980,7 @@ int RunAll(std::uint64_t seed, std::uint64_t first, std::uint64_t count, int job
     for (std::uint64_t at = first; at < first + count; at += size)
         queue.push_back(Batch{at, at + size < first + count ? at + size : first + count});
 
-    Runner runner(seed, limit);
+    Runner runner(seed, limit, faultAt);
     for (;;) {
         bool active = false;
         bool busy = false;
@@ -967,7 +997,10 @@ int RunAll(std::uint64_t seed, std::uint64_t first, std::uint64_t count, int job
             }
             if (slot.process) {
                 active = true;
-                busy = runner.Poll(slot, queue) || busy;
+                bool broken = false;
+                busy = runner.Poll(slot, queue, broken) || busy;
+                if (broken)
+                    return 2;
             }
         }
         if (!active && queue.empty())
@@ -1021,6 +1054,7 @@ int main(int argc, char** argv)
     bool child = false;
     const char* dumpPath = nullptr;
     std::uint64_t dumpIndex = 0;
+    std::uint64_t faultAt = kNoFault;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool more = i + 1 < argc;
@@ -1034,6 +1068,8 @@ int main(int argc, char** argv)
             count = Number64(argv[++i]);
         else if (arg == "--jobs" && more)
             jobs = std::atoi(argv[++i]);
+        else if (arg == "--fault-at" && more)
+            faultAt = Number64(argv[++i]);
         else if (arg == "--limit" && more)
             limit = std::atof(argv[++i]);
         else if (arg == "--dump" && i + 2 < argc) {
@@ -1055,10 +1091,10 @@ int main(int argc, char** argv)
         return 0;
     }
     if (child)
-        return RunChild(seed, first, count);
+        return RunChild(seed, first, count, faultAt);
     if (jobs < 1 || jobs > 64 || count == 0 || !(limit > 0)) {
         std::fprintf(stderr, "need 1 to 64 jobs, a count above 0 and a time limit above 0\n");
         return 2;
     }
-    return RunAll(seed, first, count, jobs, limit);
+    return RunAll(seed, first, count, jobs, limit, faultAt);
 }
