@@ -398,6 +398,9 @@ int main()
             ok = false;
         }
     };
+    // Zero would mean that the linker left a call unwrapped and nothing was counted.
+    for (int kind = 0; kind < kKinds; ++kind)
+        expect(c.made[kind] >= kLayouts, "a kind of object made fewer times than there were layouts");
     expect(!g_tableFull, "more objects alive at once than the table holds");
     expect(end.liveObjects <= first.liveObjects, "live GDI objects grew after 1,000 layouts");
     expect(end.tracked <= first.tracked, "undeleted GDI handles grew after 1,000 layouts");
