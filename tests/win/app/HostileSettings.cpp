@@ -981,6 +981,7 @@ int RunAll(std::uint64_t seed, std::uint64_t first, std::uint64_t count, int job
         queue.push_back(Batch{at, at + size < first + count ? at + size : first + count});
 
     Runner runner(seed, limit, faultAt);
+    long long nextReport = static_cast<long long>(count / 20);
     for (;;) {
         bool active = false;
         bool busy = false;
@@ -1005,6 +1006,14 @@ int RunAll(std::uint64_t seed, std::uint64_t first, std::uint64_t count, int job
         }
         if (!active && queue.empty())
             break;
+        // Long runs tell how far they are, every twentieth of the files.
+        const Tally& t = runner.tally;
+        const long long done = t.ok + t.check + t.crash + t.hang;
+        if (count >= 5000 && done >= nextReport) {
+            std::fprintf(stderr, "%lld of %llu files, %.0f s\n", done,
+                         static_cast<unsigned long long>(count), Seconds() - started);
+            nextReport += static_cast<long long>(count / 20);
+        }
         if (!busy)
             Sleep(10);
     }
