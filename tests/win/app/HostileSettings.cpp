@@ -489,7 +489,7 @@ void FreshRulers()
     g_ruler.~CMireloView();
     g_scale.~CScale();
     new (&g_scale) CScale();
-    new (&g_ruler) CMireloView();
+    new (&g_ruler) CMireloView(g_scale);
 }
 
 void WriteBytes(const wchar_t* path, const std::string& bytes)

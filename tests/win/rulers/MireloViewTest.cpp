@@ -245,7 +245,7 @@ TEST_CASE("calibrations a hand-edited file can bring")
         // more than even the doubled reservation for samples held at least 2.86 pixels apart.
         // Found by the hostile settings run: the ruler was left without image and region.
         Calibrate(INT_MAX, 10.0);
-        CMireloView ruler;
+        CMireloView ruler(reference);
         SetUpRuler(ruler, {{300, 400}, {317, 400}});
         RulerWindow window(&ruler);
         ruler.UpdateSteps();

@@ -14,7 +14,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "shell/App.h"
+#include "rulers/MireloView.h"
+#include "rulers/Scale.h"
 #include "support/RulerSetUp.h"
 #include "support/TestWindow.h"
 
@@ -320,12 +321,14 @@ int main()
         return 1;
     }
     const HWND hwnd = window.hwnd;
-    g_scale.unit = 100;
-    g_scale.length = 100.0;
+    // The default calibration: a reference scale of 100 pixels standing for 100 units.
+    CScale reference;
+    reference.unit = 100;
+    reference.length = 100.0;
 
     // Ten handles zigzagging 440 pixels across and 100 down: about 4,000 pixels of curve, the
     // layout benchmark's curve.
-    CMireloView& ruler = g_ruler;
+    CMireloView ruler(reference);
     window.Host(&ruler);
     POINT row[10];
     for (int i = 0; i < 10; ++i)
