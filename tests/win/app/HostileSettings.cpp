@@ -60,8 +60,7 @@ struct Rng {
     {
         return Below(100) < p;
     }
-    template <size_t N>
-    const char* Pick(const char* const (&list)[N])
+    template <size_t N> const char* Pick(const char* const (&list)[N])
     {
         return list[Below(static_cast<int>(N))];
     }
@@ -70,19 +69,68 @@ struct Rng {
 
 // Numbers at, just beyond and far beyond the 32-bit limits, signed and unsigned.
 const char* const kLimits[] = {
-    "2147483647", "2147483646", "2147483648", "-2147483647", "-2147483648", "-2147483649",
-    "4294967295", "4294967296", "-4294967295", "9223372036854775807", "-9223372036854775808",
-    "18446744073709551615", "18446744073709551616", "99999999999999999999999999999999",
-    "-99999999999999999999999999999999", "0", "-0", "1", "-1", "2", "255", "256", "65535", "65536",
+    "2147483647",
+    "2147483646",
+    "2147483648",
+    "-2147483647",
+    "-2147483648",
+    "-2147483649",
+    "4294967295",
+    "4294967296",
+    "-4294967295",
+    "9223372036854775807",
+    "-9223372036854775808",
+    "18446744073709551615",
+    "18446744073709551616",
+    "99999999999999999999999999999999",
+    "-99999999999999999999999999999999",
+    "0",
+    "-0",
+    "1",
+    "-1",
+    "2",
+    "255",
+    "256",
+    "65535",
+    "65536",
 };
 
 // Text that is not a plain decimal number.
 const char* const kJunk[] = {
-    "",        " ",        "abc",     " 12",    "12 ",       "+12",     "+-1",      "--5",
-    "- 3",     "0x1F",     "0X7FFFFFFF", "0xFFFFFFFF", "0x",  "0x80000000", "1e3",   "12abc",
-    "1.5",     "\t7",      "0777",    "=5",     "; 4",       "\"12\"",  "12=13",    "0b101",
+    "",
+    " ",
+    "abc",
+    " 12",
+    "12 ",
+    "+12",
+    "+-1",
+    "--5",
+    "- 3",
+    "0x1F",
+    "0X7FFFFFFF",
+    "0xFFFFFFFF",
+    "0x",
+    "0x80000000",
+    "1e3",
+    "12abc",
+    "1.5",
+    "\t7",
+    "0777",
+    "=5",
+    "; 4",
+    "\"12\"",
+    "12=13",
+    "0b101",
     "\xEF\xBC\x91\xEF\xBC\x92",  // full-width digits in UTF-8
-    "\xC3\xA9", "\x80\xFF", "7\x01", "$100", "(3)", "1,000", "NaN", "inf", "-inf",
+    "\xC3\xA9",
+    "\x80\xFF",
+    "7\x01",
+    "$100",
+    "(3)",
+    "1,000",
+    "NaN",
+    "inf",
+    "-inf",
 };
 
 std::string Number(long long v)
@@ -110,16 +158,16 @@ std::string ColorValue(Rng& r)
 
 std::string UnitValue(Rng& r)
 {
-    static const char* const units[] = {"0",   "1",   "-1",  "49",   "50",  "100",
-                                        "200", "201", "1000", "100000", "2147483647",
-                                        "-2147483648", "2147483646", "-100"};
+    static const char* const units[] = {"0",          "1",           "-1",         "49",   "50",
+                                        "100",        "200",         "201",        "1000", "100000",
+                                        "2147483647", "-2147483648", "2147483646", "-100"};
     return r.Percent(60) ? std::string(r.Pick(units)) : AnyValue(r, 50, 200);
 }
 
 std::string LockValue(Rng& r)
 {
-    static const char* const locks[] = {"0", "1", "2", "3", "-1", "-2147483648", "2147483647",
-                                        "4294967297", "1x", "0x1", " 2"};
+    static const char* const locks[] = {
+        "0", "1", "2", "3", "-1", "-2147483648", "2147483647", "4294967297", "1x", "0x1", " 2"};
     return r.Pick(locks);
 }
 
@@ -269,8 +317,8 @@ std::vector<Section> CanonicalSections(Rng& r)
     key(scale, "MemoriIro", ColorValue(r));
     key(scale, "Seigen", LockValue(r));
 
-    std::vector<Section> sections = {mirelo, {"MireloPos", HandleLines(r)}, scale,
-                                     {"ScalePos", HandleLines(r)}};
+    std::vector<Section> sections = {
+        mirelo, {"MireloPos", HandleLines(r)}, scale, {"ScalePos", HandleLines(r)}};
     // Whole sections missing.
     for (size_t i = sections.size(); i-- > 0;)
         if (r.Percent(8))
@@ -289,7 +337,9 @@ void Disturb(Rng& r, std::vector<Section>& sections)
 {
     if (sections.empty())
         return;
-    auto any = [&]() -> Section& { return sections[static_cast<size_t>(r.Below(static_cast<int>(sections.size())))]; };
+    auto any = [&]() -> Section& {
+        return sections[static_cast<size_t>(r.Below(static_cast<int>(sections.size())))];
+    };
     if (r.Percent(10)) {
         // A second section of the same name, later in the file, with other values.
         Section copy = any();
@@ -334,7 +384,7 @@ void Disturb(Rng& r, std::vector<Section>& sections)
             const size_t eq = line.find('=');
             if (eq != std::string::npos && r.Percent(30))
                 line = (r.Percent(50) ? " " : "\t") + line.substr(0, eq) + " = " +
-                       line.substr(eq + 1) + (r.Percent(50) ? "  " : "");
+                    line.substr(eq + 1) + (r.Percent(50) ? "  " : "");
         }
         s.lines.insert(s.lines.begin(), "; a comment");
         s.lines.push_back("no equals sign");
@@ -402,11 +452,11 @@ std::string Assemble(Rng& r, const std::vector<Section>& sections)
 std::string Encode(Rng& r, const std::string& text)
 {
     const int pick = r.Below(100);
-    const Encoding encoding = pick < 70   ? Encoding::Bytes
-                              : pick < 78 ? Encoding::Utf8Bom
-                              : pick < 88 ? Encoding::Utf16Le
-                              : pick < 97 ? Encoding::Utf16Be
-                                          : Encoding::Utf16LeNoBom;
+    const Encoding encoding = pick < 70 ? Encoding::Bytes
+        : pick < 78                     ? Encoding::Utf8Bom
+        : pick < 88                     ? Encoding::Utf16Le
+        : pick < 97                     ? Encoding::Utf16Be
+                                        : Encoding::Utf16LeNoBom;
     if (encoding == Encoding::Bytes)
         return text;
     if (encoding == Encoding::Utf8Bom)
@@ -494,8 +544,8 @@ void FreshRulers()
 
 void WriteBytes(const wchar_t* path, const std::string& bytes)
 {
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);
@@ -560,8 +610,9 @@ std::string CheckLaidOut(const char* name, const CViewBase& view, HWND window)
     RECT frame;
     GetWindowRect(window, &frame);
     if (frame.right - frame.left != image.bmWidth || frame.bottom - frame.top != image.bmHeight)
-        return who + Format(": window %lld x %lld, image %lld x ...", frame.right - frame.left,
-                            frame.bottom - frame.top, image.bmWidth);
+        return who +
+            Format(": window %lld x %lld, image %lld x ...", frame.right - frame.left,
+                   frame.bottom - frame.top, image.bmWidth);
     POINT client = {0, 0};
     ClientToScreen(window, &client);
     if (view.screenOrigin.x != client.x + view.originX ||
@@ -606,12 +657,11 @@ struct RulerValues {
 
 RulerValues ValuesOf(const CViewBase& view)
 {
-    RulerValues v{view.reversed,
-                  {view.backColor, view.circleColor, view.edgeColor, view.markColor},
-                  {}};
+    RulerValues v{
+        view.reversed, {view.backColor, view.circleColor, view.edgeColor, view.markColor}, {}};
     for (int i = 0; i < view.count; ++i)
-        v.handles.push_back(POINT{view.xs.data[i] + view.screenOrigin.x,
-                                  view.ys.data[i] + view.screenOrigin.y});
+        v.handles.push_back(
+            POINT{view.xs.data[i] + view.screenOrigin.x, view.ys.data[i] + view.screenOrigin.y});
     return v;
 }
 
@@ -729,8 +779,9 @@ int RunChild(std::uint64_t seed, std::uint64_t first, std::uint64_t count, std::
 
     wchar_t path[kIniPathLength];
     GetIniPath(path);
-    Child child{path, CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr,
-                                      nullptr, g_hInst, nullptr)};
+    Child child{path,
+                CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                g_hInst, nullptr)};
     for (std::uint64_t i = first; i < first + count; ++i) {
         g_current = i;
         Out(Format("B %lld\n", static_cast<long long>(i)));
@@ -752,7 +803,6 @@ int RunChild(std::uint64_t seed, std::uint64_t first, std::uint64_t count, std::
 
 // ---------------------------------------------------------------------------------------------
 // The run: batches of files in child processes, and the counts
-
 
 std::wstring ModulePath()
 {
@@ -906,8 +956,7 @@ public:
     {
         bool busy = Read(slot);
         if (WaitForSingleObject(slot.process, 0) == WAIT_OBJECT_0) {
-            while (Read(slot)) {
-            }
+            while (Read(slot)) { }
             DWORD code = 0;
             GetExitCodeProcess(slot.process, &code);
             if (!slot.begun) {
@@ -919,10 +968,11 @@ public:
                 // ends between files is counted against the next, so the run cannot loop.
                 const std::uint64_t index = slot.running ? slot.current : slot.next;
                 ++tally.crash;
-                Report(index, Format(slot.running ? "crash: the process ended with code %lld"
-                                                  : "crash: the process ended with code %lld "
-                                                    "between files",
-                                     static_cast<long long>(code)));
+                Report(index,
+                       Format(slot.running ? "crash: the process ended with code %lld"
+                                           : "crash: the process ended with code %lld "
+                                             "between files",
+                              static_cast<long long>(code)));
                 slot.running = false;
                 slot.next = index + 1;
             }
@@ -932,12 +982,11 @@ public:
         if (slot.running && Seconds() - slot.since > limit_) {
             TerminateProcess(slot.process, 4);
             WaitForSingleObject(slot.process, 10000);
-            while (Read(slot)) {
-            }
+            while (Read(slot)) { }
             if (slot.running) {
                 ++tally.hang;
-                Report(slot.current, Format("hang: no result after %lld s",
-                                            static_cast<long long>(limit_)));
+                Report(slot.current,
+                       Format("hang: no result after %lld s", static_cast<long long>(limit_)));
                 slot.next = slot.current + 1;
                 slot.running = false;
             }
@@ -974,8 +1023,8 @@ int RunAll(std::uint64_t seed, std::uint64_t first, std::uint64_t count, int job
 
     // Batches small enough that the jobs stay busy to the end.
     const std::uint64_t size = count / static_cast<std::uint64_t>(4 * jobs) + 1 > 500
-                                   ? 500
-                                   : count / static_cast<std::uint64_t>(4 * jobs) + 1;
+        ? 500
+        : count / static_cast<std::uint64_t>(4 * jobs) + 1;
     std::deque<Batch> queue;
     for (std::uint64_t at = first; at < first + count; at += size)
         queue.push_back(Batch{at, at + size < first + count ? at + size : first + count});
@@ -1030,8 +1079,8 @@ int RunAll(std::uint64_t seed, std::uint64_t first, std::uint64_t count, int job
                 static_cast<unsigned long long>(seed), static_cast<unsigned long long>(first),
                 static_cast<unsigned long long>(first + count - 1), jobs, jobs == 1 ? "" : "s",
                 limit);
-    std::printf("  ok %lld, failed checks %lld, crashes %lld, hangs %lld\n", t.ok, t.check,
-                t.crash, t.hang);
+    std::printf("  ok %lld, failed checks %lld, crashes %lld, hangs %lld\n", t.ok, t.check, t.crash,
+                t.hang);
     std::printf("  %llu files in %.1f s, %.1f ms per file\n",
                 static_cast<unsigned long long>(count), elapsed,
                 count ? elapsed * 1000.0 / static_cast<double>(count) : 0.0);

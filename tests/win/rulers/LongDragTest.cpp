@@ -102,17 +102,17 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept
 namespace {
 
 enum Kind { kFont, kPen, kBrush, kDC, kBitmap, kRegion, kKinds };
-const char* const kKindNames[kKinds] = {"fonts", "pens", "brushes", "memory DCs", "bitmaps",
-                                        "regions"};
+const char* const kKindNames[kKinds] = {"fonts",      "pens",    "brushes",
+                                        "memory DCs", "bitmaps", "regions"};
 
 struct Counts {
     long long made[kKinds] = {};
-    long long deleted = 0;          // DeleteObject and DeleteDC calls that freed an object
-    long long failedDeletes = 0;    // calls on a handle that named no object
-    long long handedOver = 0;       // regions given to a window
-    long long freedByWindow = 0;    // regions the window freed when it took the next one
-    long long keptByWindow = 0;     // replaced regions that still existed afterwards
-    long long screenDCs = 0;        // GetDC minus ReleaseDC
+    long long deleted = 0;        // DeleteObject and DeleteDC calls that freed an object
+    long long failedDeletes = 0;  // calls on a handle that named no object
+    long long handedOver = 0;     // regions given to a window
+    long long freedByWindow = 0;  // regions the window freed when it took the next one
+    long long keptByWindow = 0;   // replaced regions that still existed afterwards
+    long long screenDCs = 0;      // GetDC minus ReleaseDC
 };
 Counts g_counts;
 
@@ -168,10 +168,10 @@ HRGN g_windowRegion = nullptr;  // the region the test window holds
 #else
 #define SLOT_NAME(prefix, name, bytes) "_" prefix "_imp__" #name "@" #bytes
 #endif
-#define COUNTED(name, bytes, counter)                                                          \
-    extern "C" decltype(&::name) real_##name __asm__(SLOT_NAME("__real_", name, bytes));       \
-    extern "C" {                                                                               \
-    decltype(&::name) wrap_##name __asm__(SLOT_NAME("__wrap_", name, bytes)) = counter;        \
+#define COUNTED(name, bytes, counter)                                                              \
+    extern "C" decltype(&::name) real_##name __asm__(SLOT_NAME("__real_", name, bytes));           \
+    extern "C" {                                                                                   \
+    decltype(&::name) wrap_##name __asm__(SLOT_NAME("__wrap_", name, bytes)) = counter;            \
     }
 
 namespace {
@@ -403,7 +403,8 @@ int main()
     };
     // Zero would mean that the linker left a call unwrapped and nothing was counted.
     for (int kind = 0; kind < kKinds; ++kind)
-        expect(c.made[kind] >= kLayouts, "a kind of object made fewer times than there were layouts");
+        expect(c.made[kind] >= kLayouts,
+               "a kind of object made fewer times than there were layouts");
     expect(!g_tableFull, "more objects alive at once than the table holds");
     expect(end.liveObjects <= first.liveObjects, "live GDI objects grew after 1,000 layouts");
     expect(end.tracked <= first.tracked, "undeleted GDI handles grew after 1,000 layouts");
