@@ -199,11 +199,11 @@ std::vector<std::string> HandleLines(Rng& r)
     const int pick = r.Below(1000);
     if (pick < 600)
         n = small[r.Below(9)];
-    else if (pick < 960)
+    else if (pick < 983)
         n = r.Between(2, 40);
-    else if (pick < 980)
+    else if (pick < 993)
         n = r.Between(41, 253);
-    else if (pick < 995)
+    else if (pick < 998)
         n = edge[r.Below(4)];
     else
         n = r.Between(1000, 3000);  // thousands of pairs, most of them beyond what is read
