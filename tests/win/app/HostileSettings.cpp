@@ -8,10 +8,10 @@
 // see that the run reports each against its file and goes on.
 //
 // The first form runs files I .. I+N-1 in child processes (J at a time, each a copy of this
-// program, so that each has its own settings file beside it) and prints the counts by outcome;
-// it fails when any file did not end "ok". A child that crashes or outlives the time limit of
-// one file is ended, that file is counted as its crash or hang, and the files after it go on
-// in a new child.
+// program named after the run, so that each has its own settings file beside it) and prints
+// the counts by outcome; it fails when any file did not end "ok". A child that crashes or
+// outlives the time limit of one file is ended, that file is counted as its crash or hang, and
+// the files after it go on in a new child.
 //
 // Per file, in a child: the rulers are constructed afresh, as a new process has them; the
 // file is put beside the program; the main window is created (which reads the file and makes
@@ -1012,10 +1012,12 @@ int RunAll(std::uint64_t seed, std::uint64_t first, std::uint64_t count, int job
     const std::wstring stem = self.substr(0, self.size() - 4);  // without ".exe"
     std::vector<Slot> slots(static_cast<size_t>(jobs));
     for (int k = 0; k < jobs; ++k) {
-        // Each child reads and writes the settings file beside its own program file.
-        slots[static_cast<size_t>(k)].exe =
-            k == 0 ? self : stem + L".job" + std::to_wstring(k) + L".exe";
-        if (k > 0 && !CopyFileW(self.c_str(), slots[static_cast<size_t>(k)].exe.c_str(), FALSE)) {
+        // Each child reads and writes the settings file beside its own program file: a copy
+        // named after this run, so that runs side by side in one folder never share one.
+        Slot& slot = slots[static_cast<size_t>(k)];
+        slot.exe = stem + L"." + std::to_wstring(GetCurrentProcessId()) + L".job" +
+            std::to_wstring(k) + L".exe";
+        if (!CopyFileW(self.c_str(), slot.exe.c_str(), FALSE)) {
             std::fprintf(stderr, "cannot copy the program for job %d\n", k);
             return 2;
         }
@@ -1066,7 +1068,7 @@ int RunAll(std::uint64_t seed, std::uint64_t first, std::uint64_t count, int job
         if (!busy)
             Sleep(10);
     }
-    for (int k = 1; k < jobs; ++k) {
+    for (int k = 0; k < jobs; ++k) {
         const std::wstring& exe = slots[static_cast<size_t>(k)].exe;
         DeleteFileW(exe.c_str());
         DeleteFileW((exe.substr(0, exe.size() - 4) + L".ini").c_str());

@@ -345,9 +345,16 @@ int main()
     // The last handle is dragged round a circle of 150 pixels, one lap per 1,000 layouts, so
     // the curve's length and its graduation and label counts rise and fall as a real drag's
     // do, and every lap ends where the first one did.
+    // The press on the last handle's centre, as the window procedure hands it to BeginDrag:
+    // it grabs the handle and takes the capture that every drag step asks for.
     const int last = ruler.count - 1;
-    ruler.dragIndex = last;
-    ruler.dragOffset = POINT{0, 0};
+    ruler.BeginDrag(POINT{ruler.handles.data[last].x + ruler.originX,
+                          ruler.handles.data[last].y + ruler.originY},
+                    hwnd);
+    if (ruler.dragIndex != last) {
+        std::printf("the press did not grab the last handle\n");
+        return 1;
+    }
     const POINT centre = {ruler.xs.data[last] + ruler.screenOrigin.x - 150,
                           ruler.ys.data[last] + ruler.screenOrigin.y};
     const int kLap = 1000;
