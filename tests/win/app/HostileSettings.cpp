@@ -276,8 +276,10 @@ std::vector<std::string> HandleLines(Rng& r)
             lines.push_back(key + "=" + value);
         }
     }
-    if (n > 0 && r.Percent(10))
-        lines.erase(lines.begin());  // without X000 (or with only Y000)
+    // Without the first key (X000, or Y000 when X000 was dropped already); every key of a
+    // short row can be gone by now.
+    if (!lines.empty() && r.Percent(10))
+        lines.erase(lines.begin());
     if (r.Percent(10)) {
         // The lines in a shuffled order.
         for (size_t i = lines.size(); i > 1; --i)

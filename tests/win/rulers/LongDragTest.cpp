@@ -360,7 +360,8 @@ int main()
     const int kLap = 1000;
     const int kLayouts = 10000;
     const double kPi = 3.14159265358979323846;
-    int refused = 0;  // layouts that did not give the window a new region
+    int refused = 0;     // layouts that did not give the window a new region
+    int recaptured = 0;  // steps that found the capture taken away
     Checkpoint first = {};
     Checkpoint end = {};
     std::printf("long drag of a 10-handle curve, %d layouts\n", kLayouts);
@@ -371,6 +372,12 @@ int main()
         // The pointer in the window's client coordinates, as the window procedure passes it.
         POINT client = screen;
         ScreenToClient(hwnd, &client);
+        // Other programs on the shared display can take the capture away, as a click elsewhere
+        // would; the drag goes on as if the button were still held.
+        if (GetCapture() != hwnd) {
+            SetCapture(hwnd);
+            ++recaptured;
+        }
         const HRGN before = ruler.region;
         ruler.DragTo(client, hwnd);
         refused += ruler.region == before;
@@ -400,6 +407,7 @@ int main()
                 c.handedOver, c.freedByWindow, c.keptByWindow);
     std::printf("  heap blocks: %lld allocated, peak %lld live; layouts without a new region %d\n",
                 g_blocksMade, g_blocksPeak, refused);
+    std::printf("  capture taken back %d times\n", recaptured);
 
     bool ok = true;
     auto expect = [&](bool condition, const char* what) {
