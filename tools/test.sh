@@ -106,18 +106,23 @@ timed "build win64" build win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mi
 timed "build win32" build win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake"
 
 # A prefix left by an earlier run may still have its wineserver and Xvfb running.
-for tree in win64 win32; do bash "$root/tools/wine-stop.sh" "$root/build/$tree" 2>/dev/null; done
+for dir in win64 win64/long-drag win32 win32/long-drag; do
+    bash "$root/tools/wine-stop.sh" "$root/build/$dir" 2>/dev/null
+done
 
 timed "native tests" run_ctest native -j "$jobs"
 # Each Windows build has its own Wine prefix, Xvfb and wineservers. Its unit tests share one
 # wineserver and run side by side. The end-to-end cases and the release test start the real
 # program, move the real pointer and restart the wineserver, so they run after the unit tests,
-# one at a time.
+# one at a time. The long drag (minutes of layouts, in a prefix and on an Xvfb of its own) runs
+# beside them, since the end-to-end cases mostly wait for the program.
 for tree in win64 win32; do
     timed "$tree Wine set-up" set_up_wine "$tree"
-    timed "$tree unit tests" run_ctest "$tree" -j "$jobs" -LE 'e2e|release|wine'
-    timed "$tree end-to-end and release tests" run_ctest "$tree" -L 'e2e|release'
-    bash "$root/tools/wine-stop.sh" "$root/build/$tree" 2>/dev/null
+    timed "$tree unit tests" run_ctest "$tree" -j "$jobs" -LE 'e2e|release|wine|longdrag'
+    timed "$tree end-to-end, release and long-drag tests" run_ctest "$tree" -j 2 -L 'e2e|release|longdrag'
+    for dir in "$root/build/$tree" "$root/build/$tree/long-drag"; do
+        bash "$root/tools/wine-stop.sh" "$dir" 2>/dev/null
+    done
 done
 
 elapsed=$((SECONDS - started))
