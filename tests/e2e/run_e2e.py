@@ -1490,13 +1490,18 @@ def files_beside(s):
 
 def case_kills_during_save(s):
     rng = random.Random(20261220)
-    write_ini(s.ini, saving_ini(filler_lines=5000))
+    write_ini(s.ini, saving_ini(filler_lines=20000))
     current = parse_ini(s.ini)
     kills = 30
-    landed = new_files = 0
+    landed = new_files = done = 0
     save_time = None
-    for run in range(kills + 1):
-        with Step("run %d" % run):
+    run = 0
+    # After the seeded kills, kills at once until one leaves a temporary file for the run after
+    # them to clear: a quick save can end before even an immediate kill arrives.
+    while done < kills or not any(n.endswith(".tmp") for n in files_beside(s)):
+        check(run <= kills + 15, "%d runs gave only %d kills and no temporary file" % (run, done))
+        run += 1
+        with Step("run %d" % (run - 1)):
             before = open(s.ini, "rb").read()
             s.launch()
             temp = os.path.join(s.dir, "orvane.ini.%x.tmp" % s.main()["pid"])
@@ -1525,9 +1530,10 @@ def case_kills_during_save(s):
                 killed = False
             else:
                 # The last kill comes at once, so that the run after it has a file to clear.
-                time.sleep(rng.uniform(0, 1.25 * save_time) if run < kills else 0)
+                time.sleep(rng.uniform(0, 1.25 * save_time) if done < kills - 1 else 0)
                 s.ask("kill")
                 killed = True
+                done += 1
             s.wait_exit()
             after = open(s.ini, "rb").read()
             if after == before:
@@ -1541,8 +1547,9 @@ def case_kills_during_save(s):
     left = [n for n in files_beside(s) if n.endswith(".tmp")]
     print("save of a %d-byte file: %.0f ms; %d kills, %d during the save (temporary file left), "
           "%d after it (new file), %d temporary files left" %
-          (len(before), save_time * 1000, kills, landed, new_files, len(left)))
-    check(landed >= kills // 3, "only %d of %d kills landed during the save" % (landed, kills))
+          (len(before), save_time * 1000, done, landed, new_files, len(left)))
+    check(done >= kills, "only %d kills" % done)
+    check(landed >= kills // 3, "only %d of %d kills landed during the save" % (landed, done))
     check(left, "no temporary file left for the next run to clear")
     # One normal run: its save removes what the killed ones left.
     with Step("the run after the kills"):
