@@ -1,9 +1,8 @@
-// Cumulative length of the curve samples, the nearest-sample search and the read-out format.
+// Cumulative length of the curve samples, the nearest-sample search and the calibration factor.
 #include "geometry/ArcLength.h"
 
 #include <cfloat>
 #include <cmath>
-#include <cwchar>
 
 CArcLength::~CArcLength() = default;
 
@@ -100,12 +99,4 @@ double CalibrationFactor(int unit, double length)
         return 0.0;
     const double factor = unit / length * 100.0;
     return std::isfinite(factor) ? factor : 0.0;
-}
-
-void FormatReadout(double value, wchar_t* text, int cap)
-{
-    if (cap <= 0)
-        return;
-    if (std::swprintf(text, static_cast<size_t>(cap), L"%.1f", value) < 0)
-        text[0] = L'\0';
 }

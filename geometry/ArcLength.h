@@ -1,7 +1,7 @@
 // Length along a sampled curve: the cumulative length of its samples, the sample nearest to a
-// point, and the read-out of a length in the calibrated unit.
+// point, and a length in the calibrated unit.
 #pragma once
-#include "geometry/MyArray.h"
+#include "geometry/Array.h"
 
 // Samples per box of the nearest-sample search. Consecutive samples lie about 0.2 pixels apart,
 // so a box spans some 13 pixels of curve: tight enough to prune, few enough to scan them all.
@@ -13,7 +13,7 @@ constexpr int kSamplesPerBox = 64;
 class CArcLength {
 public:
     CArcLength() = default;
-    virtual ~CArcLength();
+    ~CArcLength();
     CArcLength(const CArcLength&) = delete;
     CArcLength& operator=(const CArcLength&) = delete;
 
@@ -42,8 +42,8 @@ public:
     // the one a scan of every sample gives.
     int Nearest(const double* xs, const double* ys, double x, double y) const;
 
-    CMyArray<double> lengths;
-    CMyArray<double> boxes;  // per box of kSamplesPerBox samples: min x, min y, max x, max y
+    CArray<double> lengths;
+    CArray<double> boxes;  // per box of kSamplesPerBox samples: min x, min y, max x, max y
 
 private:
     int samples = -1;
@@ -60,7 +60,3 @@ inline double ToUnits(double pixels, double factor)
 {
     return pixels * factor / 100.0;
 }
-
-// Writes value with one decimal ("214.6") into text, which holds cap characters; the read-out's
-// one format, for the tooltip and for the clipboard alike.
-void FormatReadout(double value, wchar_t* text, int cap);

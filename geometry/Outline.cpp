@@ -157,7 +157,7 @@ void CapPoint(int a, POINT* result, bool reversed, int b, double x0, double y0, 
 
 // Start cap, measuring edge, end cap, far edge walked back, closing vertex. The start cap
 // always fits (capacity is at least 128) and the check leaves room for the closing vertex.
-int OutlinePolygon(CMyArray<POINT>& vertices, const double* xs, const double* ys, int S,
+int OutlinePolygon(CArray<POINT>& vertices, const double* xs, const double* ys, int S,
                    bool reversed, int factor)
 {
     // (2 S factor) / 3 + 128; formed in 64 bits so that no sample count can overflow it.

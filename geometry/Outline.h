@@ -1,6 +1,6 @@
 // Band outline: the 20-pixel strip along the sampled curve, and the point constructions off it.
 #pragma once
-#include "geometry/MyArray.h"
+#include "geometry/Array.h"
 #include "geometry/Point.h"
 
 // The overflow signal that the graduation builders and the outline raise when a buffer runs out.
@@ -16,13 +16,5 @@ void CapPoint(int a, POINT* result, bool reversed, int b, double x0, double y0, 
 
 // Builds the outline polygon of samples xs/ys[0..S] into vertices (sized here from S and
 // factor) and returns the vertex count; throws kOverflowSignal when the buffer fills.
-int OutlinePolygon(CMyArray<POINT>& vertices, const double* xs, const double* ys, int S,
+int OutlinePolygon(CArray<POINT>& vertices, const double* xs, const double* ys, int S,
                    bool reversed, int factor);
-
-#ifdef _WIN32
-#include <windows.h>
-// Makes the band region with CreatePolygonRgn and stores it in *region; on overflow the
-// signal propagates and *region keeps its value.
-void BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S,
-                  int factor);
-#endif

@@ -1,8 +1,8 @@
 // The reference scale: two end graduations, its unit number, its measured length and its axis lock.
 #pragma once
-#include "view/ViewBase.h"
+#include "view/Ruler.h"
 
-class CScale : public CViewBase {
+class CScale : public CRuler {
 public:
     CScale();
     ~CScale() override;

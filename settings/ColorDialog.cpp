@@ -24,12 +24,12 @@ void AppendText(wchar_t* text, int capacity, const wchar_t* source)
 
 }  // namespace
 
-CMyColorDialog::~CMyColorDialog()
+CColorDialog::~CColorDialog()
 {
     g_colorDialog = nullptr;
 }
 
-void CMyColorDialog::Choose(const wchar_t* name, HWND owner, COLORREF* color)
+void CColorDialog::Choose(const wchar_t* name, HWND owner, COLORREF* color)
 {
     title = name;
     CHOOSECOLORW cc = {};

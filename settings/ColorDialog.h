@@ -2,10 +2,10 @@
 #pragma once
 #include <windows.h>
 
-class CMyColorDialog {
+class CColorDialog {
 public:
-    CMyColorDialog() = default;
-    virtual ~CMyColorDialog();
+    CColorDialog() = default;
+    ~CColorDialog();
     void Choose(const wchar_t* name, HWND owner, COLORREF* color);
 
     const wchar_t* title = nullptr;

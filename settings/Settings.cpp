@@ -86,7 +86,7 @@ int CountHandles(const wchar_t* section, const wchar_t* path)
 }
 
 // Sizes the handle arrays to count (contents not kept) and reads every position.
-void ReadHandles(CViewBase& view, int count, const wchar_t* section, int defaultY,
+void ReadHandles(CRuler& view, int count, const wchar_t* section, int defaultY,
                  const wchar_t* path)
 {
     view.xs.SetSize(count);
@@ -126,7 +126,7 @@ void DeleteSection(const wchar_t* section, const wchar_t* path)
 }
 
 // Deletes the position section and writes one x, y pair per handle.
-bool WriteHandles(const CViewBase& view, const wchar_t* section, const wchar_t* path)
+bool WriteHandles(const CRuler& view, const wchar_t* section, const wchar_t* path)
 {
     DeleteSection(section, path);
     bool ok = true;
@@ -140,7 +140,7 @@ bool WriteHandles(const CViewBase& view, const wchar_t* section, const wchar_t* 
     return ok;
 }
 
-bool WriteColors(const CViewBase& view, const wchar_t* section, const wchar_t* path)
+bool WriteColors(const CRuler& view, const wchar_t* section, const wchar_t* path)
 {
     bool ok = WriteUnsigned(section, L"Haikei", view.backColor, path);
     ok = WriteUnsigned(section, L"MaruIro", view.circleColor, path) && ok;
@@ -435,7 +435,7 @@ void LoadSettings(HWND hwnd, const wchar_t* path)
     SetWindowPos(hwnd, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE);
 
-    CMireloView& ruler = g_ruler;
+    CCurveRuler& ruler = g_ruler;
     ruler.reversed = ReadInt(kMirelo, L"Reverse", 0, path) != 0;
     ruler.backColor = ReadColor(kMirelo, L"Haikei", kRulerBack, path);
     ruler.circleColor = ReadColor(kMirelo, L"MaruIro", kCircle, path);
@@ -476,7 +476,7 @@ bool SaveSettings(HWND hwnd, const wchar_t* path)
     return WriteInPlace(hwnd, path);
 }
 
-void CMireloView::ReadWriteSettings(HWND hwnd, bool load)
+void CCurveRuler::ReadWriteSettings(HWND hwnd, bool load)
 {
     wchar_t path[kIniPathLength];
     GetIniPath(path);

@@ -3,21 +3,21 @@
 #include <windows.h>
 
 #include "resources/resource.h"
-#include "rulers/MireloView.h"
+#include "rulers/CurveRuler.h"
 #include "rulers/Scale.h"
 
-class COption;
-class CMyColorDialog;
+class CSettingsDraft;
+class CColorDialog;
 
 extern HINSTANCE g_hInst;
 extern wchar_t g_title[100];
 extern wchar_t g_windowClass[100];
 extern CScale g_scale;
-extern CMireloView g_ruler;
+extern CCurveRuler g_ruler;
 extern HWND g_hScaleWnd;
 extern bool g_aboutOpen;
-extern COption* g_option;
-extern CMyColorDialog* g_colorDialog;
+extern CSettingsDraft* g_option;
+extern CColorDialog* g_colorDialog;
 extern COLORREF g_custColors[16];
 extern UINT g_taskbarCreatedMsg;
 

@@ -256,7 +256,7 @@ bool CreateMainWindow(HINSTANCE hInstance, int nCmdShow)
     return true;
 }
 
-void CMireloView::OnCreate(HWND hwnd)
+void CCurveRuler::OnCreate(HWND hwnd)
 {
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
@@ -277,7 +277,7 @@ void CMireloView::OnCreate(HWND hwnd)
     Initialize(hwnd);
 }
 
-void CMireloView::OnDestroy(HWND hwnd)
+void CCurveRuler::OnDestroy(HWND hwnd)
 {
     // The scale window normalises the scale while it is destroyed.
     if (IsWindow(g_hScaleWnd))
@@ -289,7 +289,7 @@ void CMireloView::OnDestroy(HWND hwnd)
     ReadWriteSettings(hwnd, false);
 }
 
-void CMireloView::OnInitMenuPopup(HMENU hmenu, HWND hwnd)
+void CCurveRuler::OnInitMenuPopup(HMENU hmenu, HWND hwnd)
 {
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     if (g_option != nullptr)
@@ -310,7 +310,7 @@ void CMireloView::OnInitMenuPopup(HMENU hmenu, HWND hwnd)
         EnableMenuItem(hmenu, ID_ABOUT, MF_BYCOMMAND | MF_GRAYED);
 }
 
-void CMireloView::ShowAll(HWND hwnd)
+void CCurveRuler::ShowAll(HWND hwnd)
 {
     if (showScale) {
         ShowWindow(g_hScaleWnd, SW_SHOWNORMAL);

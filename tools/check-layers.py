@@ -31,7 +31,7 @@ FOLDERS = {
     'rulers': 'rulers',
     'shell': 'program',
     'settings': 'program',
-    'tests/native': 'geometry',
+    'tests/native': 'view',  # the geometry, and the read-out format, view/'s one portable file
     'tests/win/geometry': 'geometry',
     'tests/win/resources': 'resources',
     'tests/win/support': 'view',
@@ -102,12 +102,12 @@ def self_test():
     """The check on a small tree: upward includes and unplaced files are found, nothing else."""
     cases = [
         # file, its text, whether it is a problem
-        ('geometry/Core.h', '#include "geometry/MyArray.h"\n', False),
+        ('geometry/NaturalSpline.h', '#include "geometry/Array.h"\n', False),
         ('geometry/Bad.h', '#include "resources/resource.h"\n', True),
-        ('view/Render.cpp', '#include "view/ViewBase.h"\n#include "resources/resource.h"\n',
+        ('view/Render.cpp', '#include "view/Ruler.h"\n#include "resources/resource.h"\n',
          False),
         ('view/Bad.cpp', '#include <windows.h>\n  #  include "rulers/Scale.h"\n', True),
-        ('rulers/Scale.h', '#include "view/ViewBase.h"\n#include "Local.h"\n', False),
+        ('rulers/Scale.h', '#include "view/Ruler.h"\n#include "Local.h"\n', False),
         ('rulers/Bad.h', '#include "shell/App.h"\n', True),
         ('settings/Settings.cpp', '#include "shell/App.h"\n', False),
         ('shell/MainWnd.cpp', '#include "settings/Settings.h"\n', False),
@@ -115,8 +115,8 @@ def self_test():
          True),
         ('tests/win/shell/ScaleWndTest.cpp', '#include "Fixture.h"\n#include "shell/App.h"\n',
          False),
-        ('bench/layout/Bad.cpp', '#include "settings/Option.h"\n', True),
-        ('newfolder/Thing.cpp', '#include "geometry/Core.h"\n', True),
+        ('bench/layout/Bad.cpp', '#include "settings/SettingsDraft.h"\n', True),
+        ('newfolder/Thing.cpp', '#include "geometry/NaturalSpline.h"\n', True),
         ('build/win64/Generated.cpp', '#include "shell/App.h"\n', False),
     ]
     with tempfile.TemporaryDirectory() as root:

@@ -1,6 +1,6 @@
 // Mouse and keyboard handling shared by both rulers: hit testing, the hand cursor, arrow-key
 // steps, dragging a handle or the whole window, the context menu and its commands.
-#include "view/ViewBase.h"
+#include "view/Ruler.h"
 
 #include "geometry/Outline.h"
 #include "resources/resource.h"
@@ -28,7 +28,7 @@ POINT KeptInside(POINT model, const Desktop& desktop, POINT screenOrigin)
 
 // The differences are taken in 64 bits and anything farther than 10 on one axis is skipped
 // before squaring: a 32-bit square of a distance such as 65536 wraps to 0 and would hit.
-int CViewBase::HitTest(int x, int y) const
+int CRuler::HitTest(int x, int y) const
 {
     for (int i = 0; i < count; ++i) {
         const long long dx = static_cast<long long>(x) - handles.data[i].x;
@@ -41,7 +41,7 @@ int CViewBase::HitTest(int x, int y) const
     return -1;
 }
 
-bool CViewBase::UpdateCursor(POINT point)
+bool CRuler::UpdateCursor(POINT point)
 {
     if (HitTest(point.x - originX, point.y - originY) < 0 || !handCursor)
         return false;
@@ -49,7 +49,7 @@ bool CViewBase::UpdateCursor(POINT point)
     return true;
 }
 
-bool CViewBase::Nudge(HWND window, int dx, int dy)
+bool CRuler::Nudge(HWND window, int dx, int dy)
 {
     POINT cursor;
     GetCursorPos(&cursor);
@@ -95,7 +95,7 @@ bool CViewBase::Nudge(HWND window, int dx, int dy)
     return true;
 }
 
-void CViewBase::BeginDrag(POINT point, HWND window)
+void CRuler::BeginDrag(POINT point, HWND window)
 {
     dragIndex = HitTest(point.x - originX, point.y - originY);
     if (dragIndex < 0) {
@@ -117,7 +117,7 @@ void CViewBase::BeginDrag(POINT point, HWND window)
 // A move with the button down is only a drag step while this window holds the capture of a drag
 // that BeginDrag started: a press that the window never saw as one (the second click of a double
 // click, a press elsewhere) leaves dragIndex and dragOffset of an earlier drag behind.
-bool CViewBase::DragTo(POINT point, HWND window)
+bool CRuler::DragTo(POINT point, HWND window)
 {
     if (!dragging || GetCapture() != window)
         return false;
@@ -155,13 +155,13 @@ bool CViewBase::DragTo(POINT point, HWND window)
     return true;
 }
 
-void CViewBase::EndDrag()
+void CRuler::EndDrag()
 {
     dragging = false;
     dragIndex = -1;
 }
 
-void CViewBase::ShowContextMenu(POINT screenPoint, HWND window)
+void CRuler::ShowContextMenu(POINT screenPoint, HWND window)
 {
     // Set before the menu opens, so that the menu-enabling code sees it.
     POINT client = screenPoint;
@@ -178,7 +178,7 @@ void CViewBase::ShowContextMenu(POINT screenPoint, HWND window)
     DestroyMenu(menu);
 }
 
-void CViewBase::Refresh(HWND window)
+void CRuler::Refresh(HWND window)
 {
     Rebuild(window);
     Repaint(window);
@@ -187,15 +187,15 @@ void CViewBase::Refresh(HWND window)
 // A new handle goes 40 pixels beyond the end handle under the last right click, on the line
 // from its neighbour through it, or to the nearest point of the placement area when that would
 // put it where the pointer cannot reach it.
-void CViewBase::AddHandle(HWND window)
+void CRuler::AddHandle(HWND window)
 {
     Refresh(window);
     if (menuIndex != 0 && menuIndex != count - 1)
         return;
     const Desktop desktop = PlacementDesktop(window);
 
-    CMyArray<int> newXs;
-    CMyArray<int> newYs;
+    CArray<int> newXs;
+    CArray<int> newYs;
     newXs.SetSize(count + 1);
     newYs.SetSize(count + 1);
     POINT added;
@@ -230,14 +230,14 @@ void CViewBase::AddHandle(HWND window)
     InvalidateRect(window, nullptr, FALSE);
 }
 
-void CViewBase::DeleteHandle(HWND window)
+void CRuler::DeleteHandle(HWND window)
 {
     Refresh(window);
     if (menuIndex < 0 || menuIndex >= count || count <= 2)
         return;
 
-    CMyArray<int> newXs;
-    CMyArray<int> newYs;
+    CArray<int> newXs;
+    CArray<int> newYs;
     newXs.SetSize(count - 1);
     newYs.SetSize(count - 1);
     for (int i = 0, j = 0; i < count; ++i) {
@@ -262,7 +262,7 @@ void CViewBase::DeleteHandle(HWND window)
     InvalidateRect(window, nullptr, FALSE);
 }
 
-void CViewBase::Flip(HWND window)
+void CRuler::Flip(HWND window)
 {
     Refresh(window);
     reversed = !reversed;
@@ -271,7 +271,7 @@ void CViewBase::Flip(HWND window)
 
 // Reversing the handles turns the direction of the curve, and toggling reversed keeps the band
 // on its side: only the counting of the graduations changes ends.
-void CViewBase::ReverseMarks(HWND window)
+void CRuler::ReverseMarks(HWND window)
 {
     for (int i = 0, j = count - 1; i < j; ++i, --j) {
         const int x = xs.data[i];
@@ -288,13 +288,13 @@ void CViewBase::ReverseMarks(HWND window)
 
 // True when the band of a locked pair lies on the side that a reversed ruler running forwards
 // along the locked axis (or a plain one running backwards) puts it.
-bool CViewBase::SideValue() const
+bool CRuler::SideValue() const
 {
     const int* v = lock == 1 ? xs.data : ys.data;
     return (v[1] > v[0] && reversed) || (v[1] < v[0] && !reversed);
 }
 
-double CViewBase::PixelsAtPointer(HWND window) const
+double CRuler::PixelsAtPointer(HWND window) const
 {
     POINT pointer;
     GetCursorPos(&pointer);

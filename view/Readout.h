@@ -3,12 +3,14 @@
 #pragma once
 #include <windows.h>
 
+#include "view/ReadoutText.h"
+
 // One standard tracking tooltip per ruler window, made on first use and owned by that window.
 // It never takes the focus and lies beside the pointer, not under it, so it never takes a click.
 class CReadoutTip {
 public:
     CReadoutTip() = default;
-    virtual ~CReadoutTip();
+    ~CReadoutTip();
     CReadoutTip(const CReadoutTip&) = delete;
     CReadoutTip& operator=(const CReadoutTip&) = delete;
 

@@ -1,13 +1,14 @@
 // Ruler layout and drawing: the first layout of a window, the layout every change ends with,
 // the offscreen image with handles, graduations and rotated numbers, and its blit on paint.
-#include "view/ViewBase.h"
+#include "view/Ruler.h"
 
 #include <cstring>
 #include <cwchar>
 
-#include "geometry/Core.h"
+#include "geometry/NaturalSpline.h"
 #include "geometry/Outline.h"
 #include "resources/resource.h"
+#include "view/BandRegion.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ HRGN Merged(HRGN shape)
 
 }  // namespace
 
-void CViewBase::Initialize(HWND window)
+void CRuler::Initialize(HWND window)
 {
     // With every offset still 0 this puts the model origin on the screen origin, so the
     // handle positions from the settings file, which are screen positions, read correctly.
@@ -66,7 +67,7 @@ void CViewBase::Initialize(HWND window)
     }
 }
 
-bool CViewBase::Rebuild(HWND window)
+bool CRuler::Rebuild(HWND window)
 {
     const int samples = SampleCount(count, xs.data, ys.data);
     if (samples == 0)
@@ -161,7 +162,7 @@ bool CViewBase::Rebuild(HWND window)
 // handles have been re-based on handle 0 and the origin may be the new box's. The origin is made to
 // describe the window as it stands again, or the next Normalize would read the new origin against
 // the old position and shift every handle.
-void CViewBase::KeepWindowOrigin(HWND window)
+void CRuler::KeepWindowOrigin(HWND window)
 {
     if (IsIconic(window))
         return;
@@ -171,7 +172,7 @@ void CViewBase::KeepWindowOrigin(HWND window)
     originY = screenOrigin.y - client.y;
 }
 
-void CViewBase::Paint(HDC dc)
+void CRuler::Paint(HDC dc)
 {
     if (!bitmap)
         return;
@@ -189,7 +190,7 @@ void CViewBase::Paint(HDC dc)
     DeleteDC(memory);
 }
 
-void CViewBase::DrawBody(HDC dc)
+void CRuler::DrawBody(HDC dc)
 {
     // Handle circles, the last one first, so that handle 0 lies on top.
     HPEN edgePen = CreatePen(PS_SOLID, 1, edgeColor);
@@ -226,7 +227,7 @@ NumberPose PoseForAngle(int angle)
     return NumberPose{-10 * a, TA_CENTER | TA_TOP};
 }
 
-void CViewBase::DrawNumber(int angle, HDC dc, int x, int y, int value)
+void CRuler::DrawNumber(int angle, HDC dc, int x, int y, int value)
 {
     const NumberPose pose = PoseForAngle(angle);
     LOGFONTW logFont = {};

@@ -13,7 +13,7 @@ struct TrayState {
 class CTrayNotify {
 public:
     CTrayNotify();
-    virtual ~CTrayNotify() { }
+    ~CTrayNotify() { }
 
     void AddIcon(HWND hwnd);
     void ReAddIcon(HWND hwnd);  // after the taskbar was re-created: in the state last shown

@@ -11,8 +11,8 @@
 // nearest-sample search (one mouse move), next to a scan of every sample, and checks that both
 // searches find the same sample.
 #include "geometry/ArcLength.h"
-#include "geometry/Core.h"
-#include "geometry/MyArray.h"
+#include "geometry/NaturalSpline.h"
+#include "geometry/Array.h"
 #include "geometry/Outline.h"
 #include "geometry/Point.h"
 
@@ -60,10 +60,10 @@ Row WavyRow(int samples)
 
 // Our side: the buffers live across rounds, as they do in a ruler during a drag.
 struct Ours {
-    CCore core;
-    CMyArray<double> xs;
-    CMyArray<double> ys;
-    CMyArray<POINT> outline;
+    CNaturalSpline core;
+    CArray<double> xs;
+    CArray<double> ys;
+    CArray<POINT> outline;
     int S = 0;
     int vertices = 0;
 

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "geometry/Core.h"
+#include "geometry/NaturalSpline.h"
 #include "geometry/Numeric.h"
 #include "geometry/Outline.h"
-#include "rulers/MireloView.h"
+#include "rulers/CurveRuler.h"
 #include "rulers/Scale.h"
 #include "support/RulerSetUp.h"
 #include "support/TestWindow.h"
@@ -42,7 +42,7 @@ double Median(std::vector<double> v)
 
 // The blocks of every growable array that the ruler and its curve solver keep between layouts.
 using Blocks = std::array<const void*, 16>;
-Blocks BlocksOf(const CMireloView& r)
+Blocks BlocksOf(const CCurveRuler& r)
 {
     return Blocks{
         r.xs.data,         r.ys.data,           r.handles.data,       r.markPoints.data,
@@ -73,14 +73,14 @@ struct DragResult {
 
 // One mouse move of a drag of handle `index` by (dx, dy), as the window procedure hands it to
 // DragTo: the pointer position in client coordinates, the grab offset 0.
-void DragStep(CMireloView& ruler, HWND hwnd, int index, int dx, int dy)
+void DragStep(CCurveRuler& ruler, HWND hwnd, int index, int dx, int dy)
 {
     const POINT point = {ruler.xs.data[index] + ruler.originX + dx,
                          ruler.ys.data[index] + ruler.originY + dy};
     ruler.DragTo(point, hwnd);
 }
 
-DragResult Drag(CMireloView& ruler, HWND hwnd, int index, int steps, const POINT* pattern,
+DragResult Drag(CCurveRuler& ruler, HWND hwnd, int index, int steps, const POINT* pattern,
                 int patternLength)
 {
     DragResult result;
@@ -107,7 +107,7 @@ struct PhaseTimes {
     std::vector<double> curve, lengths, marks, polygon, region, numbers;
 };
 
-void Phases(CMireloView& ruler, PhaseTimes& times)
+void Phases(CCurveRuler& ruler, PhaseTimes& times)
 {
     const int samples = SampleCount(ruler.count, ruler.xs.data, ruler.ys.data);
     double t = Now();
@@ -129,7 +129,7 @@ void Phases(CMireloView& ruler, PhaseTimes& times)
     }
     times.marks.push_back(Now() - t);
 
-    CMyArray<POINT> vertices;
+    CArray<POINT> vertices;
     int count = 0;
     t = Now();
     try {
@@ -162,7 +162,7 @@ void Phases(CMireloView& ruler, PhaseTimes& times)
 void Run(const Scenario& scenario, TestWindow& window)
 {
     const HWND hwnd = window.hwnd;
-    CMireloView ruler(reference);
+    CCurveRuler ruler(reference);
     window.Host(&ruler);
     ruler.backColor = RGB(255, 255, 255);
     ruler.circleColor = RGB(255, 255, 0);

@@ -1,6 +1,7 @@
 // Length along the sampled curve: exact on straight rulers, equal to the spline's own arc length
 // on curves, in step with the graduations, and the nearest-sample search against a full scan.
 #include "geometry/ArcLength.h"
+#include "view/ReadoutText.h"
 
 #include "SampledCurve.h"
 

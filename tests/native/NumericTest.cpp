@@ -1,5 +1,5 @@
 // Rounding rule and growable-array states.
-#include "geometry/MyArray.h"
+#include "geometry/Array.h"
 #include "geometry/Numeric.h"
 #include "geometry/Point.h"
 
@@ -40,7 +40,7 @@ TEST_CASE("Truncate drops the fraction towards zero")
 
 TEST_CASE("SetSize keeps the block while n <= size <= 2n")
 {
-    CMyArray<int> a;
+    CArray<int> a;
     REQUIRE(a.data == nullptr);
     REQUIRE(a.size == -1);
 
@@ -91,8 +91,8 @@ TEST_CASE("SetSize keeps the block while n <= size <= 2n")
 
 TEST_CASE("CopyFrom gives the destination its own block")
 {
-    CMyArray<POINT> source;
-    CMyArray<POINT> copy;
+    CArray<POINT> source;
+    CArray<POINT> copy;
 
     SUBCASE("of a zero-length array")
     {

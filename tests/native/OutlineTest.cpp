@@ -1,5 +1,5 @@
 // Band outline polygon, its capacity rule, and the point constructions off the curve.
-#include "geometry/Core.h"
+#include "geometry/NaturalSpline.h"
 #include "geometry/Numeric.h"
 #include "geometry/Outline.h"
 #include "SampledCurve.h"
@@ -27,7 +27,7 @@ Curve Straight(int S)
 
 std::vector<POINT> Outline(const Curve& c, bool reversed, int factor = 1)
 {
-    CMyArray<POINT> buffer;
+    CArray<POINT> buffer;
     const int count = OutlinePolygon(buffer, c.xs.data(), c.ys.data(), c.S, reversed, factor);
     return std::vector<POINT>(buffer.data, buffer.data + count);
 }
@@ -57,7 +57,7 @@ void CheckSame(const std::vector<POINT>& actual, const std::vector<POINT>& expec
 
 int OverflowValue(const Curve& c, int factor)
 {
-    CMyArray<POINT> buffer;
+    CArray<POINT> buffer;
     try {
         OutlinePolygon(buffer, c.xs.data(), c.ys.data(), c.S, false, factor);
     } catch (int signal) {
@@ -115,7 +115,7 @@ void CheckMatchesExact(const Curve& c, bool reversed, int factor)
     CAPTURE(c.S);
     const ExactOutline exact = Exact(c, reversed);
     const size_t capacity = static_cast<size_t>((2 * c.S * factor) / 3 + 128);
-    CMyArray<POINT> buffer;
+    CArray<POINT> buffer;
     int count = -1;
     int signal = 0;
     try {
@@ -390,7 +390,7 @@ TEST_CASE("the buffer overflows when the count reaches capacity - 1")
     SUBCASE("factor 2 gives (4 S) / 3 + 128 and the same curve fits")
     {
         const Curve c = Straight(91);
-        CMyArray<POINT> buffer;
+        CArray<POINT> buffer;
         const int count = OutlinePolygon(buffer, c.xs.data(), c.ys.data(), c.S, false, 2);
         CHECK(buffer.size == (4 * 91) / 3 + 128);
         CHECK(count == 188);
@@ -398,7 +398,7 @@ TEST_CASE("the buffer overflows when the count reaches capacity - 1")
     SUBCASE("factor 1 sizes the buffer to (2 S) / 3 + 128")
     {
         const Curve c = Straight(90);
-        CMyArray<POINT> buffer;
+        CArray<POINT> buffer;
         CHECK(OutlinePolygon(buffer, c.xs.data(), c.ys.data(), c.S, false, 1) == 186);
         CHECK(buffer.size == 188);
     }

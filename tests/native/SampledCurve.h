@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "geometry/Core.h"
+#include "geometry/NaturalSpline.h"
 
 // Samples 0..S of a curve, as the layout hands them to the outline.
 struct Curve {
@@ -20,7 +20,7 @@ inline Curve SampleHandles(std::vector<int> xs, std::vector<int> ys)
     c.S = SampleCount(n, xs.data(), ys.data());
     c.xs.resize(static_cast<size_t>(c.S) + 1);
     c.ys.resize(static_cast<size_t>(c.S) + 1);
-    CCore core;
+    CNaturalSpline core;
     core.Compute(n, c.S, c.xs.data(), c.ys.data(), xs.data(), ys.data());
     return c;
 }

@@ -13,7 +13,7 @@ TEST_CASE("the chooser's caption names the colour and the program")
 {
     REQUIRE(std::wstring(g_title) == L"Orvane");
     RecorderWindow window;
-    CMyColorDialog chooser;
+    CColorDialog chooser;
 
     g_colorDialog = &chooser;
     chooser.title = L"背景";
@@ -42,7 +42,7 @@ TEST_CASE("the chooser's caption names the colour and the program")
 TEST_CASE("a chooser going away clears the open-chooser pointer")
 {
     {
-        CMyColorDialog chooser;
+        CColorDialog chooser;
         g_colorDialog = &chooser;
     }
     CHECK(g_colorDialog == nullptr);

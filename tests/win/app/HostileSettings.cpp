@@ -538,10 +538,10 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* info)
 // The rulers as a new process has them: static construction, then nothing.
 void FreshRulers()
 {
-    g_ruler.~CMireloView();
+    g_ruler.~CCurveRuler();
     g_scale.~CScale();
     new (&g_scale) CScale();
-    new (&g_ruler) CMireloView(g_scale);
+    new (&g_ruler) CCurveRuler(g_scale);
 }
 
 void WriteBytes(const wchar_t* path, const std::string& bytes)
@@ -592,7 +592,7 @@ constexpr long long kHandleRadius = 10;
 // What is wrong with a ruler after the start, or "" when nothing is: it has an image and a
 // region, its window holds the region and every handle, the model's screen origin is where the
 // window really is, and every handle lies on the screen.
-std::string CheckLaidOut(const char* name, const CViewBase& view, HWND window)
+std::string CheckLaidOut(const char* name, const CRuler& view, HWND window)
 {
     const std::string who = name;
     if (!window || !IsWindow(window))
@@ -657,7 +657,7 @@ struct RulerValues {
     }
 };
 
-RulerValues ValuesOf(const CViewBase& view)
+RulerValues ValuesOf(const CRuler& view)
 {
     RulerValues v{
         view.reversed, {view.backColor, view.circleColor, view.edgeColor, view.markColor}, {}};

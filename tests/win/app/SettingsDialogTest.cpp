@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "settings/Option.h"
+#include "settings/SettingsDraft.h"
 #include "settings/Settings.h"
 #include "shell/App.h"
 
@@ -19,11 +19,11 @@ namespace {
 const wchar_t kSettingsCaption[] = L"設定 - Orvane";
 const COLORREF kChosen = RGB(1, 2, 3);
 
-// A settings dialog run modelessly over a recording owner, on a COption of distinct colours.
+// A settings dialog run modelessly over a recording owner, on a CSettingsDraft of distinct colours.
 struct ModelessDialog {
     explicit ModelessDialog(bool showScale, bool visible = true, bool topmost = false)
     {
-        option = new COption;
+        option = new CSettingsDraft;
         option->topmost = topmost;
         option->rulerBack = RGB(200, 0, 0);
         option->rulerCircle = RGB(0, 200, 0);
@@ -69,7 +69,7 @@ struct ModelessDialog {
     }
 
     RecorderWindow owner;
-    COption* option;
+    CSettingsDraft* option;
     HWND hwnd;
 };
 
@@ -90,19 +90,19 @@ COLORREF Pixel(HBITMAP image, int x, int y)
     return color;
 }
 
-COLORREF Centre(const CMyPicture& swatch)
+COLORREF Centre(const CColorSwatch& swatch)
 {
     const SIZE size = ImageSize(swatch.image);
     return Pixel(swatch.image, size.cx / 2, size.cy / 2);
 }
 
 // The top of the circle, on its outline.
-COLORREF Rim(const CMyPicture& swatch)
+COLORREF Rim(const CColorSwatch& swatch)
 {
     return Pixel(swatch.image, ImageSize(swatch.image).cx / 2, 0);
 }
 
-COLORREF Corner(const CMyPicture& swatch)
+COLORREF Corner(const CColorSwatch& swatch)
 {
     return Pixel(swatch.image, 0, 0);
 }
@@ -225,7 +225,7 @@ TEST_CASE("the dialog opens on the values of its copy")
             CHECK(dialog.Enabled(id) == on);
         CHECK(dialog.Enabled(IDC_UNIT));
         CHECK(dialog.Enabled(IDC_UNIT_SPIN));
-        const CMyPicture* s = dialog.option->swatches;
+        const CColorSwatch* s = dialog.option->swatches;
         CHECK(Centre(s[0]) == RGB(200, 0, 0));
         CHECK(Centre(s[1]) == RGB(0, 200, 0));
         CHECK(Rim(s[1]) == RGB(0, 0, 200));
@@ -263,7 +263,7 @@ TEST_CASE("the check boxes change the copy and the scale's controls")
         CHECK_FALSE(dialog.Enabled(id));
     CHECK(dialog.Enabled(IDC_UNIT));
     CHECK(dialog.Enabled(IDC_UNIT_SPIN));
-    const CMyPicture* s = dialog.option->swatches;
+    const CColorSwatch* s = dialog.option->swatches;
     for (int i = 3; i < 6; ++i) {
         CHECK(Centre(s[i]) == ButtonFace());
         CHECK(Corner(s[i]) == ButtonFace());
@@ -290,7 +290,7 @@ TEST_CASE("a change of the system colours repaints the swatches")
     const COLORREF changed = RGB(12, 34, 56);
     SetSysColors(1, &element, &changed);
     SendMessageW(dialog.hwnd, WM_SYSCOLORCHANGE, 0, 0);
-    const CMyPicture* s = dialog.option->swatches;
+    const CColorSwatch* s = dialog.option->swatches;
     CHECK(Centre(s[3]) == changed);
     CHECK(Corner(s[1]) == changed);
     CHECK(Centre(s[0]) == RGB(200, 0, 0));
@@ -300,7 +300,7 @@ TEST_CASE("a change of the system colours repaints the swatches")
 TEST_CASE("a swatch keeps its picture when no drawing objects can be made")
 {
     ModelessDialog dialog(true);
-    CMyPicture& swatch = dialog.option->swatches[0];
+    CColorSwatch& swatch = dialog.option->swatches[0];
     REQUIRE(Centre(swatch) == RGB(200, 0, 0));
     dialog.option->rulerBack = RGB(0, 0, 255);
 
@@ -335,29 +335,29 @@ TEST_CASE("each colour button edits its own colour through the chooser")
 {
     struct Case {
         int button;
-        COLORREF COption::*field;
+        COLORREF CSettingsDraft::*field;
         int swatch;
         bool rim;  // the colour shows on the circle's outline, not its centre
         const wchar_t* caption;
     };
     const Case cases[] = {
-        {IDC_RULER_BACK_BTN, &COption::rulerBack, 0, false, L"背景 - Orvane"},
-        {IDC_RULER_CIRCLE_BTN, &COption::rulerCircle, 1, false, L"円 - Orvane"},
-        {IDC_RULER_EDGE_BTN, &COption::rulerEdge, 1, true, L"円の縁 - Orvane"},
-        {IDC_RULER_MARK_BTN, &COption::rulerMark, 2, false, L"目盛り - Orvane"},
-        {IDC_SCALE_BACK_BTN, &COption::scaleBack, 3, false, L"背景 - Orvane"},
-        {IDC_SCALE_MARK_BTN, &COption::scaleMark, 5, false, L"数字 - Orvane"},
-        {IDC_SCALE_CIRCLE_BTN, &COption::scaleCircle, 4, false, L"円 - Orvane"},
-        {IDC_SCALE_EDGE_BTN, &COption::scaleEdge, 4, true, L"円の縁 - Orvane"},
+        {IDC_RULER_BACK_BTN, &CSettingsDraft::rulerBack, 0, false, L"背景 - Orvane"},
+        {IDC_RULER_CIRCLE_BTN, &CSettingsDraft::rulerCircle, 1, false, L"円 - Orvane"},
+        {IDC_RULER_EDGE_BTN, &CSettingsDraft::rulerEdge, 1, true, L"円の縁 - Orvane"},
+        {IDC_RULER_MARK_BTN, &CSettingsDraft::rulerMark, 2, false, L"目盛り - Orvane"},
+        {IDC_SCALE_BACK_BTN, &CSettingsDraft::scaleBack, 3, false, L"背景 - Orvane"},
+        {IDC_SCALE_MARK_BTN, &CSettingsDraft::scaleMark, 5, false, L"数字 - Orvane"},
+        {IDC_SCALE_CIRCLE_BTN, &CSettingsDraft::scaleCircle, 4, false, L"円 - Orvane"},
+        {IDC_SCALE_EDGE_BTN, &CSettingsDraft::scaleEdge, 4, true, L"円の縁 - Orvane"},
     };
     for (const Case& c : cases) {
         CAPTURE(c.button);
         ModelessDialog dialog(true);
-        COption before;
-        const COption& after = *dialog.option;
-        for (COLORREF COption::*field :
-             {&COption::rulerBack, &COption::rulerCircle, &COption::rulerEdge, &COption::rulerMark,
-              &COption::scaleBack, &COption::scaleCircle, &COption::scaleEdge, &COption::scaleMark})
+        CSettingsDraft before;
+        const CSettingsDraft& after = *dialog.option;
+        for (COLORREF CSettingsDraft::*field :
+             {&CSettingsDraft::rulerBack, &CSettingsDraft::rulerCircle, &CSettingsDraft::rulerEdge, &CSettingsDraft::rulerMark,
+              &CSettingsDraft::scaleBack, &CSettingsDraft::scaleCircle, &CSettingsDraft::scaleEdge, &CSettingsDraft::scaleMark})
             before.*field = after.*field;
 
         {
@@ -366,11 +366,11 @@ TEST_CASE("each colour button edits its own colour through the chooser")
             CHECK(script.finished());
         }
         CHECK(g_colorDialog == nullptr);
-        for (COLORREF COption::*field :
-             {&COption::rulerBack, &COption::rulerCircle, &COption::rulerEdge, &COption::rulerMark,
-              &COption::scaleBack, &COption::scaleCircle, &COption::scaleEdge, &COption::scaleMark})
+        for (COLORREF CSettingsDraft::*field :
+             {&CSettingsDraft::rulerBack, &CSettingsDraft::rulerCircle, &CSettingsDraft::rulerEdge, &CSettingsDraft::rulerMark,
+              &CSettingsDraft::scaleBack, &CSettingsDraft::scaleCircle, &CSettingsDraft::scaleEdge, &CSettingsDraft::scaleMark})
             CHECK(after.*field == (field == c.field ? kChosen : before.*field));
-        const CMyPicture& swatch = after.swatches[c.swatch];
+        const CColorSwatch& swatch = after.swatches[c.swatch];
         CHECK((c.rim ? Rim(swatch) : Centre(swatch)) == kChosen);
     }
 }

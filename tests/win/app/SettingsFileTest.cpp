@@ -59,7 +59,7 @@ struct IniFixture {
 };
 
 // The handles of a ruler as "x,y x,y ...".
-std::string Row(const CViewBase& view)
+std::string Row(const CRuler& view)
 {
     std::string row;
     for (int i = 0; i < view.count; ++i) {

@@ -50,7 +50,7 @@ int CALLBACK ReadRecord(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPA
 
 }  // namespace
 
-POINT ScreenOf(const CViewBase& ruler, int handle)
+POINT ScreenOf(const CRuler& ruler, int handle)
 {
     return POINT{ruler.xs.data[handle] + ruler.screenOrigin.x,
                  ruler.ys.data[handle] + ruler.screenOrigin.y};
@@ -71,7 +71,7 @@ OwnerWindow::~OwnerWindow()
     PumpMessages();
 }
 
-std::vector<Mark> MarksOf(const CViewBase& ruler)
+std::vector<Mark> MarksOf(const CRuler& ruler)
 {
     std::vector<Mark> marks;
     for (int i = 0; i < ruler.markCount; ++i) {
@@ -81,7 +81,7 @@ std::vector<Mark> MarksOf(const CViewBase& ruler)
     return marks;
 }
 
-std::vector<DrawnNumber> DrawnNumbers(CViewBase& ruler)
+std::vector<DrawnNumber> DrawnNumbers(CRuler& ruler)
 {
     HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
     REQUIRE(dc);

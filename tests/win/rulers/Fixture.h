@@ -10,13 +10,13 @@
 
 #include "support/RulerSetUp.h"
 #include "support/TestWindow.h"
-#include "view/ViewBase.h"
+#include "view/Ruler.h"
 
-POINT ScreenOf(const CViewBase& ruler, int handle);  // handle position on the screen
+POINT ScreenOf(const CRuler& ruler, int handle);  // handle position on the screen
 
 // A test window that fails the test when it cannot be made.
 struct RulerWindow : TestWindow {
-    explicit RulerWindow(CViewBase* ruler) : TestWindow(ruler)
+    explicit RulerWindow(CRuler* ruler) : TestWindow(ruler)
     {
         REQUIRE(hwnd);
     }
@@ -37,7 +37,7 @@ struct Mark {
     POINT edge;
     POINT inner;
 };
-std::vector<Mark> MarksOf(const CViewBase& ruler);
+std::vector<Mark> MarksOf(const CRuler& ruler);
 
 // What DrawNumbers put on a device context, read back from an enhanced metafile.
 struct DrawnNumber {
@@ -46,7 +46,7 @@ struct DrawnNumber {
     int escapement;  // of the font the text was drawn with, tenths of a degree
     UINT alignment;
 };
-std::vector<DrawnNumber> DrawnNumbers(CViewBase& ruler);
+std::vector<DrawnNumber> DrawnNumbers(CRuler& ruler);
 
 inline bool operator==(POINT a, POINT b)
 {

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "rulers/MireloView.h"
+#include "rulers/CurveRuler.h"
 #include "rulers/Scale.h"
 #include "support/RulerSetUp.h"
 #include "support/TestWindow.h"
@@ -328,7 +328,7 @@ int main()
 
     // Ten handles zigzagging 440 pixels across and 100 down: about 4,000 pixels of curve, the
     // layout benchmark's curve.
-    CMireloView ruler(reference);
+    CCurveRuler ruler(reference);
     window.Host(&ruler);
     POINT row[10];
     for (int i = 0; i < 10; ++i)

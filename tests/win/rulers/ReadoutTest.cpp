@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Fixture.h"
-#include "rulers/MireloView.h"
+#include "rulers/CurveRuler.h"
 #include "rulers/Scale.h"
 
 namespace {
@@ -33,7 +33,7 @@ std::wstring TextOf(HWND window)
     return text;
 }
 
-std::wstring CurveText(const CMireloView& ruler, HWND hwnd, bool atPointer)
+std::wstring CurveText(const CCurveRuler& ruler, HWND hwnd, bool atPointer)
 {
     wchar_t text[128];
     ruler.ReadoutText(hwnd, atPointer, text, 128);
@@ -61,7 +61,7 @@ struct StraightRuler {
         SetCursorPos(500, 300);
     }
     CScale scale;
-    CMireloView ruler;
+    CCurveRuler ruler;
     RulerWindow window;
 };
 

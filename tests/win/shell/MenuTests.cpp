@@ -5,7 +5,7 @@
 
 #include "TestWindow.h"
 #include "resources/resource.h"
-#include "settings/Option.h"
+#include "settings/SettingsDraft.h"
 #include "shell/App.h"
 
 namespace {
@@ -62,7 +62,7 @@ TEST_CASE("menu rules grey and remove items of a freshly loaded menu")
 {
     const int savedIndex = g_ruler.menuIndex;
     const int savedCount = g_ruler.count;
-    COption option;
+    CSettingsDraft option;
     TestWindow shown(true);
     TestWindow hidden(false);
 

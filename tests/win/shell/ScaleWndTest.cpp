@@ -5,7 +5,7 @@
 
 #include "Fixture.h"
 #include "shell/App.h"
-#include "settings/Option.h"
+#include "settings/SettingsDraft.h"
 
 namespace {
 
@@ -358,7 +358,7 @@ TEST_CASE("the scale's menu is prepared for the scale as it is")
     };
 
     ScaleWindow w({{300, 300}, {400, 300}, {500, 300}});
-    COption option;
+    CSettingsDraft option;
     for (const Row& row : rows) {
         CAPTURE(row.name);
         g_scale.count = row.count;

@@ -1,7 +1,7 @@
 // Colours and handles for test rulers.
 #include "RulerSetUp.h"
 
-void SetHandles(CViewBase& ruler, const POINT* points, int count)
+void SetHandles(CRuler& ruler, const POINT* points, int count)
 {
     ruler.count = count;
     ruler.xs.SetSize(count);
@@ -14,12 +14,12 @@ void SetHandles(CViewBase& ruler, const POINT* points, int count)
     }
 }
 
-void SetHandles(CViewBase& ruler, std::initializer_list<POINT> points)
+void SetHandles(CRuler& ruler, std::initializer_list<POINT> points)
 {
     SetHandles(ruler, points.begin(), static_cast<int>(points.size()));
 }
 
-void SetUpRuler(CViewBase& ruler, std::initializer_list<POINT> points)
+void SetUpRuler(CRuler& ruler, std::initializer_list<POINT> points)
 {
     ruler.backColor = kBack;
     ruler.circleColor = kCircle;

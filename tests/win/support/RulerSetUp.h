@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "view/ViewBase.h"
+#include "view/Ruler.h"
 
 // Colours that tell band, handles and graduations apart on a screenshot and in pixel reads.
 constexpr COLORREF kBack = RGB(255, 255, 204);
@@ -13,8 +13,8 @@ constexpr COLORREF kEdge = RGB(0, 0, 128);
 constexpr COLORREF kMark = RGB(200, 0, 0);
 
 // Gives the ruler these handles (screen positions, as the settings file leaves them).
-void SetHandles(CViewBase& ruler, const POINT* points, int count);
-void SetHandles(CViewBase& ruler, std::initializer_list<POINT> points);
+void SetHandles(CRuler& ruler, const POINT* points, int count);
+void SetHandles(CRuler& ruler, std::initializer_list<POINT> points);
 
 // Gives a ruler the test colours and these handles.
-void SetUpRuler(CViewBase& ruler, std::initializer_list<POINT> points);
+void SetUpRuler(CRuler& ruler, std::initializer_list<POINT> points);

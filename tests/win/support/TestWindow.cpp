@@ -13,7 +13,7 @@ LRESULT CALLBACK TestWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        if (auto* ruler = reinterpret_cast<CViewBase*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+        if (auto* ruler = reinterpret_cast<CRuler*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
             ruler->Paint(dc);
         EndPaint(hwnd, &ps);
         return 0;
@@ -40,7 +40,7 @@ void RegisterTestClass(const wchar_t* name, WNDPROC procedure)
     RegisterClassExW(&wc);
 }
 
-TestWindow::TestWindow(CViewBase* ruler, bool topmost)
+TestWindow::TestWindow(CRuler* ruler, bool topmost)
 {
     static const bool registered = (RegisterTestClass(kClass, TestWndProc), true);
     (void)registered;
@@ -59,7 +59,7 @@ TestWindow::~TestWindow()
     PumpMessages();
 }
 
-void TestWindow::Host(CViewBase* ruler)
+void TestWindow::Host(CRuler* ruler)
 {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(ruler));
 }

@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include "view/ViewBase.h"
+#include "view/Ruler.h"
 
 // Registers a window class of this module with an arrow cursor; a second registration of the
 // same name fails harmlessly.
@@ -12,12 +12,12 @@ void RegisterTestClass(const wchar_t* name, WNDPROC procedure);
 // A shown, frameless popup whose paint blits the hosted ruler's image; destroyed with the
 // object. hwnd is null when the window could not be made.
 struct TestWindow {
-    explicit TestWindow(CViewBase* ruler, bool topmost = false);
+    explicit TestWindow(CRuler* ruler, bool topmost = false);
     ~TestWindow();
     TestWindow(const TestWindow&) = delete;
     TestWindow& operator=(const TestWindow&) = delete;
     // Paints `ruler` from now on (nullptr: paints nothing).
-    void Host(CViewBase* ruler);
+    void Host(CRuler* ruler);
     HWND hwnd;
 };
 

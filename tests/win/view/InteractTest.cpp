@@ -24,7 +24,7 @@ struct StraightRuler : RulerFixture {
     }
 };
 
-void CheckHandlesSame(const CViewBase& a, const int* x, const int* y)
+void CheckHandlesSame(const CRuler& a, const int* x, const int* y)
 {
     for (int i = 0; i < a.count; ++i) {
         CHECK(a.xs.data[i] == x[i]);

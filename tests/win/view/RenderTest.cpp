@@ -277,7 +277,7 @@ TEST_CASE("number labels are turned upright and hang from their anchor")
 namespace {
 
 // Draws one label into a white 200x200 image at its centre and returns the box of its ink.
-RECT InkOf(CViewBase& ruler, int angle)
+RECT InkOf(CRuler& ruler, int angle)
 {
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);

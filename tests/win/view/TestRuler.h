@@ -8,9 +8,9 @@
 
 #include "support/RulerSetUp.h"
 #include "support/TestWindow.h"
-#include "view/ViewBase.h"
+#include "view/Ruler.h"
 
-class CTestRuler : public CViewBase {
+class CTestRuler : public CRuler {
 public:
     void DrawNumbers(HDC dc) override;
     void ReserveMarks(int samples, int factor) override;

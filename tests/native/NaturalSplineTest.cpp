@@ -1,5 +1,5 @@
 // Curve solver: parameters and moments, the curve through the handles, sampling and counts.
-#include "geometry/Core.h"
+#include "geometry/NaturalSpline.h"
 
 #include <doctest.h>
 
@@ -28,7 +28,7 @@ struct Samples {
     explicit Samples(int S) : xs(static_cast<size_t>(S) + 1), ys(static_cast<size_t>(S) + 1) { }
 };
 
-Samples Sample(CCore& core, const Handles& h, int S)
+Samples Sample(CNaturalSpline& core, const Handles& h, int S)
 {
     Samples s(S);
     core.Compute(h.Count(), S, s.xs.data(), s.ys.data(), h.xs.data(), h.ys.data());
@@ -44,7 +44,7 @@ std::uint64_t Bits(double v)
 
 // The evaluation written out plainly: its own bisection for every t, the formula as it
 // reads, nothing shared with the solver's code.
-double PlainEvaluate(const CCore& core, const double* M, const int* v, double t)
+double PlainEvaluate(const CNaturalSpline& core, const double* M, const int* v, double t)
 {
     const double* p = core.params.data;
     int lo = 0;
@@ -96,7 +96,7 @@ struct Slopes {
     double second;
 };
 
-Slopes Differences(const CCore& core, const double* M, const int* v, double t, int side)
+Slopes Differences(const CNaturalSpline& core, const double* M, const int* v, double t, int side)
 {
     const double e = 1e-4 * side;
     double f[4];
@@ -113,7 +113,7 @@ Slopes Differences(const CCore& core, const double* M, const int* v, double t, i
 TEST_CASE("four handles give the known parameters and moments")
 {
     const Handles h{{100, 200, 300, 400}, {100, 150, 100, 180}};
-    CCore core;
+    CNaturalSpline core;
     Sample(core, h, SampleCount(h.Count(), h.xs.data(), h.ys.data()));
 
     REQUIRE(core.pointCount == 4);
@@ -149,7 +149,7 @@ TEST_CASE("the curve passes through every handle and joins smoothly at each")
     for (const Handles& h : rows) {
         CAPTURE(h.Count());
         const int S = SampleCount(h.Count(), h.xs.data(), h.ys.data());
-        CCore core;
+        CNaturalSpline core;
         const Samples s = Sample(core, h, S);
         const int n = h.Count();
         const double* t = core.params.data;
@@ -184,7 +184,7 @@ TEST_CASE("the curve passes through every handle and joins smoothly at each")
 TEST_CASE("coincident handles in the middle split the curve into two independent sides")
 {
     const Handles h{{0, 60, 60, 160, 200}, {0, 80, 80, 20, 90}};
-    CCore core;
+    CNaturalSpline core;
     Sample(core, h, SampleCount(h.Count(), h.xs.data(), h.ys.data()));
     const double* t = core.params.data;
     REQUIRE(t[1] == t[2]);
@@ -206,7 +206,7 @@ TEST_CASE("coincident handles in the middle split the curve into two independent
 TEST_CASE("coincident first handles: t = 0 lies on the empty interval and gives the handle")
 {
     const Handles h{{30, 30, 130, 200}, {40, 40, 90, 10}};
-    CCore core;
+    CNaturalSpline core;
     const int S = SampleCount(h.Count(), h.xs.data(), h.ys.data());
     const Samples s = Sample(core, h, S);
     REQUIRE(core.params.data[1] == 0);
@@ -243,7 +243,7 @@ TEST_CASE("the forward walk gives the bits of a plain bisection for every sample
         const int S = c.second;
         CAPTURE(h.Count());
         CAPTURE(S);
-        CCore core;
+        CNaturalSpline core;
         const Samples s = Sample(core, h, S);
         const double step = 1.0 / S;
         int mismatches = 0;
@@ -261,7 +261,7 @@ TEST_CASE("the forward walk gives the bits of a plain bisection for every sample
 TEST_CASE("two handles give a straight segment and leave the solver as it was")
 {
     const Handles h{{10, 110}, {20, 20}};
-    CCore core;
+    CNaturalSpline core;
     const Samples s = Sample(core, h, 500);
     for (int i = 0; i <= 500; ++i) {
         CAPTURE(i);
@@ -287,7 +287,7 @@ TEST_CASE("fewer than two handles write nothing")
     const int ys[] = {9};
     double outX[3] = {-1, -1, -1};
     double outY[3] = {-1, -1, -1};
-    CCore core;
+    CNaturalSpline core;
     core.Compute(1, 2, outX, outY, xs, ys);
     core.Compute(0, 2, outX, outY, xs, ys);
     for (int i = 0; i < 3; ++i) {

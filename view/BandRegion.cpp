@@ -1,4 +1,7 @@
 // The band region: the outline polygon handed to the platform's polygon-region call.
+#include "view/BandRegion.h"
+
+#include "geometry/Array.h"
 #include "geometry/Outline.h"
 
 // The vertex buffer is local to the call and released on the way out, also when the
@@ -6,7 +9,7 @@
 void BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S,
                   int factor)
 {
-    CMyArray<POINT> vertices;
+    CArray<POINT> vertices;
     const int count = OutlinePolygon(vertices, xs, ys, S, reversed, factor);
     *region = CreatePolygonRgn(vertices.data, count, WINDING);
 }

@@ -7,7 +7,7 @@
 
 #include "Fixture.h"
 #include "geometry/Numeric.h"
-#include "rulers/MireloView.h"
+#include "rulers/CurveRuler.h"
 #include "rulers/Scale.h"
 
 namespace {
@@ -28,14 +28,14 @@ int Reduced(int angle)
 }
 
 // Records the factor of every buffer reservation, to see the retry after an overflow.
-class CountingRuler : public CMireloView {
+class CountingRuler : public CCurveRuler {
 public:
-    CountingRuler() : CMireloView(reference) { }
+    CountingRuler() : CCurveRuler(reference) { }
     void ReserveMarks(int samples, int factor) override
     {
         factors.push_back(factor);
         capacities.push_back(markCounts.size);
-        CMireloView::ReserveMarks(samples, factor);
+        CCurveRuler::ReserveMarks(samples, factor);
         capacities.back() = markCounts.size;
     }
     std::vector<int> factors;
@@ -47,7 +47,7 @@ public:
 TEST_CASE("default calibration on a straight 100-pixel curve")
 {
     Calibrate(100, 100.0);
-    CMireloView ruler(reference);
+    CCurveRuler ruler(reference);
     SetUpRuler(ruler, {{300, 400}, {400, 400}});
     RulerWindow window(&ruler);
     ruler.UpdateSteps();
@@ -118,7 +118,7 @@ TEST_CASE("graduation steps from unit and length")
         CAPTURE(row.unit);
         CAPTURE(row.length);
         Calibrate(row.unit, row.length);
-        CMireloView ruler(reference);
+        CCurveRuler ruler(reference);
         ruler.UpdateSteps();
         CHECK(ruler.scaleFactor == row.unit / row.length * 100.0);
         CHECK(ruler.majorStep == row.major);
@@ -130,7 +130,7 @@ TEST_CASE("graduation steps from unit and length")
 
 TEST_CASE("graduations stay 2.86 to 7.14 pixels apart over the dialog's units")
 {
-    CMireloView ruler(reference);
+    CCurveRuler ruler(reference);
     for (int unit = 50; unit <= 200; unit += 7) {
         for (double length = 10.0; length < 3000.0; length = length * 1.013 + 0.37) {
             Calibrate(unit, length);
@@ -162,7 +162,7 @@ TEST_CASE("calibrations a hand-edited file can bring")
             CAPTURE(row.unit);
             CAPTURE(row.length);
             Calibrate(row.unit, row.length);
-            CMireloView ruler(reference);
+            CCurveRuler ruler(reference);
             ruler.majorStep = ruler.midStep = ruler.minorStep = 7;
             ruler.UpdateSteps();
             CHECK(ruler.scaleFactor == 0.0);
@@ -189,7 +189,7 @@ TEST_CASE("calibrations a hand-edited file can bring")
         for (const Row& row : rows) {
             CAPTURE(row.unit);
             Calibrate(row.unit, row.length);
-            CMireloView ruler(reference);
+            CCurveRuler ruler(reference);
             ruler.UpdateSteps();
             CHECK(ruler.scaleFactor == row.unit / row.length * 100.0);
             CHECK(ruler.majorStep == row.major);
@@ -204,7 +204,7 @@ TEST_CASE("calibrations a hand-edited file can bring")
         for (const double factor : factors) {
             CAPTURE(factor);
             Calibrate(0, 100.0);
-            CMireloView ruler(reference);
+            CCurveRuler ruler(reference);
             SetUpRuler(ruler, {{300, 400}, {500, 450}});
             RulerWindow window(&ruler);
             ruler.UpdateSteps();
@@ -223,7 +223,7 @@ TEST_CASE("calibrations a hand-edited file can bring")
         // 100000000 hundredths per graduation, each two samples apart: values 1e8 .. 2.1e9, and
         // the next one would pass 2^31.
         Calibrate(INT_MAX, 10.0);
-        CMireloView ruler(reference);
+        CCurveRuler ruler(reference);
         SetUpRuler(ruler, {{300, 400}, {700, 400}});
         RulerWindow window(&ruler);
         ruler.UpdateSteps();
@@ -245,7 +245,7 @@ TEST_CASE("calibrations a hand-edited file can bring")
         // more than even the doubled reservation for samples held at least 2.86 pixels apart.
         // Found by the hostile settings run: the ruler was left without image and region.
         Calibrate(INT_MAX, 10.0);
-        CMireloView ruler(reference);
+        CCurveRuler ruler(reference);
         SetUpRuler(ruler, {{300, 400}, {317, 400}});
         RulerWindow window(&ruler);
         ruler.UpdateSteps();
@@ -268,8 +268,8 @@ struct FlippedPair {
         plain.Initialize(plainWindow.hwnd);
         flipped.Initialize(flippedWindow.hwnd);
     }
-    CMireloView plain{reference};
-    CMireloView flipped{reference};
+    CCurveRuler plain{reference};
+    CCurveRuler flipped{reference};
     RulerWindow plainWindow{&plain};
     RulerWindow flippedWindow{&flipped};
 };
@@ -280,8 +280,8 @@ TEST_CASE("a reversed ruler has its graduations and numbers on the other side, t
     SUBCASE("straight")
     {
         FlippedPair pair({{300, 400}, {400, 400}});
-        CMireloView& plain = pair.plain;
-        CMireloView& flipped = pair.flipped;
+        CCurveRuler& plain = pair.plain;
+        CCurveRuler& flipped = pair.flipped;
 
         const std::vector<Mark> a = MarksOf(plain);
         const std::vector<Mark> b = MarksOf(flipped);
@@ -306,8 +306,8 @@ TEST_CASE("a reversed ruler has its graduations and numbers on the other side, t
     SUBCASE("curved")
     {
         FlippedPair pair({{300, 400}, {450, 300}, {600, 420}, {700, 350}});
-        CMireloView& plain = pair.plain;
-        CMireloView& flipped = pair.flipped;
+        CCurveRuler& plain = pair.plain;
+        CCurveRuler& flipped = pair.flipped;
 
         const std::vector<Mark> a = MarksOf(plain);
         const std::vector<Mark> b = MarksOf(flipped);
@@ -372,6 +372,6 @@ TEST_CASE("a tight zigzag overflows the first reservation and the retry lays out
 
 TEST_CASE("the curve ruler's menu is submenu 0")
 {
-    CMireloView ruler(reference);
+    CCurveRuler ruler(reference);
     CHECK(ruler.GetMenuIndex() == 0);
 }

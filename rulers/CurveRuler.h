@@ -3,15 +3,15 @@
 // members belong to the program and are defined there, beside the objects they use.
 #pragma once
 #include "view/TrayNotify.h"
-#include "view/ViewBase.h"
+#include "view/Ruler.h"
 
 class CScale;
 
-class CMireloView : public CTrayNotify, public CViewBase {
+class CCurveRuler : public CTrayNotify, public CRuler {
 public:
     // The reference scale whose calibration the graduations follow; it must outlive the ruler.
-    explicit CMireloView(const CScale& reference);
-    ~CMireloView() override;
+    explicit CCurveRuler(const CScale& reference);
+    ~CCurveRuler() override;
 
     void DrawNumbers(HDC dc) override;
     void ReserveMarks(int samples, int factor) override;

@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include "geometry/ArcLength.h"
-#include "geometry/Core.h"
-#include "geometry/MyArray.h"
+#include "geometry/NaturalSpline.h"
+#include "geometry/Array.h"
 #include "geometry/Placement.h"
 #include "view/Readout.h"
 
@@ -30,10 +30,10 @@ Desktop PlacementDesktop(HWND window);
 // Coordinates: model (handle 0 at the origin after every layout), window = model +
 // (originX, originY), screen = model + screenOrigin. The window handle is never stored:
 // every operation that needs it receives it.
-class CViewBase {
+class CRuler {
 public:
-    CViewBase();
-    virtual ~CViewBase();
+    CRuler();
+    virtual ~CRuler();
 
     // Implemented by each ruler.
     virtual void DrawNumbers(HDC dc) = 0;
@@ -78,20 +78,20 @@ public:
     COLORREF circleColor;
     COLORREF edgeColor;
     COLORREF markColor;
-    CCore core;
+    CNaturalSpline core;
     int count;
-    CMyArray<int> xs;
-    CMyArray<int> ys;
-    CMyArray<POINT> handles;
+    CArray<int> xs;
+    CArray<int> ys;
+    CArray<POINT> handles;
     bool reversed;
-    CMyArray<POINT> markPoints;
-    CMyArray<DWORD> markCounts;
+    CArray<POINT> markPoints;
+    CArray<DWORD> markCounts;
     int markCount;
-    CMyArray<POINT> numberPoints;
-    CMyArray<int> numberAngles;
+    CArray<POINT> numberPoints;
+    CArray<int> numberAngles;
     int numberCount;
-    CMyArray<double> sampleXs;
-    CMyArray<double> sampleYs;
+    CArray<double> sampleXs;
+    CArray<double> sampleYs;
     int dragIndex;
     bool dragging;  // from BeginDrag until EndDrag
     int menuIndex;
@@ -108,6 +108,6 @@ public:
     CArcLength arc;       // cumulative lengths of the samples, laid out with them
     CReadoutTip readout;  // the tooltip of this ruler's window
 
-    CViewBase(const CViewBase&) = delete;
-    CViewBase& operator=(const CViewBase&) = delete;
+    CRuler(const CRuler&) = delete;
+    CRuler& operator=(const CRuler&) = delete;
 };

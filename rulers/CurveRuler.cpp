@@ -1,7 +1,7 @@
 // The curve ruler's graduations: steps chosen from the reference scale's calibration, one
 // graduation every minor step of length along the sampled curve, the numbers and the read-out
 // of the measured length; and the notification-area menu.
-#include "rulers/MireloView.h"
+#include "rulers/CurveRuler.h"
 
 #include <cfloat>
 #include <climits>
@@ -13,13 +13,13 @@
 #include "resources/resource.h"
 #include "rulers/Scale.h"
 
-CMireloView::CMireloView(const CScale& reference)
+CCurveRuler::CCurveRuler(const CScale& reference)
     : showScale(false), majorStep(100), midStep(50), minorStep(10), scaleFactor(1.0),
       scale(reference)
 {
 }
 
-CMireloView::~CMireloView() { }
+CCurveRuler::~CCurveRuler() { }
 
 // scaleFactor is hundredths of a unit per pixel of curve. Each decade of it scales the three
 // steps by ten, so that minor graduations stay 2.86 to 7.14 pixels apart.
@@ -29,7 +29,7 @@ CMireloView::~CMireloView() { }
 // factor becomes 0 and the steps the first row, so the ruler shows only its start. Past the
 // decades whose steps fit in 32 bits the largest steps that fit stay (1000000000, 500000000,
 // 100000000); the graduations are then simply closer together.
-void CMireloView::UpdateSteps()
+void CCurveRuler::UpdateSteps()
 {
     scaleFactor = CalibrationFactor(scale.unit, scale.length);
     if (scaleFactor == 0.0) {
@@ -68,7 +68,7 @@ void CMireloView::UpdateSteps()
     }
 }
 
-void CMireloView::ReserveMarks(int samples, int factor)
+void CCurveRuler::ReserveMarks(int samples, int factor)
 {
     const long long n = static_cast<long long>(samples) * factor;
     long long points = n / 5 + 8;
@@ -95,7 +95,7 @@ void CMireloView::ReserveMarks(int samples, int factor)
 // Walks the samples once, summing the length, and puts graduation k on the sample whose length
 // times scaleFactor lies nearest to k minorStep: the nearest is the last one before the distance
 // starts to grow again. Graduations point into the band, numbers hang from its far side.
-void CMireloView::MakeMarks(int samples)
+void CCurveRuler::MakeMarks(int samples)
 {
     const double* x = sampleXs.data;
     const double* y = sampleYs.data;
@@ -163,7 +163,7 @@ void CMireloView::MakeMarks(int samples)
     }
 }
 
-void CMireloView::DrawNumbers(HDC dc)
+void CCurveRuler::DrawNumbers(HDC dc)
 {
     for (int i = 0; i < numberCount; ++i) {
         const int value = static_cast<int>(static_cast<long long>(i) * majorStep / 100);
@@ -171,12 +171,12 @@ void CMireloView::DrawNumbers(HDC dc)
     }
 }
 
-int CMireloView::GetMenuIndex()
+int CCurveRuler::GetMenuIndex()
 {
     return MENU_RULER;
 }
 
-void CMireloView::ShowTrayMenu(HWND hwnd, POINT point)
+void CCurveRuler::ShowTrayMenu(HWND hwnd, POINT point)
 {
     menuIndex = -1;
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
@@ -194,7 +194,7 @@ void CMireloView::ShowTrayMenu(HWND hwnd, POINT point)
     DestroyMenu(menu);
 }
 
-void CMireloView::ReadoutText(HWND hwnd, bool atPointer, wchar_t* text, int cap) const
+void CCurveRuler::ReadoutText(HWND hwnd, bool atPointer, wchar_t* text, int cap) const
 {
     const bool calibrated = scaleFactor > 0.0;
     const double factor = calibrated ? scaleFactor : 100.0;  // 100: pixels as they are
@@ -212,14 +212,14 @@ void CMireloView::ReadoutText(HWND hwnd, bool atPointer, wchar_t* text, int cap)
                         total);
 }
 
-void CMireloView::ShowReadout(HWND hwnd, bool atPointer)
+void CCurveRuler::ShowReadout(HWND hwnd, bool atPointer)
 {
     wchar_t text[128];
     ReadoutText(hwnd, atPointer, text, 128);
     readout.Show(hwnd, text);
 }
 
-bool CMireloView::CopyLength(HWND hwnd) const
+bool CCurveRuler::CopyLength(HWND hwnd) const
 {
     if (!(scaleFactor > 0.0) || arc.Samples() < 0)
         return false;

@@ -1,5 +1,5 @@
 // Curve solver: chord-length parameters, natural end moments and the sampled curve.
-#include "geometry/Core.h"
+#include "geometry/NaturalSpline.h"
 
 #include "geometry/Numeric.h"
 
@@ -87,9 +87,9 @@ inline double EvaluatePiece(const Piece& piece, double h, double u)
 
 }  // namespace
 
-CCore::~CCore() = default;
+CNaturalSpline::~CNaturalSpline() = default;
 
-void CCore::Compute(int n, int S, double* outX, double* outY, const int* xs, const int* ys)
+void CNaturalSpline::Compute(int n, int S, double* outX, double* outY, const int* xs, const int* ys)
 {
     if (n > 2) {
         pointCount = n;
@@ -137,7 +137,7 @@ void CCore::Compute(int n, int S, double* outX, double* outY, const int* xs, con
     }
 }
 
-void CCore::Parameterize(const int* xs, const int* ys)
+void CNaturalSpline::Parameterize(const int* xs, const int* ys)
 {
     const int n = pointCount;
     double* t = params.data;
@@ -160,7 +160,7 @@ void CCore::Parameterize(const int* xs, const int* ys)
 // with the diagonal taken as 2 (t_(i+1) - t_(i-1)). The right-hand sides r_i are kept in the
 // moments until back substitution replaces them; pivots[k] holds s_(k-1) until the eliminated
 // diagonal d_k takes its place.
-void CCore::Solve(const int* values, double* moments)
+void CNaturalSpline::Solve(const int* values, double* moments)
 {
     const int n = pointCount;
     double* h = spans.SetSize(n);
@@ -186,7 +186,7 @@ void CCore::Solve(const int* values, double* moments)
         moments[k] = p[k] == 0 ? 0 : (moments[k] - h[k] * moments[k + 1]) / p[k];
 }
 
-double CCore::Evaluate(const double* moments, const int* values, double t) const
+double CNaturalSpline::Evaluate(const double* moments, const int* values, double t) const
 {
     const double* knots = params.data;
     const int k = FindInterval(knots, pointCount, t);

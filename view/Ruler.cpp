@@ -1,21 +1,21 @@
 // The ruler model: construction, destruction and the two operations that move the handles as a
 // whole (re-basing on handle 0 and bringing them back into the placement area).
-#include "view/ViewBase.h"
+#include "view/Ruler.h"
 
-CViewBase::CViewBase()
+CRuler::CRuler()
     : backColor(0), circleColor(0), edgeColor(0), markColor(0), count(0), reversed(false),
       markCount(0), numberCount(0), dragIndex(-1), dragging(false), menuIndex(-1), dragOffset{0, 0},
       originX(0), originY(0), screenOrigin{0, 0}, bitmap(nullptr), region(nullptr),
       handCursor(nullptr), font(nullptr), lock(0), dragSide(false)
 {
     // The handle centres start as a zero-length block, not as an empty array.
-    CMyArray<POINT> none;
+    CArray<POINT> none;
     none.SetSize(0);
     handles.CopyFrom(none);
 }
 
 // The region belongs to the window and the cursor is shared: only the image and the font are ours.
-CViewBase::~CViewBase()
+CRuler::~CRuler()
 {
     if (bitmap)
         DeleteObject(bitmap);
@@ -25,7 +25,7 @@ CViewBase::~CViewBase()
 
 // A minimised window stands wherever the platform parks minimised windows, which says nothing
 // about where the ruler lies: the last screen origin taken from the window stays then.
-void CViewBase::Normalize(HWND window)
+void CRuler::Normalize(HWND window)
 {
     if (!IsIconic(window)) {
         POINT origin = {originX, originY};
@@ -105,7 +105,7 @@ Desktop PlacementDesktop(HWND window)
     return desktop;
 }
 
-void CViewBase::ClampToWorkArea(HWND window)
+void CRuler::ClampToWorkArea(HWND window)
 {
     PlaceHandles(PlacementDesktop(window), screenOrigin, xs.data, ys.data, count);
 }

@@ -1,11 +1,11 @@
 // Curve solver: natural cubic pieces through the handles over a chord-length parameter.
 #pragma once
-#include "geometry/MyArray.h"
+#include "geometry/Array.h"
 
-class CCore {
+class CNaturalSpline {
 public:
-    CCore() = default;
-    virtual ~CCore();
+    CNaturalSpline() = default;
+    ~CNaturalSpline();
 
     // Writes S + 1 samples of the curve through the n handles into outX[0..S], outY[0..S].
     // Two handles give a straight segment and leave the solver untouched.
@@ -14,11 +14,11 @@ public:
     // pointCount and the arrays describe the last curve solved with three or more handles;
     // spans and pivots are work vectors of Solve.
     int pointCount = 0;
-    CMyArray<double> params;
-    CMyArray<double> momentsX;
-    CMyArray<double> momentsY;
-    CMyArray<double> spans;
-    CMyArray<double> pivots;
+    CArray<double> params;
+    CArray<double> momentsX;
+    CArray<double> momentsY;
+    CArray<double> spans;
+    CArray<double> pivots;
 
     // Chord-length parameters of the pointCount handles, then the moments of x and y.
     void Parameterize(const int* xs, const int* ys);

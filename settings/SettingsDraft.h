@@ -3,14 +3,14 @@
 #include <windows.h>
 
 // One colour swatch: a square bitmap shown by a static control of the dialog; owns the bitmap.
-class CMyPicture {
+class CColorSwatch {
 public:
-    CMyPicture() = default;
-    virtual ~CMyPicture();
+    CColorSwatch() = default;
+    ~CColorSwatch();
     void Draw(HWND dialog, bool enabled);
 
-    CMyPicture(const CMyPicture&) = delete;
-    CMyPicture& operator=(const CMyPicture&) = delete;
+    CColorSwatch(const CColorSwatch&) = delete;
+    CColorSwatch& operator=(const CColorSwatch&) = delete;
 
     HBITMAP image = nullptr;
     int controlId = 0;
@@ -19,10 +19,10 @@ public:
 };
 
 // Lives on the heap only while the dialog runs; g_option points to it meanwhile.
-class COption {
+class CSettingsDraft {
 public:
-    COption() = default;
-    virtual ~COption();
+    CSettingsDraft() = default;
+    ~CSettingsDraft();
 
     bool topmost = false;
     COLORREF rulerBack = 0;
@@ -35,11 +35,11 @@ public:
     COLORREF scaleMark = 0;
     int unit = 100;
     bool showScale = false;
-    CMyPicture swatches[6];
+    CColorSwatch swatches[6];
     HICON smallIcon = nullptr;
 
-    COption(const COption&) = delete;
-    COption& operator=(const COption&) = delete;
+    CSettingsDraft(const CSettingsDraft&) = delete;
+    CSettingsDraft& operator=(const CSettingsDraft&) = delete;
 };
 
 INT_PTR CALLBACK SettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

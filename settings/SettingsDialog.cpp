@@ -1,4 +1,4 @@
-// The settings dialog: a private copy of the values in a COption, the colour swatches, the
+// The settings dialog: a private copy of the values in a CSettingsDraft, the colour swatches, the
 // unit check as it is typed, and the hand-over to both rulers on OK.
 #include <windows.h>
 #include <commctrl.h>
@@ -6,7 +6,7 @@
 #include <new>
 
 #include "settings/ColorDialog.h"
-#include "settings/Option.h"
+#include "settings/SettingsDraft.h"
 #include "shell/App.h"
 
 namespace {
@@ -17,7 +17,7 @@ constexpr int kMinUnit = 50;
 constexpr int kMaxUnit = 200;
 constexpr int kFallbackUnit = 100;
 
-// Swatch numbers, in the order of COption::swatches.
+// Swatch numbers, in the order of CSettingsDraft::swatches.
 enum Swatch { kRulerBack, kRulerCircle, kRulerMark, kScaleBack, kScaleCircle, kScaleMark };
 
 // The reference scale's swatches and buttons follow the show-scale check.
@@ -27,39 +27,39 @@ const int kScaleButtons[] = {IDC_SCALE_BACK_BTN, IDC_SCALE_CIRCLE_BTN, IDC_SCALE
 
 struct ColorButton {
     int buttonId;
-    COLORREF COption::*field;
+    COLORREF CSettingsDraft::*field;
     int nameId;
     int swatch;
 };
 
 const ColorButton kColorButtons[] = {
-    {IDC_RULER_BACK_BTN, &COption::rulerBack, IDS_RULER_BACK, kRulerBack},
-    {IDC_RULER_CIRCLE_BTN, &COption::rulerCircle, IDS_RULER_CIRCLE, kRulerCircle},
-    {IDC_RULER_EDGE_BTN, &COption::rulerEdge, IDS_RULER_EDGE, kRulerCircle},
-    {IDC_RULER_MARK_BTN, &COption::rulerMark, IDS_RULER_MARK, kRulerMark},
-    {IDC_SCALE_BACK_BTN, &COption::scaleBack, IDS_SCALE_BACK, kScaleBack},
-    {IDC_SCALE_MARK_BTN, &COption::scaleMark, IDS_SCALE_MARK, kScaleMark},
-    {IDC_SCALE_CIRCLE_BTN, &COption::scaleCircle, IDS_SCALE_CIRCLE, kScaleCircle},
-    {IDC_SCALE_EDGE_BTN, &COption::scaleEdge, IDS_SCALE_EDGE, kScaleCircle},
+    {IDC_RULER_BACK_BTN, &CSettingsDraft::rulerBack, IDS_RULER_BACK, kRulerBack},
+    {IDC_RULER_CIRCLE_BTN, &CSettingsDraft::rulerCircle, IDS_RULER_CIRCLE, kRulerCircle},
+    {IDC_RULER_EDGE_BTN, &CSettingsDraft::rulerEdge, IDS_RULER_EDGE, kRulerCircle},
+    {IDC_RULER_MARK_BTN, &CSettingsDraft::rulerMark, IDS_RULER_MARK, kRulerMark},
+    {IDC_SCALE_BACK_BTN, &CSettingsDraft::scaleBack, IDS_SCALE_BACK, kScaleBack},
+    {IDC_SCALE_MARK_BTN, &CSettingsDraft::scaleMark, IDS_SCALE_MARK, kScaleMark},
+    {IDC_SCALE_CIRCLE_BTN, &CSettingsDraft::scaleCircle, IDS_SCALE_CIRCLE, kScaleCircle},
+    {IDC_SCALE_EDGE_BTN, &CSettingsDraft::scaleEdge, IDS_SCALE_EDGE, kScaleCircle},
 };
 
 struct SwatchSetup {
     int controlId;
-    COLORREF COption::*fill;
-    COLORREF COption::*edge;  // null for a plain square
+    COLORREF CSettingsDraft::*fill;
+    COLORREF CSettingsDraft::*edge;  // null for a plain square
 };
 
 const SwatchSetup kSwatches[] = {
-    {IDC_RULER_BACK_PIC, &COption::rulerBack, nullptr},
-    {IDC_RULER_CIRCLE_PIC, &COption::rulerCircle, &COption::rulerEdge},
-    {IDC_RULER_MARK_PIC, &COption::rulerMark, nullptr},
-    {IDC_SCALE_BACK_PIC, &COption::scaleBack, nullptr},
-    {IDC_SCALE_CIRCLE_PIC, &COption::scaleCircle, &COption::scaleEdge},
-    {IDC_SCALE_MARK_PIC, &COption::scaleMark, nullptr},
+    {IDC_RULER_BACK_PIC, &CSettingsDraft::rulerBack, nullptr},
+    {IDC_RULER_CIRCLE_PIC, &CSettingsDraft::rulerCircle, &CSettingsDraft::rulerEdge},
+    {IDC_RULER_MARK_PIC, &CSettingsDraft::rulerMark, nullptr},
+    {IDC_SCALE_BACK_PIC, &CSettingsDraft::scaleBack, nullptr},
+    {IDC_SCALE_CIRCLE_PIC, &CSettingsDraft::scaleCircle, &CSettingsDraft::scaleEdge},
+    {IDC_SCALE_MARK_PIC, &CSettingsDraft::scaleMark, nullptr},
 };
 
 // Swatches 0 to 2 always in colour, 3 to 5 only while the scale is to be shown.
-void DrawSwatches(COption& option, HWND hwnd)
+void DrawSwatches(CSettingsDraft& option, HWND hwnd)
 {
     for (int i = 0; i < 6; ++i)
         option.swatches[i].Draw(hwnd, i < kFirstScaleSwatch || option.showScale);
@@ -72,11 +72,11 @@ void EnableScaleButtons(HWND hwnd, bool enable)
 }
 
 // Each swatch gets a square bitmap as high as its control's client area.
-void CreateSwatchImages(COption& option, HWND hwnd)
+void CreateSwatchImages(CSettingsDraft& option, HWND hwnd)
 {
     HDC dc = GetDC(hwnd);
     for (int i = 0; i < 6; ++i) {
-        CMyPicture& swatch = option.swatches[i];
+        CColorSwatch& swatch = option.swatches[i];
         swatch.controlId = kSwatches[i].controlId;
         swatch.fill = &(option.*kSwatches[i].fill);
         swatch.edge = kSwatches[i].edge ? &(option.*kSwatches[i].edge) : nullptr;
@@ -90,7 +90,7 @@ void CreateSwatchImages(COption& option, HWND hwnd)
         ReleaseDC(hwnd, dc);
 }
 
-void OnInitDialog(COption& option, HWND hwnd)
+void OnInitDialog(CSettingsDraft& option, HWND hwnd)
 {
     option.smallIcon =
         static_cast<HICON>(LoadImageW(g_hInst, MAKEINTRESOURCEW(IDI_ORVANE_SMALL), IMAGE_ICON,
@@ -106,11 +106,11 @@ void OnInitDialog(COption& option, HWND hwnd)
     EnableScaleButtons(hwnd, option.showScale);
 }
 
-void PickColor(COption& option, HWND hwnd, const ColorButton& button)
+void PickColor(CSettingsDraft& option, HWND hwnd, const ColorButton& button)
 {
     wchar_t name[kNameLength] = L"";
     LoadStringW(g_hInst, button.nameId, name, kNameLength);
-    CMyColorDialog chooser;
+    CColorDialog chooser;
     g_colorDialog = &chooser;
     chooser.Choose(name, hwnd, &(option.*button.field));
     option.swatches[button.swatch].Draw(hwnd, true);
@@ -119,7 +119,7 @@ void PickColor(COption& option, HWND hwnd, const ColorButton& button)
 
 // Puts the unit into the edit, with the caret after it for more typing. The change this makes
 // comes back to ValidateUnit and passes.
-void ShowUnit(const COption& option, HWND hwnd)
+void ShowUnit(const CSettingsDraft& option, HWND hwnd)
 {
     SetDlgItemInt(hwnd, IDC_UNIT, static_cast<UINT>(option.unit), FALSE);
     HWND edit = GetDlgItem(hwnd, IDC_UNIT);
@@ -132,7 +132,7 @@ void ShowUnit(const COption& option, HWND hwnd)
 // edit, an empty field and a number below 50 may still become a valid number, so they stay as
 // typed (the unit takes 100 or 50 meanwhile) until the edit is left; a number above 200 cannot,
 // and is corrected at once.
-void ValidateUnit(COption& option, HWND hwnd)
+void ValidateUnit(CSettingsDraft& option, HWND hwnd)
 {
     HWND edit = GetDlgItem(hwnd, IDC_UNIT);
     const bool typing = GetFocus() == edit;
@@ -157,7 +157,7 @@ void ValidateUnit(COption& option, HWND hwnd)
 
 // An arrow of the up-down steps from the unit, not from what the edit shows while a number is
 // being typed; the up-down's own step is refused.
-INT_PTR OnUnitStep(COption& option, HWND hwnd, const NMUPDOWN& step)
+INT_PTR OnUnitStep(CSettingsDraft& option, HWND hwnd, const NMUPDOWN& step)
 {
     const int next = option.unit + step.iDelta;
     option.unit = next < kMinUnit ? kMinUnit : next > kMaxUnit ? kMaxUnit : next;
@@ -167,7 +167,7 @@ INT_PTR OnUnitStep(COption& option, HWND hwnd, const NMUPDOWN& step)
     return TRUE;
 }
 
-void OnShowScaleCheck(COption& option, HWND hwnd)
+void OnShowScaleCheck(CSettingsDraft& option, HWND hwnd)
 {
     option.showScale = IsDlgButtonChecked(hwnd, IDC_SHOW_SCALE) == BST_CHECKED;
     EnableScaleButtons(hwnd, option.showScale);
@@ -175,7 +175,7 @@ void OnShowScaleCheck(COption& option, HWND hwnd)
         option.swatches[i].Draw(hwnd, option.showScale);
 }
 
-INT_PTR OnCommand(COption& option, HWND hwnd, WPARAM wParam)
+INT_PTR OnCommand(CSettingsDraft& option, HWND hwnd, WPARAM wParam)
 {
     const int id = LOWORD(wParam);
     switch (id) {
@@ -219,13 +219,13 @@ INT_PTR OnCommand(COption& option, HWND hwnd, WPARAM wParam)
 
 }  // namespace
 
-CMyPicture::~CMyPicture()
+CColorSwatch::~CColorSwatch()
 {
     if (image)
         DeleteObject(image);
 }
 
-void CMyPicture::Draw(HWND dialog, bool enabled)
+void CColorSwatch::Draw(HWND dialog, bool enabled)
 {
     if (!image || !fill)
         return;
@@ -277,7 +277,7 @@ void CMyPicture::Draw(HWND dialog, bool enabled)
         DeleteObject(previous);
 }
 
-COption::~COption()
+CSettingsDraft::~CSettingsDraft()
 {
     // The swatches are destroyed after this body, last one first.
     if (smallIcon)
@@ -288,7 +288,7 @@ INT_PTR CALLBACK SettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 {
     if (!g_option)
         return FALSE;
-    COption& option = *g_option;
+    CSettingsDraft& option = *g_option;
     switch (message) {
     case WM_INITDIALOG:
         OnInitDialog(option, hwnd);
@@ -309,9 +309,9 @@ INT_PTR CALLBACK SettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     }
 }
 
-void CMireloView::RunSettingsDialog(HWND hwnd)
+void CCurveRuler::RunSettingsDialog(HWND hwnd)
 {
-    COption* option = new (std::nothrow) COption;
+    CSettingsDraft* option = new (std::nothrow) CSettingsDraft;
     if (!option)
         return;
     g_option = option;

@@ -1,10 +1,10 @@
 // The band region that BuildOutline makes, checked through GDI's own region queries.
-#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
 #include <doctest.h>
 
-#include "geometry/Core.h"
-#include "geometry/MyArray.h"
+#include "geometry/NaturalSpline.h"
+#include "geometry/Array.h"
 #include "geometry/Outline.h"
+#include "view/BandRegion.h"
 #include "SampledCurve.h"
 
 #include <new>
@@ -142,7 +142,7 @@ TEST_CASE("an overflowing outline leaves the caller's region as it was")
 TEST_CASE("a block whose byte count exceeds 32 bits fails instead of wrapping")
 {
     // 0x40000001 ints are 4 bytes past 4 GiB: a 32-bit byte count would wrap to 4.
-    CMyArray<int> a;
+    CArray<int> a;
     CHECK_THROWS_AS(a.SetSize(0x40000001), std::bad_alloc);
     CHECK(a.data == nullptr);
     CHECK(a.size == -1);

@@ -6,18 +6,18 @@
 
 // Three states: empty (data null, size -1), zero-length (data set, size 0) and allocated.
 // size counts the elements allocated; owners keep their own count of valid elements.
-template <class T> class CMyArray {
+template <class T> class CArray {
 public:
     T* data;
     int size;
 
-    CMyArray() : data(nullptr), size(-1) { }
-    virtual ~CMyArray()
+    CArray() : data(nullptr), size(-1) { }
+    ~CArray()
     {
         SetSize(-1);
     }
-    CMyArray(const CMyArray&) = delete;
-    CMyArray& operator=(const CMyArray&) = delete;
+    CArray(const CArray&) = delete;
+    CArray& operator=(const CArray&) = delete;
 
     // Makes room for at least n elements without keeping the contents. The block is kept
     // while n <= size <= 2n, so a drag whose counts change a little does not reallocate.
@@ -37,7 +37,7 @@ public:
     }
 
     // Copy assignment: the destination gets its own block of the source's size.
-    CMyArray& CopyFrom(const CMyArray& source)
+    CArray& CopyFrom(const CArray& source)
     {
         Release();
         const int n = source.size < 0 ? 0 : source.size;
