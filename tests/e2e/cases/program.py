@@ -1,0 +1,285 @@
+"""End-to-end cases of the program and its settings file: minimised starts, hand-edited
+files, kills during a save and files that a save cannot simply replace."""
+
+import os
+import random
+import time
+from harness import *  # noqa: F401,F403 (the harness is the cases' vocabulary)
+
+
+def case_minimised_start(s):
+    for show in (2, 6, 7, 11):  # SW_SHOWMINIMIZED, SW_MINIMIZE, SW_SHOWMINNOACTIVE, SW_FORCEMINIMIZE
+        with Step("show command %d" % show):
+            minimised_start(s, show)
+
+
+def minimised_start(s, show):
+    """A start with a minimised show command: no window shows, the icon ends hidden."""
+    if os.path.exists(s.ini):
+        os.remove(s.ini)
+    s.launch(show, wait_visible=False)
+    s.wait("the notification icon", s.tray_present)
+    # Watch the start for a while: the main window never shows, the scale ends hidden.
+    deadline = time.time() + 2.0
+    while time.time() < deadline:
+        check(not visible(s.main()), "the main window showed")
+        time.sleep(0.1)
+    s.wait("the scale to be hidden", lambda: s.scale() and not visible(s.scale()))
+    check(not s.xdo_list("search", "--onlyvisible", "--name", "^Orvane$"), "the main window is mapped on the X screen")
+    shown_windows = [w for w in s.windows() if w["visible"]]
+    check(shown_windows == [], "visible windows %s" % shown_windows)
+    tip = s.tray_tip()
+    check(tip == "Orvane [非表示]", "tip %r" % tip)
+    shown, hidden = s.tray_fill()
+    check(hidden > 10 and hidden > shown, "icon not in its hidden picture (%d, %d)" % (shown, hidden))
+    menu = s.tray_menu()
+    check(menu["menu"]["default"] == ID_SHOW, "default item %d" % menu["menu"]["default"])
+    s.choose_key("x")
+    check(s.wait_exit() == 0, "exit code not 0")
+    ini = ini_dict(s.read_ini())
+    check(handles_of(ini, "MireloPos") == RULER_HANDLES, "stored ruler changed")
+    check(ini["Mirelo"]["ScaleShow"] == "1", "the hidden start cleared ScaleShow")
+
+
+@smoke
+def case_hand_edited_files(s):
+    big = 2147483000
+    many = []
+    for i in range(300):  # more pairs than the 255 that are read
+        many += [("X%03x" % i, str(64 + 4 * (i % 255))), ("Y%03x" % i, str(200 + 30 * (i % 2)))]
+    table = [
+        # name, sections, expected ruler handles (or None), expected scale handles (or None)
+        ("far off every screen",
+         [("MireloPos", [("X000", "-100000"), ("Y000", "-100000"), ("X001", "-99900"), ("Y001", "-100000")]),
+          ("ScalePos", [("X000", "900000"), ("Y000", "900000"), ("X001", "900100"), ("Y001", "900000")])],
+         [(16, 16), (116, 16)], [(1164, 1008), (1264, 1008)]),
+        ("near the 32-bit limits",
+         [("MireloPos", [("X000", str(big)), ("Y000", str(big)), ("X001", str(big + 100)), ("Y001", str(big))]),
+          ("ScalePos", [("X000", str(-big)), ("Y000", str(-big)), ("X001", str(-big + 100)), ("Y001", str(-big))])],
+         [(1164, 1008), (1264, 1008)], [(16, 16), (116, 16)]),
+        ("spread from one limit to the other",
+         [("MireloPos", [("X000", str(-big)), ("Y000", "500"), ("X001", str(big)), ("Y001", "500")]),
+          ("ScalePos", [("X000", "300"), ("Y000", str(-big)), ("X001", "300"), ("Y001", str(big))])],
+         None, None),
+        ("300 handle pairs", [("MireloPos", many)], None, None),
+        ("Unit 0 and Seigen 3", [("Scale", [("Unit", "0"), ("Seigen", "3")])], RULER_HANDLES, SCALE_HANDLES),
+        ("every key missing", [("Mirelo", []), ("MireloPos", []), ("Scale", []), ("ScalePos", [])],
+         RULER_HANDLES, SCALE_HANDLES),
+        ("empty file", [], RULER_HANDLES, SCALE_HANDLES),
+    ]
+    for name, sections, ruler, scale in table:
+        with Step(name):
+            hand_edited_file(s, name, sections, ruler, scale)
+
+
+def hand_edited_file(s, name, sections, ruler, scale):
+    """One hand-edited file: the program starts, shows a shaped ruler and stores handles on the screen."""
+    write_ini(s.ini, sections)
+    m = s.launch()
+    left, top, right, bottom = m["rect"]
+    check(left < SCREEN_W and right > 0 and top < SCREEN_H and bottom > 0, "main window off the screen at %s" % m["rect"])
+    check(s.region(m["hwnd"])["has"], "main window has no shape")
+    check(s.escape_main() == 0, "exit code not 0")
+    ini = ini_dict(s.read_ini())
+    got_ruler, got_scale = handles_of(ini, "MireloPos"), handles_of(ini, "ScalePos")
+    for what, got in (("ruler", got_ruler), ("scale", got_scale)):
+        check(len(got) >= 2, "%s stored with %d handles" % (what, len(got)))
+        off = [p for p in got if not on_screen(p)]
+        check(not off, "%s handles off the screen: %s" % (what, off[:5]))
+        check(max(abs(a[0] - b[0]) + abs(a[1] - b[1]) for a in got for b in got) >= 10,
+              "%s collapsed to %s" % (what, got[:5]))
+    if ruler is not None:
+        check(got_ruler == ruler, "ruler stored as %s, expected %s" % (got_ruler, ruler))
+    if scale is not None:
+        check(got_scale == scale, "scale stored as %s, expected %s" % (got_scale, scale))
+    if name == "300 handle pairs":
+        check(len(got_ruler) == 255, "%d handles stored" % len(got_ruler))
+    if name == "Unit 0 and Seigen 3":
+        check(ini["Scale"]["Unit"] == "0" and ini["Scale"]["Seigen"] == "0",
+              "stored Unit %s, Seigen %s" % (ini["Scale"]["Unit"], ini["Scale"]["Seigen"]))
+    if name == "empty file":
+        check(s.read_ini() == default_ini(), "written file is not the default file")
+
+
+SAVE_HANDLES = [(300, 500), (600, 500), (900, 500)]
+GENERIC_READ_WRITE = 0xC0000000
+FILE_SHARE_READ, FILE_SHARE_WRITE, FILE_SHARE_DELETE = 1, 2, 4
+
+
+def saving_ini(filler_lines=0):
+    """A non-default file in the order the program keeps once it has written it (the position
+    sections last), with a section of another program's keys before it."""
+    sections = dict(default_ini())
+    ruler_pos = []
+    for i, (x, y) in enumerate(SAVE_HANDLES):
+        ruler_pos += [("X%03x" % i, str(x)), ("Y%03x" % i, str(y))]
+    scale = [(k, "150" if k == "Unit" else v) for k, v in sections["Scale"]]
+    other = [("Key%07d" % i, "value of another program's key number %d" % i) for i in range(filler_lines)]
+    return [("Other", other + [("foo", "bar")]), ("Mirelo", sections["Mirelo"]), ("Scale", scale),
+            ("MireloPos", ruler_pos), ("ScalePos", sections["ScalePos"])]
+
+
+def nudged(sections):
+    """The file after one press of the right arrow key on the ruler's band: every handle of
+    the curve ruler one pixel to the right."""
+    return [(name, [(k, str(int(v) + 1) if name == "MireloPos" and k[0] == "X" else v) for k, v in items])
+            for name, items in sections]
+
+
+def nudge_and_escape(s, h0, h1):
+    """Gives the ruler the keyboard with a click on its band halfway between its handles h0 and
+    h1, away from both, and presses the right arrow key, then Esc."""
+    mx, my = (h0[0] + h1[0]) // 2, (h0[1] + h1[1]) // 2
+    points = [(mx, my + d) for d in (-10, 10, -5, 5)]
+    inside = s.region(s.main()["hwnd"], points)["in"]
+    check(any(inside), "no point of the band found beside (%d, %d)" % (mx, my))
+    s.move(*points[inside.index(1)])
+    s.xdo("click", "1")
+    s.settle(0.2)
+    s.key("Right")
+    s.settle(0.1)
+    s.key("Escape")
+
+
+def first_handles(sections):
+    ruler = handles_of(ini_dict(sections), "MireloPos")
+    return ruler[0], ruler[1]
+
+
+def files_beside(s):
+    return sorted(os.listdir(s.dir))
+
+
+@time_limit(600)  # thirty-one starts with a save each: more on a loaded machine
+def case_kills_during_save(s):
+    rng = random.Random(20261220)
+    write_ini(s.ini, saving_ini(filler_lines=20000))
+    current = parse_ini(s.ini)
+    kills = 30
+    landed = new_files = done = 0
+    save_time = None
+    run = 0
+    # After the seeded kills, kills at once until one leaves a temporary file for the run after
+    # them to clear: a quick save can end before even an immediate kill arrives.
+    while done < kills or not any(n.endswith(".tmp") for n in files_beside(s)):
+        check(run <= kills + 15, "%d runs gave only %d kills and no temporary file" % (run, done))
+        run += 1
+        with Step("run %d" % (run - 1)):
+            before = open(s.ini, "rb").read()
+            s.launch()
+            temp = os.path.join(s.dir, "orvane.ini.%x.tmp" % s.main()["pid"])
+            nudge_and_escape(s, *first_handles(current))
+            # The save begins when its temporary file appears; a kill at a random moment after
+            # that lands during the save unless the save was quicker than the delay.
+            deadline = time.time() + 20
+            polls = 0
+            missed = False
+            while not os.path.exists(temp):
+                check(time.time() < deadline, "no temporary file appeared")
+                polls += 1
+                # On a loaded machine a quick save can come and go between two polls.
+                if polls % 64 == 0 and open(s.ini, "rb").read() != before and not os.path.exists(temp):
+                    missed = True
+                    break
+                time.sleep(0.0005)
+            seen = time.time()
+            if missed:
+                killed = False
+            elif save_time is None:
+                # The first run saves undisturbed and measures how long its save takes.
+                while os.path.exists(temp):
+                    time.sleep(0.0005)
+                save_time = time.time() - seen
+                killed = False
+            else:
+                # The last kill comes at once, so that the run after it has a file to clear.
+                time.sleep(rng.uniform(0, 1.25 * save_time) if done < kills - 1 else 0)
+                s.ask("kill")
+                killed = True
+                done += 1
+            s.wait_exit()
+            after = open(s.ini, "rb").read()
+            if after == before:
+                check(killed, "an undisturbed save did not change the file")
+            else:
+                got = parse_ini(s.ini)
+                check(got == nudged(current), "the file is neither the old nor the new one")
+                current = got
+                new_files += killed
+            landed += killed and os.path.exists(temp)
+    left = [n for n in files_beside(s) if n.endswith(".tmp")]
+    print("save of a %d-byte file: %.0f ms; %d kills, %d during the save (temporary file left), "
+          "%d after it (new file), %d temporary files left" %
+          (len(before), save_time * 1000, done, landed, new_files, len(left)))
+    check(done >= kills, "only %d kills" % done)
+    check(landed >= kills // 3, "only %d of %d kills landed during the save" % (landed, done))
+    check(left, "no temporary file left for the next run to clear")
+    # One normal run: its save removes what the killed ones left.
+    with Step("the run after the kills"):
+        s.launch()
+        nudge_and_escape(s, *first_handles(current))
+        check(s.wait_exit() == 0, "exit code not 0")
+        check(parse_ini(s.ini) == nudged(current), "the last save did not store the nudge")
+        check(files_beside(s) == ["orvane.exe", "orvane.ini"], "files left beside the settings: %s" % files_beside(s))
+
+
+def case_special_files(s):
+    table = [
+        # name, how the file is made, what is expected of it after the run
+        ("a directory named like the .ini", "directory", "kept"),
+        ("a read-only file", "read-only", "kept"),
+    ] + [("held open, sharing %s" % ("".join(c for c, bit in (("r", 1), ("w", 2), ("d", 4)) if share & bit) or "none"),
+          share, "saved" if share & FILE_SHARE_READ and share & (FILE_SHARE_WRITE | FILE_SHARE_DELETE) else "kept")
+         for share in range(8)] + [
+        ("a 10 MB file", "big", "saved"),
+    ]
+    for name, kind, outcome in table:
+        with Step(name):
+            special_file(s, kind, outcome)
+
+
+def special_file(s, kind, outcome):
+    """One file that a save cannot simply replace: the program starts, ends without a hang and
+    leaves the file either whole as it was or saved, and no temporary file beside it."""
+    if os.path.isdir(s.ini):
+        os.rmdir(s.ini)
+    elif os.path.exists(s.ini):
+        os.chmod(s.ini, 0o644)
+        os.remove(s.ini)
+    if kind == "directory":
+        os.mkdir(s.ini)
+    else:
+        write_ini(s.ini, saving_ini(filler_lines=200000 if kind == "big" else 0))
+        before = open(s.ini, "rb").read()
+        expected = nudged(parse_ini(s.ini))
+        if kind == "big":
+            check(len(before) >= 10 * 1024 * 1024, "the big file has only %d bytes" % len(before))
+    if kind == "read-only":
+        os.chmod(s.ini, 0o444)
+    held = isinstance(kind, int)
+    if held:
+        s.ask("hold %d %d Z:%s" % (GENERIC_READ_WRITE, kind, s.ini.replace("/", "\\")))
+    started = time.time()
+    s.launch()
+    # A file that cannot be read gives the defaults; every other one is read.
+    readable = kind != "directory" and not (held and not kind & FILE_SHARE_READ)
+    handles = SAVE_HANDLES if readable else RULER_HANDLES
+    check(s.region(s.main()["hwnd"], [handle_probe_point(handles[0])])["in"] == [1],
+          "the ruler does not start at %s" % (handles[0],))
+    start_time = time.time() - started
+    nudge_and_escape(s, handles[0], handles[1])
+    ended = time.time()
+    check(s.wait_exit(timeout=60) == 0, "exit code not 0")
+    exit_time = time.time() - ended
+    if held:
+        s.ask("release")
+    if kind == "directory":
+        check(os.path.isdir(s.ini), "the directory is gone")
+        check(os.listdir(s.ini) == [], "something was written into the directory")
+    elif outcome == "kept":
+        check(open(s.ini, "rb").read() == before, "the file changed")
+    else:
+        check(parse_ini(s.ini) == expected, "the file does not hold the nudged ruler")
+    check(files_beside(s) == ["orvane.exe", "orvane.ini"], "files left beside the settings: %s" % files_beside(s))
+    if kind == "big":
+        print("10 MB file: start %.1f s, exit with its save %.1f s" % (start_time, exit_time))

@@ -1,0 +1,96 @@
+"""End-to-end cases of the read-out: the hover and drag tooltips and Ctrl+C."""
+
+import math
+from harness import *  # noqa: F401,F403 (the harness is the cases' vocabulary)
+
+
+def readout_tip(s):
+    """The program's shown read-out tooltip, or None."""
+    tips = [w for w in s.windows() if w["class"] == "tooltips_class32" and w["visible"]]
+    return tips[0] if tips else None
+
+
+def readout_text(s, text):
+    return lambda: (lambda t: t if t and t["text"] == text else None)(readout_tip(s))
+
+
+@smoke
+def case_readout(s):
+    # A straight 800-pixel ruler and a 200-pixel scale for 100 units: the ruler measures 400.0.
+    write_ini(s.ini, [("MireloPos", [("X000", "100"), ("Y000", "300"), ("X001", "900"), ("Y001", "300")]),
+                      ("ScalePos", [("X000", "64"), ("Y000", "64"), ("X001", "264"), ("Y001", "64")])])
+    s.launch()
+    s.wait("the reference scale", lambda: visible(s.scale()))
+    m = s.main()
+    # The band lies on one side of the measuring edge y = 300: the pointer rests on the band's
+    # row next to the edge, whose nearest sample is still the one at x = 500.
+    rows = [300, 301, 299, 302, 298]
+    inside = s.region(m["hwnd"], [(500, y) for y in rows])["in"]
+    check(any(inside), "no row next to the edge is on the ruler: %s" % s.region(m["hwnd"])["box"])
+    y = rows[inside.index(True)]
+    s.move(1200, 900)
+    s.wait("no read-out away from the rulers", lambda: readout_tip(s) is None, timeout=5)
+
+    # The pointer rests halfway: after the hover time the tooltip reads 200.0 of 400.0.
+    s.move(500, y)
+    tip = s.wait("the hover read-out", readout_text(s, "200.0 / \u5168\u9577 400.0"), timeout=20)
+    check(tip["rect"][0] > 500 and tip["rect"][1] > y, "tooltip not beside the pointer: %s" % tip["rect"])
+    s.shot("readout_hover")
+    # It follows the resting pointer, and it never took the keyboard.
+    s.move(300, y)
+    s.wait("the read-out to follow", readout_text(s, "100.0 / \u5168\u9577 400.0"), timeout=20)
+    gui = s.ask("gui")
+    check(gui["focus"] != tip["hwnd"] and gui["active"] != tip["hwnd"], "the tooltip took the focus")
+
+    # Ctrl+C with the keyboard on the ruler copies the total without its unit.
+    s.ask("clip nothing")
+    s.xdo("click", "1")
+    s.settle(0.3)
+    s.key("ctrl+c")
+    s.wait("the copied length", lambda: s.ask("paste")["text"] == "400.0", timeout=5)
+
+    # A right click puts the tooltip away before the menu opens.
+    s.wait("the read-out after the click", lambda: readout_tip(s), timeout=20)
+    s.right_click(500, y)
+    check(readout_tip(s) is None, "the tooltip stayed over the menu")
+    # Nor does a rest of the pointer over the open menu bring it back.
+    s.settle(1.0)
+    check(readout_tip(s) is None, "a read-out came up over the open menu")
+    s.close_menu()
+
+    # Over the end handle, with the tooltip shown, a drag still takes the handle, and the
+    # read-out follows it with the total: 200 pixels more are 100.0 more.
+    s.move(900, y)
+    s.wait("the read-out at the end", readout_text(s, "400.0 / \u5168\u9577 400.0"), timeout=20)
+    s.press_and_move((900, y), (900, 500))
+    tip = s.wait("the drag read-out", lambda: (lambda t: t if t and t["text"].startswith("\u5168\u9577 ") else None)(readout_tip(s)))
+    dragged = tip["text"]
+    s.release()
+    # The drag's read-out goes with the button; resting there, the pointer may bring the hover's.
+    s.wait("the drag's read-out to go", lambda: (lambda t: t is None or not t["text"].startswith("\u5168\u9577 "))(readout_tip(s)), timeout=5)
+
+    # Over the reference scale: what calibrates the unit.
+    s.move(164, 56)
+    s.wait("the scale's read-out", readout_text(s, "100 = 200.0 px"), timeout=20)
+    s.xdo("click", "1")
+    s.settle(0.3)
+    s.key("ctrl+c")
+    s.wait("the copied scale length", lambda: s.ask("paste")["text"] == "200.0", timeout=5)
+    # Dragging the scale's end handle recalibrates: its read-out follows with the curve's total.
+    s.press_and_move((264, 58), (464, 58))
+    tip = s.wait("the scale's drag read-out", lambda: (lambda t: t if t and " / \u5168\u9577 " in t["text"] else None)(readout_tip(s)))
+    scale_dragged = tip["text"]
+    s.release()
+    s.wait("the scale's drag read-out to go", lambda: (lambda t: t is None or " / " not in t["text"])(readout_tip(s)), timeout=5)
+    check(s.escape_main() == 0, "exit code not 0")
+    ini = ini_dict(s.read_ini())
+    # The straight ruler's length where the drag left its end handle, at 0.5 units per pixel.
+    (x0, y0), (x1, y1) = handles_of(ini, "MireloPos")
+    check(y1 > 450, "the drag did not move the end handle")
+    expected = "\u5168\u9577 %.1f" % (math.hypot(x1 - x0, y1 - y0) / 2)
+    check(dragged == expected, "read-out %s during the drag, %s expected" % (dragged, expected))
+    (a0, b0), (a1, b1) = handles_of(ini, "ScalePos")
+    pixels = math.hypot(a1 - a0, b1 - b0)
+    check(pixels > 350, "the drag did not lengthen the scale")
+    expected = "100 = %.1f px / \u5168\u9577 %.1f" % (pixels, math.hypot(x1 - x0, y1 - y0) * 100 / pixels)
+    check(scale_dragged == expected, "read-out %s during the scale's drag, %s expected" % (scale_dragged, expected))
