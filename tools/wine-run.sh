@@ -12,8 +12,10 @@
 # lock that serialises set-up). The prefix is 64-bit, or 32-bit for a build tree whose CMake
 # cache says ORVANE_WINEARCH=win32 (the i686 build); ORVANE_WINEARCH overrides that. A prefix
 # of the other architecture is made anew. With ORVANE_USE_DISPLAY=1 and DISPLAY set, the
-# existing display is used instead of an Xvfb. tools/wine-stop.sh ends the Xvfb and the
-# prefix's wineserver.
+# existing display is used instead of an Xvfb. ORVANE_XVFB_DISPLAY=N starts a new Xvfb on
+# display :N (the caller keeps the numbers of its runs apart); without it, the Xvfb takes the
+# first free number. A live Xvfb recorded for the build tree is kept either way.
+# tools/wine-stop.sh ends the Xvfb and the prefix's wineserver.
 set -u
 
 die() { echo "wine-run.sh: $*" >&2; exit 125; }
@@ -22,7 +24,7 @@ mode=run
 case "${1:-}" in
     --exec) mode=exec; shift ;;
     --setup) mode=setup; shift ;;
-    -h|--help) sed -n '2,17s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,19s/^# \{0,1\}//p' "$0"; exit 0 ;;
 esac
 if [ "$mode" != setup ] && [ $# -lt 1 ]; then
     die "usage: wine-run.sh PROGRAM.exe [ARGS...] | --exec COMMAND [ARGS...] | --setup"
@@ -133,9 +135,16 @@ ensure_xvfb() {
     fi
     rm -f "$state/xvfb.pid" "$state/xvfb.display" "$state/xvfb.fd"
     command -v Xvfb >/dev/null || die "Xvfb is not installed (apt-get install xvfb)"
-    # -displayfd lets the server take the first free display number and tell it back;
-    # -terminate ends it a while after its last client (Wine's desktop process) has gone.
-    setsid Xvfb -displayfd 3 -screen 0 "${ORVANE_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp \
+    # -displayfd tells the display number back: the first free one, or the one asked for;
+    # -terminate ends the server a while after its last client (Wine's desktop process) has gone.
+    local fixed=() where="a free display"
+    if [ -n "${ORVANE_XVFB_DISPLAY:-}" ]; then
+        [[ "$ORVANE_XVFB_DISPLAY" =~ ^[0-9]+$ ]] ||
+            die "ORVANE_XVFB_DISPLAY must be a display number, not '$ORVANE_XVFB_DISPLAY'"
+        fixed=(":$ORVANE_XVFB_DISPLAY")
+        where="display :$ORVANE_XVFB_DISPLAY (ORVANE_XVFB_DISPLAY; is it in use?)"
+    fi
+    setsid Xvfb -displayfd 3 "${fixed[@]}" -screen 0 "${ORVANE_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp \
         -terminate 120 \
         3>"$state/xvfb.fd" </dev/null >"$state/xvfb.log" 2>&1 &
     pid=$!
@@ -152,7 +161,7 @@ ensure_xvfb() {
         sleep 0.1
     done
     kill "$pid" 2>/dev/null
-    die "Xvfb did not start within $xvfb_limit s (see $state/xvfb.log)"
+    die "Xvfb did not start on $where within $xvfb_limit s (see $state/xvfb.log)"
 }
 
 # The font faces the program and the dialogs ask for, drawn with the IPA Gothic fonts.
