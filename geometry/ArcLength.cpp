@@ -93,6 +93,12 @@ int CArcLength::Nearest(const double* xs, const double* ys, double x, double y) 
     return best;
 }
 
+int ReadoutDecimals(double factor)
+{
+    // A tenth of a unit is worth 10 / factor pixels.
+    return factor > 50.0 && std::isfinite(factor) ? 0 : 1;
+}
+
 double CalibrationFactor(int unit, double length)
 {
     if (unit <= 0 || !(length > 0.0))

@@ -55,6 +55,13 @@ private:
 // quotient that is not finite).
 double CalibrationFactor(int unit, double length);
 
+// How many decimals a length in the unit of calibration `factor` (hundredths of a unit per
+// pixel) shows: only digits whose step is worth at least a fifth of a pixel, and never fewer
+// than whole units, with one decimal at most. So a tenth while a pixel is worth at most half a
+// unit (factor 50 or below), whole units above; and 1 for a factor that is no calibration,
+// whose read-out counts pixels.
+int ReadoutDecimals(double factor);
+
 // A length of `pixels` in the unit of calibration `factor` (hundredths of a unit per pixel).
 inline double ToUnits(double pixels, double factor)
 {

@@ -41,14 +41,60 @@ int HomeMonitor(const Desktop& desktop, POINT origin, const int* xs, const int* 
 // when the handles do not fit.
 void FitHandles(ScreenRect area, POINT origin, int* xs, int* ys, int count);
 
+// Whether a handle at this screen point lies in place: the square of kPlacementInset around it
+// lies on the areas of the monitors taken together.
+bool HandleInPlace(const Desktop& desktop, POINT point);
+
+// The smallest whole shift of the handles (model coordinates, origin their screen offset) that
+// puts every one of them in place on the desktop: the shortest, and among shifts of one length
+// the one that moves least down, then least right. False when no shift does.
+bool SmallestShift(const Desktop& desktop, POINT origin, const int* xs, const int* ys, int count,
+                   long long* shiftX, long long* shiftY);
+
 // The placement rule for a ruler whose handles are given in model coordinates, origin being
 // their screen offset:
 // 1. A ruler whose every handle lies in place, at least kPlacementInset pixels inside the
 //    areas of the monitors taken together, does not move: one laid across the shared edge of
 //    two monitors stays across it.
-// 2. Otherwise the handles are fitted (FitHandles) into the box of the areas of the monitors
-//    that show the ruler; that is kept when it leaves every handle in place.
-// 3. Otherwise they are fitted into the area of the home monitor (HomeMonitor), so that a
-//    ruler whose monitor is gone comes back whole onto the nearest one.
-// With one monitor, steps 2 and 3 both fit into its area, so the rule is FitHandles there.
+// 2. Otherwise the ruler is moved as a whole by the smallest shift that puts every handle in
+//    place (SmallestShift), keeping its shape: a handle in a corner that no monitor shows
+//    moves the ruler only as far as that handle needs, and a ruler off the top of two
+//    monitors comes straight down across both.
+// 3. When no shift does, the handles are fitted (FitHandles) into the box of the areas of the
+//    monitors that show the ruler; that is kept when it leaves every handle in place.
+// 4. Otherwise they are fitted into the area of the home monitor (HomeMonitor), so that a
+//    ruler whose monitor is gone comes back onto the nearest one.
+// With one monitor, steps 2 to 4 all come to FitHandles into its area.
 void PlaceHandles(const Desktop& desktop, POINT origin, int* xs, int* ys, int count);
+
+// The point nearest to this screen point that a monitor shows (on a monitor's whole rectangle,
+// taskbar included): the point itself when one shows it; ties go to the earlier monitor. A
+// desktop without monitors leaves the point as it is.
+POINT NearestShownPoint(const Desktop& desktop, POINT point);
+
+// Handles added at an end lie this far beyond it.
+constexpr int kAddedHandleStep = 40;
+
+// Where a handle added beyond the end handle `end` (its neighbour `neighbour`, both in model
+// coordinates, origin their screen offset) goes, in model coordinates:
+// 1. kAddedHandleStep beyond the end on the line from its neighbour through it, rounded (when
+//    the two coincide, that far left of the end), when that lies in place;
+// 2. otherwise as far from the end, turned from that line by 15, 30, ... up to 135 degrees,
+//    each turn tried clockwise (on the screen) first: along the edge the end lies at;
+// 3. otherwise the in-place point nearest to the place of step 1, when it lies farther than
+//    kAddedHandleGap from the end.
+// False when none of them does: the end lies where no new handle can be laid beside it.
+constexpr int kAddedHandleGap = 10;
+bool AddedHandlePlace(const Desktop& desktop, POINT origin, POINT end, POINT neighbour,
+                      POINT* added);
+
+// Where the read-out tooltip, width x height pixels, goes for a pointer on a ruler, as its
+// top-left corner on the screen. The band lies beside the measuring edge point (edgeX, edgeY)
+// nearest the pointer, in the direction of the unit normal (bandX, bandY). The tooltip is
+// whole on the monitor (when it fits there; else its left and top edges win) and off the band
+// near the pointer and the pointer itself, tried in this order: below and right of the
+// pointer; on the side of the measuring edge away from the band, centred on the normal through
+// the pointer's edge point; above and right of the pointer; below and left; above and left.
+// When none of these is clear, the first, kept on the monitor.
+POINT ReadoutTipPlace(ScreenRect monitor, int width, int height, POINT pointer, double edgeX,
+                      double edgeY, double bandX, double bandY);

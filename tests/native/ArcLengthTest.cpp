@@ -286,3 +286,34 @@ TEST_CASE("the read-out has one decimal")
     FormatReadout(12345.6, small, 4);
     CHECK(small[3] == L'\0');
 }
+
+// A digit is shown only while its step is worth a fifth of a pixel or more, and whole units are
+// always shown: a tenth up to half a unit per pixel (factor 50), whole units above.
+TEST_CASE("the read-out shows only the decimals that the calibration resolves")
+{
+    struct Case {
+        int unit;
+        double length;
+        int decimals;
+    };
+    const Case cases[] = {
+        {50, 1000.0, 1},  // a pixel is worth 0.05 units
+        {100, 400.0, 1},  {100, 200.0, 1},  // exactly half a unit: a tenth is a fifth of a pixel
+        {200, 400.0, 1},  {100, 199.0, 0},  {51, 100.0, 0},
+        {100, 100.0, 0},  // a unit per pixel
+        {200, 12.0, 0},   // 16.7 units per pixel: whole units, never fewer
+        {200, 0.5, 0},    {0, 200.0, 1},    // no calibration: the read-out counts pixels
+        {-5, 200.0, 1},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.unit);
+        CAPTURE(c.length);
+        const double factor = CalibrationFactor(c.unit, c.length);
+        CHECK(ReadoutDecimals(factor) == c.decimals);
+        if (factor > 0.0 && c.decimals == 1)
+            CHECK(10.0 / factor >= 0.2);  // a tenth of a unit, in pixels
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    CHECK(ReadoutDecimals(inf) == 1);
+    CHECK(ReadoutDecimals(std::numeric_limits<double>::quiet_NaN()) == 1);
+}
