@@ -517,13 +517,14 @@ void PlaceHandles(const Desktop& desktop, POINT origin, int* xs, int* ys, int co
     Apply(FitFor(Widen(desktop.monitors[home].area), origin, handles), xs, ys, count);
 }
 
-POINT NearestShownPoint(const Desktop& desktop, POINT point)
+POINT NearestShownPoint(const Desktop& desktop, POINT point, int keep)
 {
     POINT best = point;
     double bestDistance = -1.0;
     for (int m = 0; m < Monitors(desktop); ++m) {
         const Box b = Widen(desktop.monitors[m].bounds);
-        if (IsEmpty(b))
+        if (IsEmpty(b) || (keep == 1 && (point.y < b.top || point.y >= b.bottom)) ||
+            (keep == 2 && (point.x < b.left || point.x >= b.right)))
             continue;
         const Wide x = ClampInto(point.x, b.left, b.right - 1);
         const Wide y = ClampInto(point.y, b.top, b.bottom - 1);

@@ -68,9 +68,10 @@ bool SmallestShift(const Desktop& desktop, POINT origin, const int* xs, const in
 void PlaceHandles(const Desktop& desktop, POINT origin, int* xs, int* ys, int count);
 
 // The point nearest to this screen point that a monitor shows (on a monitor's whole rectangle,
-// taskbar included): the point itself when one shows it; ties go to the earlier monitor. A
-// desktop without monitors leaves the point as it is.
-POINT NearestShownPoint(const Desktop& desktop, POINT point);
+// taskbar included): the point itself when one shows it; ties go to the earlier monitor. With
+// keep 1 only points on the point's row count, with keep 2 only those on its column (a locked
+// pair stays straight). The point stays as it is when no monitor shows one of them.
+POINT NearestShownPoint(const Desktop& desktop, POINT point, int keep = 0);
 
 // Handles added at an end lie this far beyond it.
 constexpr int kAddedHandleStep = 40;

@@ -9,6 +9,7 @@
 #define IDS_TIP_MINIMIZED    202   // ... unused state 2
 #define IDS_TIP_MAXIMIZED    203   // ... unused state 3
 #define IDS_COLOR            210   // fallback name in the colour chooser's caption
+#define IDS_SCALE_TITLE      211   // title of the reference-scale window (it shows no caption)
 #define IDS_RULER_BACK       220
 #define IDS_RULER_CIRCLE     221
 #define IDS_RULER_EDGE       222

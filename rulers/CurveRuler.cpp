@@ -194,12 +194,13 @@ void CCurveRuler::ShowTrayMenu(HWND hwnd, POINT point)
     DestroyMenu(menu);
 }
 
+// Lengths in the calibrated unit show only the decimals the calibration resolves; without a
+// usable calibration they are pixels.
 void CCurveRuler::ReadoutText(HWND hwnd, bool atPointer, wchar_t* text, int cap) const
 {
     const bool calibrated = scaleFactor > 0.0;
-    const double factor = calibrated ? scaleFactor : 100.0;  // 100: pixels as they are
     wchar_t total[64];
-    FormatReadout(ToUnits(arc.Total(), factor), total, 64);
+    FormatLength(arc.Total(), scaleFactor, total, 64);
     if (!atPointer) {
         FormatReadoutString(hwnd, calibrated ? IDS_READOUT_TOTAL : IDS_READOUT_PX_TOTAL, text, cap,
                             total);
@@ -207,7 +208,7 @@ void CCurveRuler::ReadoutText(HWND hwnd, bool atPointer, wchar_t* text, int cap)
     }
     const double pixels = PixelsAtPointer(hwnd);
     wchar_t at[64];
-    FormatReadout(ToUnits(pixels < 0 ? 0.0 : pixels, factor), at, 64);
+    FormatLength(pixels < 0 ? 0.0 : pixels, scaleFactor, at, 64);
     FormatReadoutString(hwnd, calibrated ? IDS_READOUT_AT : IDS_READOUT_PX_AT, text, cap, at,
                         total);
 }
@@ -216,14 +217,20 @@ void CCurveRuler::ShowReadout(HWND hwnd, bool atPointer)
 {
     wchar_t text[128];
     ReadoutText(hwnd, atPointer, text, 128);
-    readout.Show(hwnd, text);
+    ShowTip(hwnd, text);
 }
 
+// Without a usable calibration the pixels go with their unit, so that a paste never passes them
+// off as a length in the unit, nor leaves what the clipboard held before.
 bool CCurveRuler::CopyLength(HWND hwnd) const
 {
-    if (!(scaleFactor > 0.0) || arc.Samples() < 0)
+    if (arc.Samples() < 0)
         return false;
+    wchar_t number[64];
+    FormatLength(arc.Total(), scaleFactor, number, 64);
+    if (scaleFactor > 0.0)
+        return CopyTextToClipboard(hwnd, number);
     wchar_t text[64];
-    FormatReadout(ToUnits(arc.Total(), scaleFactor), text, 64);
+    FormatReadoutString(hwnd, IDS_READOUT_PX, text, 64, number);
     return CopyTextToClipboard(hwnd, text);
 }

@@ -25,7 +25,8 @@ public:
     // length to the pointer and the total (atPointer), or the total alone.
     void ReadoutText(HWND hwnd, bool atPointer, wchar_t* text, int cap) const;
     void ShowReadout(HWND hwnd, bool atPointer);
-    // Ctrl+C: the total as plain text; nothing without a usable calibration.
+    // Ctrl+C: the total as plain text ("214.6"), or its pixels with their unit ("400.0 px")
+    // without a usable calibration.
     bool CopyLength(HWND hwnd) const;
 
     // Main window (shell/)

@@ -166,7 +166,7 @@ void CScale::ShowReadout(HWND window)
 {
     wchar_t text[128];
     ReadoutText(window, text, 128);
-    readout.Show(window, text);
+    ShowTip(window, text);
 }
 
 bool CScale::CopyLength(HWND window) const

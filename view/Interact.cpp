@@ -2,7 +2,8 @@
 // steps, dragging a handle or the whole window, the context menu and its commands.
 #include "view/Ruler.h"
 
-#include "geometry/Outline.h"
+#include <cmath>
+
 #include "resources/resource.h"
 
 namespace {
@@ -14,14 +15,14 @@ void Repaint(HWND window)
     InvalidateRect(window, nullptr, FALSE);
 }
 
-// A model point that no monitor shows well enough to grab it, moved by the placement rule onto
-// the nearest point where one does.
-POINT KeptInside(POINT model, const Desktop& desktop, POINT screenOrigin)
+// Where the handle at model point `model` may lie at the end of a drag or a step: where it is,
+// or the nearest point that a monitor shows when none shows its centre; a locked pair keeps to
+// its row or column.
+POINT ShownPlace(HWND window, POINT model, POINT screenOrigin, int lock)
 {
-    int x = static_cast<int>(model.x);
-    int y = static_cast<int>(model.y);
-    PlaceHandles(desktop, screenOrigin, &x, &y, 1);
-    return POINT{x, y};
+    const POINT screen = {model.x + screenOrigin.x, model.y + screenOrigin.y};
+    const POINT shown = NearestShownPoint(PlacementDesktop(window), screen, lock);
+    return POINT{shown.x - screenOrigin.x, shown.y - screenOrigin.y};
 }
 
 }  // namespace
@@ -77,12 +78,16 @@ bool CRuler::Nudge(HWND window, int dx, int dy)
 
     const int savedX = xs.data[index];
     const int savedY = ys.data[index];
-    if (count == 2) {
-        if (lock == 2)
-            dx = 0;
-        else if (lock == 1)
-            dy = 0;
-    }
+    const int locked = count == 2 ? lock : 0;
+    if (locked == 2)
+        dx = 0;
+    else if (locked == 1)
+        dy = 0;
+    // A step off every monitor is no step: the handle stays where a monitor shows it.
+    const POINT stepped =
+        ShownPlace(window, POINT{savedX + dx, savedY + dy}, OriginOnScreen(window), locked);
+    dx = stepped.x - savedX;
+    dy = stepped.y - savedY;
     xs.data[index] += dx;
     ys.data[index] += dy;
     if (Rebuild(window)) {
@@ -155,10 +160,26 @@ bool CRuler::DragTo(POINT point, HWND window)
     return true;
 }
 
-void CRuler::EndDrag()
+void CRuler::EndDrag(HWND window)
 {
+    const int i = dragIndex;
+    const bool handleDrag = dragging && i >= 0 && i < count;
     dragging = false;
     dragIndex = -1;
+    if (!window || !handleDrag)
+        return;
+    const POINT shown = ShownPlace(window, POINT{xs.data[i], ys.data[i]}, OriginOnScreen(window),
+                                   count == 2 ? lock : 0);
+    if (shown.x == xs.data[i] && shown.y == ys.data[i])
+        return;
+    const POINT saved = {xs.data[i], ys.data[i]};
+    xs.data[i] = shown.x;
+    ys.data[i] = shown.y;
+    if (Rebuild(window)) {
+        xs.data[i] = saved.x;
+        ys.data[i] = saved.y;
+    }
+    Repaint(window);
 }
 
 void CRuler::ShowContextMenu(POINT screenPoint, HWND window)
@@ -184,41 +205,48 @@ void CRuler::Refresh(HWND window)
     Repaint(window);
 }
 
+bool CRuler::CanAddHandle(HWND window) const
+{
+    POINT added;
+    return AddedPlace(window, &added);
+}
+
+// The place of a handle added beyond the end under the last right click (model coordinates).
+bool CRuler::AddedPlace(HWND window, POINT* added) const
+{
+    if (count < 2 || (menuIndex != 0 && menuIndex != count - 1))
+        return false;
+    const int end = menuIndex;
+    const int neighbour = end == 0 ? 1 : end - 1;
+    return AddedHandlePlace(PlacementDesktop(window), OriginOnScreen(window),
+                            POINT{xs.data[end], ys.data[end]},
+                            POINT{xs.data[neighbour], ys.data[neighbour]}, added);
+}
+
 // A new handle goes 40 pixels beyond the end handle under the last right click, on the line
-// from its neighbour through it, or to the nearest point of the placement area when that would
-// put it where the pointer cannot reach it.
+// from its neighbour through it, or, at the edge of the monitors, where AddedHandlePlace finds
+// room for it; nothing is added when there is none.
 void CRuler::AddHandle(HWND window)
 {
     Refresh(window);
-    if (menuIndex != 0 && menuIndex != count - 1)
+    POINT added;
+    if (!AddedPlace(window, &added))
         return;
-    const Desktop desktop = PlacementDesktop(window);
 
     CArray<int> newXs;
     CArray<int> newYs;
     newXs.SetSize(count + 1);
     newYs.SetSize(count + 1);
-    POINT added;
-    if (menuIndex == 0) {
-        CapPoint(0, &added, reversed, 40, xs.data[0], ys.data[0], xs.data[1], ys.data[1]);
-        added = KeptInside(added, desktop, screenOrigin);
-        newXs.data[0] = added.x;
-        newYs.data[0] = added.y;
-        for (int i = 0; i < count; ++i) {
-            newXs.data[i + 1] = xs.data[i];
-            newYs.data[i + 1] = ys.data[i];
+    const int at = menuIndex == 0 ? 0 : count;
+    for (int i = 0, j = 0; i <= count; ++i) {
+        if (i == at) {
+            newXs.data[i] = added.x;
+            newYs.data[i] = added.y;
+        } else {
+            newXs.data[i] = xs.data[j];
+            newYs.data[i] = ys.data[j];
+            ++j;
         }
-    } else {
-        const int last = count - 1;
-        CapPoint(0, &added, reversed, 40, xs.data[last], ys.data[last], xs.data[last - 1],
-                 ys.data[last - 1]);
-        added = KeptInside(added, desktop, screenOrigin);
-        for (int i = 0; i < count; ++i) {
-            newXs.data[i] = xs.data[i];
-            newYs.data[i] = ys.data[i];
-        }
-        newXs.data[count] = added.x;
-        newYs.data[count] = added.y;
     }
     ++count;
     xs.CopyFrom(newXs);
@@ -292,6 +320,55 @@ bool CRuler::SideValue() const
 {
     const int* v = lock == 1 ? xs.data : ys.data;
     return (v[1] > v[0] && reversed) || (v[1] < v[0] && !reversed);
+}
+
+// Where the model origin lies on the screen now: screenOrigin as the next layout will find it,
+// after the whole window was moved too.
+POINT CRuler::OriginOnScreen(HWND window) const
+{
+    POINT origin = {originX, originY};
+    ClientToScreen(window, &origin);
+    return origin;
+}
+
+void CRuler::PlaceAgain(HWND window)
+{
+    Normalize(window);
+    ClampToWorkArea(window);
+    Refresh(window);
+}
+
+// The band lies on the side of the curve that the outline gives it: left of the direction of
+// travel on the screen (y downwards), or right of it when reversed.
+void CRuler::ShowTip(HWND window, const wchar_t* text)
+{
+    POINT pointer;
+    GetCursorPos(&pointer);
+    POINT client = pointer;
+    ScreenToClient(window, &client);
+    const int j =
+        arc.Nearest(sampleXs.data, sampleYs.data, client.x - originX, client.y - originY);
+    const int S = arc.Samples();
+    if (j < 0 || S < 1) {
+        readout.Show(window, text);
+        return;
+    }
+    const int a = j > 0 ? j - 1 : 0;
+    const int b = j < S ? j + 1 : S;
+    const double dx = sampleXs.data[b] - sampleXs.data[a];
+    const double dy = sampleYs.data[b] - sampleYs.data[a];
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.0)) {
+        readout.Show(window, text);
+        return;
+    }
+    POINT origin = {0, 0};
+    ClientToScreen(window, &origin);
+    const double side = reversed ? -1.0 : 1.0;
+    const TipBand band = {sampleXs.data[j] + originX + origin.x,
+                          sampleYs.data[j] + originY + origin.y, side * dy / length,
+                          -side * dx / length};
+    readout.Show(window, text, &band);
 }
 
 double CRuler::PixelsAtPointer(HWND window) const

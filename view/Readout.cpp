@@ -3,6 +3,8 @@
 
 #include <commctrl.h>
 
+#include "geometry/Placement.h"
+
 #include <cstring>
 #include <cwchar>
 
@@ -40,7 +42,7 @@ void CReadoutTip::ArmHover(HWND window)
     TrackMouseEvent(&track);
 }
 
-void CReadoutTip::Show(HWND window, const wchar_t* text)
+void CReadoutTip::Show(HWND window, const wchar_t* text, const TipBand* band)
 {
     if (tip && owner != window)
         Destroy();
@@ -65,15 +67,45 @@ void CReadoutTip::Show(HWND window, const wchar_t* text)
     }
     POINT pointer;
     GetCursorPos(&pointer);
-    const POINT at = {pointer.x + kTipOffsetX, pointer.y + kTipOffsetY};
-    if (!shown || at.x != place.x || at.y != place.y) {
-        place = at;
-        SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
-    }
+    MoveTo(PlaceFor(pointer, band, tool), !shown);
     if (!shown) {
         SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
         shown = true;
+        // Wine sizes a tooltip for its text only once it is shown: placed again with that size.
+        MoveTo(PlaceFor(pointer, band, tool), false);
     }
+}
+
+void CReadoutTip::MoveTo(POINT at, bool always)
+{
+    if (always || at.x != place.x || at.y != place.y) {
+        place = at;
+        SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
+    }
+}
+
+// The tooltip's size with its text, and the work area of the pointer's monitor: the tooltip is
+// kept out of the taskbar too, where the control would move it by itself.
+POINT CReadoutTip::PlaceFor(POINT pointer, const TipBand* band, TTTOOLINFOW& tool) const
+{
+    const LRESULT size = SendMessageW(tip, TTM_GETBUBBLESIZE, 0, reinterpret_cast<LPARAM>(&tool));
+    const int width = LOWORD(size);
+    const int height = HIWORD(size);
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(MonitorFromPoint(pointer, MONITOR_DEFAULTTONEAREST), &info))
+        return POINT{pointer.x + kTipOffsetX, pointer.y + kTipOffsetY};
+    const ScreenRect work = {info.rcWork.left, info.rcWork.top, info.rcWork.right,
+                             info.rcWork.bottom};
+    if (band)
+        return ReadoutTipPlace(work, width, height, pointer, band->edgeX, band->edgeY,
+                               band->normalX, band->normalY);
+    // No band known: below and right of the pointer, kept on the monitor.
+    LONG x = pointer.x + kTipOffsetX;
+    LONG y = pointer.y + kTipOffsetY;
+    x = x + width > work.right ? work.right - width : x;
+    y = y + height > work.bottom ? work.bottom - height : y;
+    return POINT{x < work.left ? work.left : x, y < work.top ? work.top : y};
 }
 
 void CReadoutTip::Hide()

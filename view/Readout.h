@@ -2,8 +2,16 @@
 // shows, and plain text for the clipboard.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 
 #include "view/ReadoutText.h"
+
+// The band beside the pointer: the measuring edge's point nearest it and the unit normal from
+// there towards the band, in screen coordinates.
+struct TipBand {
+    double edgeX, edgeY;
+    double normalX, normalY;
+};
 
 // One standard tracking tooltip per ruler window, made on first use and owned by that window.
 // It never takes the focus and lies beside the pointer, not under it, so it never takes a click.
@@ -17,8 +25,9 @@ public:
     // Asks the window for a WM_MOUSEHOVER once the pointer has rested for the system hover time,
     // and for a WM_MOUSELEAVE when it leaves.
     static void ArmHover(HWND window);
-    // Shows text just below and right of the pointer, or moves and updates the tooltip shown.
-    void Show(HWND window, const wchar_t* text);
+    // Shows text beside the pointer, or moves and updates the tooltip shown: whole on the
+    // pointer's monitor and, given the band beside the pointer, off it (ReadoutTipPlace).
+    void Show(HWND window, const wchar_t* text, const TipBand* band = nullptr);
     void Hide();
     bool IsShown() const
     {
@@ -26,6 +35,9 @@ public:
     }
     // The owner is going: its tooltip goes with it.
     void Destroy();
+
+    POINT PlaceFor(POINT pointer, const TipBand* band, TTTOOLINFOW& tool) const;
+    void MoveTo(POINT at, bool always);
 
     HWND tip = nullptr;
     HWND owner = nullptr;

@@ -61,18 +61,30 @@ public:
     bool Nudge(HWND window, int dx, int dy);
     void BeginDrag(POINT point, HWND window);
     bool DragTo(POINT point, HWND window);  // false: no drag of this window under way
-    void EndDrag();
+    // Ends a drag. Given the window, a dragged handle whose centre no monitor shows comes to
+    // the nearest point that one does.
+    void EndDrag(HWND window = nullptr);
     void ShowContextMenu(POINT screenPoint, HWND window);
     void Refresh(HWND window);
+    // Whether a handle can be added beyond the end under the last right click: the command is
+    // offered only then.
+    bool CanAddHandle(HWND window) const;
     void AddHandle(HWND window);
     void DeleteHandle(HWND window);
     void Flip(HWND window);
     void ReverseMarks(HWND window);
     bool SideValue() const;  // which side of a locked pair the band lies on
 
+    // After the monitors or their work areas changed: the placement rule again, and a layout.
+    void PlaceAgain(HWND window);
+
     // Read-out: pixels along the measuring edge from handle 0 to the sample nearest the
     // pointer, by the lengths of the last layout; -1 before the first layout.
     double PixelsAtPointer(HWND window) const;
+    bool AddedPlace(HWND window, POINT* added) const;
+    POINT OriginOnScreen(HWND window) const;
+    // Shows text in this ruler's read-out tooltip beside the pointer, off the band.
+    void ShowTip(HWND window, const wchar_t* text);
 
     COLORREF backColor;
     COLORREF circleColor;

@@ -422,6 +422,24 @@ TEST_CASE("a point that no monitor shows goes to the nearest one that one does")
     }
     const POINT none = NearestShownPoint(Desktop{}, POINT{5, 6});
     CHECK((none.x == 5 && none.y == 6));
+
+    // Along its row or its column only, for a pair locked straight.
+    const struct {
+        POINT point;
+        int keep;
+        POINT want;
+    } kept[] = {
+        {{1400, 620}, 1, {1279, 620}},  // the nearest lies above; along the row, the primary
+        {{1400, 620}, 2, {1400, 599}},
+        {{1290, 900}, 2, {1290, 599}},  // the nearest lies left; along the column, up
+        {{2400, 1100}, 1, {2400, 1100}},  // no monitor on that row: stays
+    };
+    for (const auto& k : kept) {
+        CAPTURE(k.keep);
+        const POINT got = NearestShownPoint(kLShaped.desktop, k.point, k.keep);
+        CHECK(got.x == k.want.x);
+        CHECK(got.y == k.want.y);
+    }
 }
 
 TEST_CASE("a handle added at an end lies in place and clear of the end, or nowhere")

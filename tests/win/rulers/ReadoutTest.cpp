@@ -108,7 +108,8 @@ TEST_CASE("the curve ruler reads the length to the pointer and the total, and co
     CHECK(Clipboard() == L"400.0");
 }
 
-TEST_CASE("without a usable calibration the read-out shows pixels and nothing is copied")
+// A paste after Ctrl+C must never pass pixels off as the unit, nor give what was copied before.
+TEST_CASE("without a usable calibration the read-out shows pixels and copies them with their unit")
 {
     for (int unit : {0, -100}) {
         CAPTURE(unit);
@@ -118,9 +119,36 @@ TEST_CASE("without a usable calibration the read-out shows pixels and nothing is
         CHECK(CurveText(f.ruler, hwnd, true) == L"400.0 px / 全長 800.0 px");
         CHECK(CurveText(f.ruler, hwnd, false) == L"全長 800.0 px");
 
-        REQUIRE(CopyTextToClipboard(hwnd, L"kept"));
-        CHECK_FALSE(f.ruler.CopyLength(hwnd));
-        CHECK(Clipboard() == L"kept");
+        REQUIRE(CopyTextToClipboard(hwnd, L"312.4"));
+        CHECK(f.ruler.CopyLength(hwnd));
+        CHECK(Clipboard() == L"800.0 px");
+    }
+}
+
+// The 800-pixel ruler at calibrations on either side of half a unit per pixel: a tenth only
+// where it is worth a fifth of a pixel or more.
+TEST_CASE("the read-out and the copy show only the decimals the calibration resolves")
+{
+    const struct {
+        int unit;
+        double length;
+        const wchar_t* hover;
+        const wchar_t* copied;
+    } rows[] = {
+        {100, 200.0, L"200.0 / 全長 400.0", L"400.0"},  // half a unit per pixel
+        {100, 1000.0, L"40.0 / 全長 80.0", L"80.0"},
+        {101, 200.0, L"202 / 全長 404", L"404"},         // just over half a unit
+        {200, 12.0, L"6667 / 全長 13333", L"13333"},     // 16.7 units per pixel
+    };
+    for (const auto& r : rows) {
+        CAPTURE(r.unit);
+        CAPTURE(r.length);
+        StraightRuler f(r.unit, r.length);
+        const HWND hwnd = f.window.hwnd;
+        CHECK(CurveText(f.ruler, hwnd, true) == r.hover);
+        CHECK(CopyTextToClipboard(hwnd, L"stale"));
+        CHECK(f.ruler.CopyLength(hwnd));
+        CHECK(Clipboard() == r.copied);
     }
 }
 
@@ -140,4 +168,68 @@ TEST_CASE("the reference scale reads what calibrates the unit and copies its pix
     CHECK(Clipboard() == L"200.0");
     // The scale's length and the read-out's total are one measure, to the bit.
     CHECK(scale.arc.Total() == scale.length);
+}
+
+// Rulers along each edge of the screen with the pointer resting on the band: the tooltip is
+// whole on the pointer's monitor and covers no part of the band near the pointer.
+TEST_CASE("the tooltip stays on the monitor and off the band near every edge")
+{
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    REQUIRE(GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info));
+    const RECT work = info.rcWork;
+    const LONG W = work.right, H = work.bottom;
+    const struct {
+        const char* name;
+        POINT a, b;    // handles, screen
+        POINT pointer; // on the band
+    } rows[] = {
+        {"bottom, band below the edge", {800, H - 30}, {100, H - 30}, {450, H - 20}},
+        {"bottom, band above the edge", {100, H - 16}, {800, H - 16}, {450, H - 26}},
+        {"right, band right of the edge", {W - 30, 100}, {W - 30, 800}, {W - 20, 450}},
+        {"bottom-right corner", {W - 30, H - 400}, {W - 30, H - 20}, {W - 20, H - 40}},
+        {"top, band above the edge", {100, 25}, {800, 25}, {450, 15}},
+        {"left, band left of the edge", {25, 800}, {25, 100}, {15, 450}},
+    };
+    for (const auto& r : rows) {
+        CAPTURE(r.name);
+        CScale scale;
+        CCurveRuler ruler(scale);
+        RulerWindow window(&ruler);
+        SetUpRuler(ruler, {r.a, r.b});
+        ruler.UpdateSteps();
+        ruler.Initialize(window.hwnd);
+        PumpMessages();
+        SetCursorPos(r.pointer.x, r.pointer.y);
+        ruler.ShowReadout(window.hwnd, true);
+        PumpMessages();
+        REQUIRE(ruler.readout.tip != nullptr);
+        RECT tip;
+        GetWindowRect(ruler.readout.tip, &tip);
+        CAPTURE(tip.left);
+        CAPTURE(tip.top);
+        CAPTURE(tip.right);
+        CAPTURE(tip.bottom);
+        CHECK(tip.right - tip.left > 20);
+        CHECK(tip.left >= work.left);
+        CHECK(tip.top >= work.top);
+        CHECK(tip.right <= work.right);
+        CHECK(tip.bottom <= work.bottom);
+
+        // The band near the pointer: the window's shape on the screen within 40 pixels.
+        HRGN band = CreateRectRgn(0, 0, 0, 0);
+        REQUIRE(GetWindowRgn(window.hwnd, band) != ERROR);
+        RECT place;
+        GetWindowRect(window.hwnd, &place);
+        OffsetRgn(band, place.left, place.top);
+        HRGN around = CreateRectRgn(r.pointer.x - 40, r.pointer.y - 40, r.pointer.x + 41,
+                                  r.pointer.y + 41);
+        HRGN covered = CreateRectRgnIndirect(&tip);
+        CombineRgn(around, around, band, RGN_AND);
+        CHECK(CombineRgn(covered, covered, around, RGN_AND) == NULLREGION);
+        DeleteObject(band);
+        DeleteObject(around);
+        DeleteObject(covered);
+        ruler.readout.Destroy();
+    }
 }

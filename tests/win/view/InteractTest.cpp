@@ -140,6 +140,63 @@ TEST_CASE("Nudge steps the handle under the pointer, or the whole window")
     }
 }
 
+// A handle may be laid right at the screen's edge, but its centre not past it: a drag that
+// leaves it there, or a step that would take it there, keeps it on the last pixel a monitor
+// shows; a handle still on the screen stays where the drag left it.
+TEST_CASE("a handle whose centre no monitor shows comes back at the end of a drag or a step")
+{
+    StraightRuler f;
+    const ScreenRect screen = PlacementDesktop(f.window.hwnd).monitors[0].bounds;
+    auto dragHandle1To = [&](POINT target, int lock) {
+        f.ruler.lock = lock;
+        f.ruler.BeginDrag(f.ClientOf(POINT{200, -3}), f.window.hwnd);
+        // The grab offset is (0, -3): the handle lands 3 pixels below the pointer.
+        POINT client = {target.x, target.y - 3};
+        ScreenToClient(f.window.hwnd, &client);
+        f.ruler.DragTo(client, f.window.hwnd);
+        ReleaseCapture();
+        f.ruler.EndDrag(f.window.hwnd);
+        CHECK(f.ruler.dragIndex == -1);
+        CHECK_FALSE(f.ruler.dragging);
+    };
+
+    SUBCASE("past the right edge: onto the last column")
+    {
+        dragHandle1To(POINT{screen.right + 40, 430}, 0);
+        CHECK(f.ScreenOf(1) == POINT{screen.right - 1, 430});
+        CHECK(f.ScreenOf(0) == POINT{300, 400});  // only that handle
+        CHECK(f.ruler.handles.data[1].x == f.ruler.xs.data[1]);
+    }
+    SUBCASE("below the bottom, locked horizontal: along its row, so it stays so")
+    {
+        dragHandle1To(POINT{screen.right + 40, screen.bottom + 40}, 1);
+        CHECK(f.ScreenOf(1) == POINT{screen.right - 1, 400});
+    }
+    SUBCASE("at the edge but on the screen: stays, without the placement's inset")
+    {
+        dragHandle1To(POINT{screen.right - 3, 430}, 0);
+        CHECK(f.ScreenOf(1) == POINT{screen.right - 3, 430});
+    }
+    SUBCASE("a step past the edge is no step")
+    {
+        dragHandle1To(POINT{screen.right - 1, 430}, 0);
+        const POINT start = f.ScreenPoint(POINT{f.ruler.xs.data[1] - 2, f.ruler.ys.data[1] - 4});
+        SetCursorPos(start.x, start.y);
+        CHECK(f.ruler.Nudge(f.window.hwnd, 1, 0));
+        CHECK(f.ScreenOf(1) == POINT{screen.right - 1, 430});
+        CHECK(Cursor().x == start.x);
+        CHECK(f.ruler.Nudge(f.window.hwnd, -1, 0));
+        CHECK(f.ScreenOf(1) == POINT{screen.right - 2, 430});
+    }
+    SUBCASE("the end of a drag of the whole window moves no handle")
+    {
+        f.ruler.dragging = true;
+        f.ruler.dragIndex = -1;
+        f.ruler.EndDrag(f.window.hwnd);
+        CHECK(f.ScreenOf(1) == POINT{500, 400});
+    }
+}
+
 TEST_CASE("Nudge undoes a step that brings two handles closer than 10 pixels")
 {
     RulerFixture f({{300, 400}, {310, 400}});
@@ -283,8 +340,8 @@ TEST_CASE("AddHandle puts a handle 40 pixels beyond the end under the last right
         CHECK(f.ruler.handles.size >= 3);
     }
 
-    // An end at the border of the placement area: the new handle stops on the border, where the
-    // pointer can still grab it.
+    // An end at the border of the placement area: the new handle turns along the border, where
+    // the pointer can still grab it, and never lands on the end.
     RulerFixture edge({{0, 0}, {0, 0}});
     const ScreenRect work = PlacementDesktop(edge.window.hwnd).monitors[0].area;
     const RECT area = {work.left + kPlacementInset, work.top + kPlacementInset,
@@ -295,17 +352,21 @@ TEST_CASE("AddHandle puts a handle 40 pixels beyond the end under the last right
         int menuIndex;
         POINT want;
     } edges[] = {
-        {"past the right border",
+        {"past the right border: turned down, as far as it needs",
          {area.right - 30, 300},
          {area.right - 10, 300},
          1,
-         {area.right, 300}},
-        {"past the top border", {200, area.top + 10}, {200, area.top + 50}, 0, {200, area.top}},
-        {"past a corner",
+         {area.right, 339}},
+        {"past the top border: turned right, as far as it needs",
+         {200, area.top + 10},
+         {200, area.top + 50},
+         0,
+         {239, area.top}},
+        {"past a corner: turned back along the bottom",
          {area.right - 20, area.bottom - 20},
          {area.right, area.bottom},
          1,
-         {area.right, area.bottom}},
+         {area.right - 40, area.bottom}},
     };
     for (const auto& c : edges) {
         CAPTURE(c.name);
@@ -314,10 +375,32 @@ TEST_CASE("AddHandle puts a handle 40 pixels beyond the end under the last right
         edge.ruler.screenOrigin = POINT{0, 0};
         edge.ruler.Initialize(edge.window.hwnd);
         edge.ruler.menuIndex = c.menuIndex;
+        CHECK(edge.ruler.CanAddHandle(edge.window.hwnd));
         edge.ruler.AddHandle(edge.window.hwnd);
         REQUIRE(edge.ruler.count == 3);
         CHECK(edge.ScreenOf(c.menuIndex == 0 ? 0 : 2) == c.want);
     }
+
+    // An end in the screen's corner, pointing out of it: no place lies clear of it, and the
+    // command is not offered.
+    edge.SetHandles({{0, 0}, {30, 30}});
+    edge.ruler.originX = edge.ruler.originY = 0;
+    edge.ruler.screenOrigin = POINT{0, 0};
+    edge.ruler.Initialize(edge.window.hwnd);
+    const POINT corner = {work.right - 10 - edge.ScreenOf(0).x, work.bottom - 10 - edge.ScreenOf(0).y};
+    edge.ruler.xs.data[1] = corner.x;
+    edge.ruler.ys.data[1] = corner.y;
+    edge.ruler.xs.data[0] = corner.x - 30;
+    edge.ruler.ys.data[0] = corner.y - 30;
+    REQUIRE_FALSE(edge.ruler.Rebuild(edge.window.hwnd));
+    edge.ruler.menuIndex = 1;
+    CHECK_FALSE(edge.ruler.CanAddHandle(edge.window.hwnd));
+    edge.ruler.AddHandle(edge.window.hwnd);
+    CHECK(edge.ruler.count == 2);
+    edge.ruler.menuIndex = 0;
+    CHECK(edge.ruler.CanAddHandle(edge.window.hwnd));
+    edge.ruler.menuIndex = -1;
+    CHECK_FALSE(edge.ruler.CanAddHandle(edge.window.hwnd));
 
     RulerFixture middle({{100, 100}, {200, 100}, {300, 150}});
     middle.ruler.Initialize(middle.window.hwnd);
