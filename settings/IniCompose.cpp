@@ -8,21 +8,14 @@
 
 namespace ini {
 
-TextRules::TextRules() : leadByte(), byteSpace()
-{
-    // Unicode white space, and ^Z, which the profile functions skip like a space.
-    for (unsigned c : {0x09u, 0x0Bu, 0x0Cu, 0x1Au, 0x20u, 0x85u, 0xA0u, 0x1680u, 0x2028u,
-                       0x2029u, 0x202Fu, 0x205Fu, 0x3000u})
-        wideSpace.set(c);
-    for (unsigned c = 0x2000; c <= 0x200A; ++c)
-        wideSpace.set(c);
-    for (unsigned c : {0x09u, 0x0Bu, 0x0Cu, 0x1Au, 0x20u})
-        byteSpace[c] = true;
-}
-
 namespace {
 
 enum class Encoding { ansi, utf8, utf16le, utf16be };
+
+bool IsSpace(unsigned c)
+{
+    return c == 0x09 || c == 0x0B || c == 0x0C || c == 0x1A || c == 0x20;
+}
 
 // A character that is neither ASCII nor white space, for the comparisons below.
 constexpr uint32_t kOther = 0x110000;
@@ -71,30 +64,20 @@ public:
     // The character at i (ASCII as itself, white space as kSpace, anything else kOther).
     uint32_t At(size_t i, size_t& next) const
     {
-        switch (encoding_) {
-        case Encoding::utf16le:
-        case Encoding::utf16be: {
+        if (Wide()) {
             next = i + 2;
             const unsigned unit = encoding_ == Encoding::utf16le
                 ? data_[i] | (data_[i + 1] << 8)
                 : (data_[i] << 8) | data_[i + 1];
-            return Classify(unit, rules_.wideSpace[unit]);
-        }
-        case Encoding::utf8:
-            return Utf8At(i, next);
-        case Encoding::ansi:
-            break;
+            return Classify(unit);
         }
         const unsigned char b = data_[i];
         next = i + 1;
-        if (b < 0x80)
-            return Classify(b, rules_.byteSpace[b]);
-        if (rules_.leadByte[b] && i + 1 < end_ && data_[i + 1] != '\r' && data_[i + 1] != '\n' &&
-            data_[i + 1] != 0) {
+        // A UTF-8 file's characters beyond ASCII are all bytes of 0x80 and above.
+        if (b >= 0x80 && encoding_ == Encoding::ansi && rules_.leadByte[b] && i + 1 < end_ &&
+            data_[i + 1] != '\r' && data_[i + 1] != '\n' && data_[i + 1] != 0)
             next = i + 2;
-            return rules_.pairSpace[static_cast<size_t>(b) << 8 | data_[i + 1]] ? kSpace : kOther;
-        }
-        return rules_.byteSpace[b] ? kSpace : kOther;
+        return Classify(b);
     }
 
     // Whether out, which holds text in the file's encoding, ends with a line break.
@@ -126,32 +109,11 @@ public:
     }
 
 private:
-    static uint32_t Classify(unsigned c, bool space)
+    static uint32_t Classify(unsigned c)
     {
-        if (space)
+        if (IsSpace(c))
             return kSpace;
         return c < 0x80 ? c : kOther;
-    }
-
-    // One UTF-8 character; a byte that starts no valid sequence stands alone.
-    uint32_t Utf8At(size_t i, size_t& next) const
-    {
-        const unsigned char b = data_[i];
-        next = i + 1;
-        if (b < 0x80)
-            return Classify(b, rules_.wideSpace[b]);
-        const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 1;
-        if (length == 1 || i + static_cast<size_t>(length) > end_)
-            return kOther;
-        uint32_t c = b & (0xFFu >> (length + 1));
-        for (int k = 1; k < length; ++k) {
-            const unsigned char t = data_[i + static_cast<size_t>(k)];
-            if ((t & 0xC0) != 0x80)
-                return kOther;
-            c = c << 6 | (t & 0x3Fu);
-        }
-        next = i + static_cast<size_t>(length);
-        return c < 0x10000 && rules_.wideSpace[c] ? kSpace : kOther;
     }
 
     const unsigned char* data_;

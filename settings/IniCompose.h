@@ -2,21 +2,17 @@
 // sections rewritten as the profile functions would write them, everything else kept as it was.
 // Portable: bytes in, bytes out.
 #pragma once
-#include <bitset>
 #include <string>
 #include <vector>
 
 namespace ini {
 
-// How characters of the file are told apart where the platform's rules go beyond ASCII. The
-// defaults are the Unicode white space for wide text and plain ASCII for single bytes; the
-// program fills them from the platform (its white space and its ANSI code page).
+// The ANSI code page's double-byte characters, whose second byte can look like a "]" or a
+// "[": the program fills it from the platform; the default has none. White space is the
+// profile functions' own: tab, vertical tab, form feed, ^Z and space, nothing beyond ASCII
+// (carriage return and line feed end a line).
 struct TextRules {
-    TextRules();
-    std::bitset<65536> wideSpace;  // UTF-16 code units that count as white space
-    bool leadByte[256];            // ANSI: first byte of a double-byte character
-    bool byteSpace[256];           // ANSI: single bytes that count as white space
-    std::bitset<65536> pairSpace;  // ANSI: double-byte characters (lead << 8 | trail) that do
+    bool leadByte[256] = {};  // first byte of a double-byte character
 };
 
 struct Key {

@@ -32,6 +32,7 @@ FOLDERS = {
     'shell': 'program',
     'settings': 'program',
     'tests/native': 'view',  # the geometry, and the read-out format, view/'s one portable file
+    'tests/native/settings': 'program',
     'tests/win/geometry': 'geometry',
     'tests/win/resources': 'resources',
     'tests/win/support': 'view',

@@ -150,16 +150,18 @@ TEST_CASE("white space and the ends of names as the profile functions see them")
     const Case cases[] = {
         {"tabs, ^Z and vertical space around names",
          "\t[Mirelo]\x1A\n\x0B Temae\t=\x0C 0\x1A\n", "\t[Mirelo]\x1A\nTemae=1\n"},
+        {"separators are no white space", "[Mirelo]\n\x1CTemae=0\n",
+         "[Mirelo]\n\x1CTemae=0\nTemae=1\r\n"},
+        {"white space beyond ASCII is none",
+         "[Mirelo]\n\xA0Temae=0\n", "[Mirelo]\n\xA0Temae=0\nTemae=1\r\n"},
         {"text after the closing bracket", "[Mirelo] ; mine\nTemae=0\n", "[Mirelo] ; mine\nTemae=1\n"},
         {"the last bracket closes the name", "[Mirelo]x]\nTemae=0\n",
          "[Mirelo]x]\nTemae=0\n[Mirelo]\r\nTemae=1\r\n"},
         {"a NUL ends a section name", std::string("[Mirelo\0x]\nTemae=0\n", 19),
          std::string("[Mirelo\0x]\nTemae=1\n", 19)},
         {"a NUL ends a key name", std::string("[Mirelo]\nTemae\0x=0\n", 19), "[Mirelo]\nTemae=1\n"},
-        {"an ideographic space in UTF-8 is white space",
-         "\xEF\xBB\xBF[Mirelo]\n\xE3\x80\x80Temae=0\n", "\xEF\xBB\xBF[Mirelo]\nTemae=1\n"},
-        {"a broken UTF-8 sequence is no space", "\xEF\xBB\xBF[Mirelo]\n\xE3\x80Temae=0\n",
-         "\xEF\xBB\xBF[Mirelo]\n\xE3\x80Temae=0\nTemae=1\r\n"},
+        {"nor in UTF-8", "\xEF\xBB\xBF[Mirelo]\n\xE3\x80\x80Temae=0\n",
+         "\xEF\xBB\xBF[Mirelo]\n\xE3\x80\x80Temae=0\nTemae=1\r\n"},
     };
     for (const Case& c : cases) {
         CAPTURE(std::string(c.name));
@@ -177,10 +179,8 @@ TEST_CASE("double-byte characters of the ANSI code page are read whole")
     ini::TextRules rules;
     for (int b = 0x81; b <= 0x9F; ++b)
         rules.leadByte[b] = true;
-    rules.pairSpace.set(0x8140);
     CHECK(Compose(old, temae, rules) == "[Mirelo]\nHaikei=1\n[Other\x83]\nTemae=1\n");
-    // A double-byte space is white space; a lead byte at a line's end stands alone.
-    CHECK(Compose("[Mirelo]\n\x81\x40Temae=0\n", temae, rules) == "[Mirelo]\nTemae=1\n");
+    // A lead byte at a line's end stands alone.
     CHECK(Compose("[Mirelo]\n\x81\nTemae=0\n", temae, rules) == "[Mirelo]\n\x81\nTemae=1\n");
 }
 
@@ -313,7 +313,7 @@ std::string Generated(std::mt19937& rng)
                               "scalepos", "Other", " Mirelo", "Mirelo]x", ""};
     const char* keys[] = {"Temae", "temae", "Haikei", "HAIKEI", "Unit", "X000", "x001", "Y001",
                           "Other", ";comment", "[broken", "="};
-    const char* spaces[] = {"", "", " ", "\t", "  ", "\x1A"};
+    const char* spaces[] = {"", "", " ", "\t", "  ", "\x1A", "\x1C", "\xA0"};
     const char* breaks[] = {"\r\n", "\r\n", "\n", "\r", "\n\r", "\r\n\r\n"};
     auto pick = [&rng](const auto& list) {
         return list[std::uniform_int_distribution<size_t>(0, std::size(list) - 1)(rng)];

@@ -1,0 +1,529 @@
+// The settings file's safe write: a temporary copy that takes the file's place in one step, or
+// a backup and one write in place; the restore of an interrupted save; the sweep of leftovers.
+#include "settings/SafeFile.h"
+
+namespace {
+
+const wchar_t kBackupSuffix[] = L".bak";
+// The new content of an in-place save, kept beside the backup until the save is over, so
+// that a kill after the write leaves a file that is known to be whole.
+const wchar_t kNewSuffix[] = L".new";
+
+SaveResult Failed(DWORD code)
+{
+    SaveResult result;
+    result.code = code;
+    switch (code) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        result.failure = SaveFailure::noSpace;
+        break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        result.failure = SaveFailure::held;
+        break;
+    default:
+        result.failure = SaveFailure::system;
+        break;
+    }
+    return result;
+}
+
+SaveResult LastFailure()
+{
+    return Failed(GetLastError());
+}
+
+// Length of the folder part of path, its last separator included.
+int FolderLength(const wchar_t* path)
+{
+    int folder = 0;
+    for (int i = 0; path[i]; ++i)
+        if (path[i] == L'\\' || path[i] == L'/' || path[i] == L':')
+            folder = i + 1;
+    return folder;
+}
+
+// A 32-bit FNV-1a hash of a text, for the machine's tag.
+DWORD HashText(const wchar_t* text)
+{
+    DWORD hash = 2166136261u;
+    for (; *text; ++text) {
+        hash ^= static_cast<DWORD>(*text);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+// This machine's tag in temporary names: two machines sharing a folder have different ones
+// unless they share a name too.
+DWORD MachineTag()
+{
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = L"";
+    DWORD length = MAX_COMPUTERNAME_LENGTH + 1;
+    GetComputerNameW(name, &length);
+    return HashText(name);
+}
+
+// A number that differs between calls and processes: the clock's finest count mixed with the
+// process id and a counter.
+DWORD RandomPart()
+{
+    static DWORD counter = 0;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    unsigned long long x = static_cast<unsigned long long>(now.QuadPart) ^
+        (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^ GetTickCount64() ^
+        (static_cast<unsigned long long>(++counter) * 0x9E3779B97F4A7C15ull);
+    // A 64-bit mix (splitmix64's finaliser), so that close counts give unrelated numbers.
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    return static_cast<DWORD>(x);
+}
+
+// The temporary name of one attempt: "<name>.<machine>-<pid>-<random>.tmp".
+bool TempName(const wchar_t* path, DWORD machine, DWORD pid, DWORD random, wchar_t* temp)
+{
+    wchar_t suffix[40];
+    wsprintfW(suffix, L".%08lx-%lx-%08lx.tmp", machine, pid, random);
+    return SideName(path, suffix, temp);
+}
+
+// Creates a temporary file that did not exist before, open for writing. A name that exists
+// already (another machine's, or a file of the user's) is never opened: another is tried.
+HANDLE CreateTemp(const wchar_t* path, DWORD attributes, wchar_t* temp)
+{
+    const DWORD machine = MachineTag();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        if (!TempName(path, machine, GetCurrentProcessId(), RandomPart(), temp)) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return INVALID_HANDLE_VALUE;
+        }
+        HANDLE file = CreateFileW(temp, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                  attributes, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
+            return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// The whole content with one write, and the file's end set there.
+bool WriteAll(HANDLE file, const std::string& content)
+{
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
+        return false;
+    DWORD written = 0;
+    if (!content.empty() &&
+        (!WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) ||
+         written != content.size())) {
+        if (GetLastError() == ERROR_SUCCESS)
+            SetLastError(ERROR_DISK_FULL);
+        return false;
+    }
+    return SetEndOfFile(file) && FlushFileBuffers(file);
+}
+
+// Writes content into a new temporary file beside path, flushed and closed. False, with the
+// file removed again, when any step fails.
+bool WriteTemp(const wchar_t* path, const std::string& content, DWORD attributes, wchar_t* temp)
+{
+    HANDLE file = CreateTemp(path, attributes, temp);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool ok = WriteAll(file, content);
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    if (!ok) {
+        DeleteFileW(temp);
+        SetLastError(error);
+    }
+    return ok;
+}
+
+// Marks an open file for deletion when its handle closes; the handle needs DELETE access.
+bool DeleteOnClose(HANDLE file)
+{
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                      sizeof(disposition)) != FALSE;
+}
+
+// Removes an open file and closes its handle.
+void CloseAndDelete(HANDLE file, const wchar_t* path)
+{
+    const bool marked = DeleteOnClose(file);
+    CloseHandle(file);
+    if (!marked)
+        DeleteFileW(path);
+}
+
+bool ReadAll(HANDLE file, std::string& bytes)
+{
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size) || size.QuadPart > 0x7FFFFFFF) {
+        if (size.QuadPart > 0x7FFFFFFF)
+            SetLastError(ERROR_FILE_TOO_LARGE);
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!bytes.empty() &&
+        (!ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+         read != bytes.size()))
+        return false;
+    return true;
+}
+
+// The content of a file open or not, or false when it cannot be read.
+bool ReadPath(const wchar_t* path, std::string& bytes)
+{
+    HANDLE file = CreateFileW(path, GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool ok = ReadAll(file, bytes);
+    CloseHandle(file);
+    return ok;
+}
+
+// The attributes a copy of the file carries: what the user gave it, without read-only.
+DWORD CopyAttributes(const wchar_t* path)
+{
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return FILE_ATTRIBUTE_NORMAL;
+    const DWORD kept = attributes &
+        (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    return kept ? kept : FILE_ATTRIBUTE_NORMAL;
+}
+
+// The file at path opened for writing in place, sharing everything that a program holding it
+// may have asked for.
+HANDLE OpenInPlace(const wchar_t* path)
+{
+    return CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The backup of the old content: written under a temporary name and flushed, then given its
+// own name in one step (never over an existing backup), so that a backup that exists is
+// complete. Returned open and held: reading shared, deleting not, so that no other copy of the
+// program restores or removes it while this save needs it.
+HANDLE MakeBackup(const wchar_t* path, const std::string& old, const wchar_t* backup)
+{
+    wchar_t temp[MAX_PATH];
+    if (!WriteTemp(path, old, CopyAttributes(path), temp))
+        return INVALID_HANDLE_VALUE;
+    if (!MoveFileExW(temp, backup, MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        DeleteFileW(temp);
+        SetLastError(error);
+        return INVALID_HANDLE_VALUE;
+    }
+    // Taken by another copy's restore in the moment between: that copy has removed it.
+    return CreateFileW(backup, GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The new content in place, with the backup made first. A write that fails puts the old
+// content back; only if that fails too is the backup left for the next start.
+SaveResult WriteInPlace(const wchar_t* path, const std::string& content, const std::string& old,
+                        const wchar_t* temp)
+{
+    wchar_t backup[MAX_PATH];
+    wchar_t fresh[MAX_PATH];
+    if (!SideName(path, kBackupSuffix, backup) || !SideName(path, kNewSuffix, fresh)) {
+        DeleteFileW(temp);
+        return Failed(ERROR_FILENAME_EXCED_RANGE);
+    }
+    HANDLE target = OpenInPlace(path);
+    if (target == INVALID_HANDLE_VALUE) {
+        const SaveResult result = LastFailure();
+        DeleteFileW(temp);
+        return result;
+    }
+    HANDLE held = MakeBackup(path, old, backup);
+    if (held == INVALID_HANDLE_VALUE) {
+        const SaveResult result = LastFailure();
+        CloseHandle(target);
+        DeleteFileW(temp);
+        return result;
+    }
+    // The copy already written becomes the new content beside the backup.
+    DeleteFileW(fresh);
+    if (!MoveFileExW(temp, fresh, MOVEFILE_WRITE_THROUGH))
+        DeleteFileW(temp);
+
+    SaveResult result;
+    if (!WriteAll(target, content)) {
+        result = LastFailure();
+        if (!WriteAll(target, old))
+            result.backupLeft = true;
+    }
+    CloseHandle(target);
+    DeleteFileW(fresh);
+    if (result.backupLeft)
+        CloseHandle(held);
+    else
+        CloseAndDelete(held, backup);
+    return result;
+}
+
+}  // namespace
+
+bool SideName(const wchar_t* path, const wchar_t* suffix, wchar_t* side)
+{
+    const int suffixLength = lstrlenW(suffix);
+    const int folder = FolderLength(path);
+    const int nameLength = lstrlenW(path + folder);
+    int keep = MAX_PATH - 1 - folder - suffixLength;
+    if (keep > nameLength)
+        keep = nameLength;
+    if (keep < 1)
+        return false;
+    for (int i = 0; i < folder + keep; ++i)
+        side[i] = path[i];
+    lstrcpyW(side + folder + keep, suffix);
+    return true;
+}
+
+bool ReadWholeFile(const wchar_t* path, std::string& bytes, bool& existed, SaveResult& result)
+{
+    bytes.clear();
+    existed = false;
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND)
+            return true;
+        result = Failed(error);
+        return false;
+    }
+    existed = true;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        result.failure = SaveFailure::directory;
+        return false;
+    }
+    if (!ReadPath(path, bytes)) {
+        result = LastFailure();
+        return false;
+    }
+    return true;
+}
+
+SaveResult WriteWholeFile(const wchar_t* path, const std::string& content,
+                          const std::string& old, bool existed)
+{
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        SaveResult refused;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            refused.failure = SaveFailure::directory;
+        else if (attributes & FILE_ATTRIBUTE_READONLY)
+            refused.failure = SaveFailure::readOnly;
+        if (!refused)
+            return refused;
+    }
+    RemoveStaleTemps(path);
+    wchar_t temp[MAX_PATH];
+    if (!WriteTemp(path, content, CopyAttributes(path), temp))
+        return LastFailure();
+    // A move over the old file is one step: a kill leaves the old file or the new one.
+    if (MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return SaveResult();
+    const DWORD error = GetLastError();
+    if (!existed || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED)) {
+        DeleteFileW(temp);
+        return Failed(error);
+    }
+    return WriteInPlace(path, content, old, temp);
+}
+
+void RestoreInterruptedSave(const wchar_t* path)
+{
+    wchar_t backup[MAX_PATH];
+    wchar_t fresh[MAX_PATH];
+    if (!SideName(path, kBackupSuffix, backup) || !SideName(path, kNewSuffix, fresh))
+        return;
+    // Only the holder of the backup writes the new content's copy; without a backup it is a
+    // leftover.
+    HANDLE held = CreateFileW(backup, GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (held == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND)
+            DeleteFileW(fresh);
+        return;
+    }
+    std::string old;
+    if (!ReadAll(held, old)) {
+        CloseHandle(held);
+        return;
+    }
+    std::string current;
+    bool whole = false;
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            CloseHandle(held);
+            return;
+        }
+        // A file that cannot be read now is judged at the next start or save.
+        if (!ReadPath(path, current)) {
+            CloseHandle(held);
+            return;
+        }
+        std::string written;
+        whole = !current.empty() &&
+            (current == old || (ReadPath(fresh, written) && current == written));
+    }
+    DeleteFileW(fresh);
+    if (!whole) {
+        // The old content back: by a copy that replaces the file in one step, or in place.
+        wchar_t temp[MAX_PATH];
+        bool restored = false;
+        if (WriteTemp(path, old, CopyAttributes(path), temp)) {
+            restored = MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            if (!restored)
+                DeleteFileW(temp);
+        }
+        if (!restored && attributes != INVALID_FILE_ATTRIBUTES) {
+            HANDLE target = OpenInPlace(path);
+            if (target != INVALID_HANDLE_VALUE) {
+                restored = WriteAll(target, old);
+                CloseHandle(target);
+            }
+        }
+        if (!restored) {
+            CloseHandle(held);
+            return;
+        }
+    }
+    CloseAndDelete(held, backup);
+}
+
+namespace {
+
+// The value of a run of lower-case hexadecimal digits (1 to 8), or false.
+bool ParseHex(const wchar_t* begin, const wchar_t* end, DWORD& value)
+{
+    if (end <= begin || end - begin > 8)
+        return false;
+    value = 0;
+    for (const wchar_t* c = begin; c < end; ++c) {
+        int digit = -1;
+        if (*c >= L'0' && *c <= L'9')
+            digit = *c - L'0';
+        else if (*c >= L'a' && *c <= L'f')
+            digit = *c - L'a' + 10;
+        if (digit < 0)
+            return false;
+        value = value << 4 | static_cast<DWORD>(digit);
+    }
+    return true;
+}
+
+// The machine tag and process id that a file name of this scheme for path carries; false for
+// any other name.
+bool ParseTempName(const wchar_t* path, const wchar_t* name, DWORD& machine, DWORD& pid)
+{
+    const int length = lstrlenW(name);
+    if (length < 5 || lstrcmpW(name + length - 4, L".tmp") != 0)
+        return false;
+    // "<name>.<8 hex>-<hex>-<8 hex>.tmp": the tag after the last dot before ".tmp".
+    const wchar_t* end = name + length - 4;
+    const wchar_t* dot = end;
+    while (dot > name && dot[-1] != L'.')
+        --dot;
+    if (dot == name)
+        return false;
+    const wchar_t* first = dot;
+    while (first < end && *first != L'-')
+        ++first;
+    const wchar_t* second = first < end ? first + 1 : end;
+    while (second < end && *second != L'-')
+        ++second;
+    DWORD random = 0;
+    if (first - dot != 8 || end - second != 9 || !ParseHex(dot, first, machine) ||
+        !ParseHex(first + 1, second, pid) || !ParseHex(second + 1, end, random) || pid == 0)
+        return false;
+    // Only the exact name that such a save would have made, so nothing else matches.
+    wchar_t expected[MAX_PATH];
+    if (!TempName(path, machine, pid, random, expected))
+        return false;
+    return CompareStringOrdinal(expected + FolderLength(path), -1, name, -1, TRUE) == CSTR_EQUAL;
+}
+
+// A process id that no running process has. A process this one may not look at counts as
+// running, so its file is kept.
+bool ProcessGone(DWORD pid)
+{
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!process)
+        return GetLastError() == ERROR_INVALID_PARAMETER;
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
+ULONGLONG FileTimeValue(const FILETIME& time)
+{
+    return static_cast<ULONGLONG>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+}
+
+}  // namespace
+
+void RemoveStaleTemps(const wchar_t* path)
+{
+    // The name may have been cut short for the tag: every ".tmp" in the folder is looked at.
+    const int folder = FolderLength(path);
+    if (folder + 6 > MAX_PATH)
+        return;
+    wchar_t pattern[MAX_PATH];
+    lstrcpynW(pattern, path, folder + 1);
+    lstrcpyW(pattern + folder, L"*.tmp");
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    const DWORD self = MachineTag();
+    FILETIME nowTime;
+    GetSystemTimeAsFileTime(&nowTime);
+    const ULONGLONG now = FileTimeValue(nowTime);
+    do {
+        DWORD machine = 0;
+        DWORD pid = 0;
+        if (found.dwFileAttributes &
+                (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT) ||
+            !ParseTempName(path, found.cFileName, machine, pid))
+            continue;
+        const ULONGLONG written = FileTimeValue(found.ftLastWriteTime);
+        if (written + kStaleTempAge > now)
+            continue;
+        if (machine == self && (pid == GetCurrentProcessId() || !ProcessGone(pid)))
+            continue;
+        wchar_t stale[MAX_PATH];
+        lstrcpynW(stale, path, folder + 1);
+        if (folder + lstrlenW(found.cFileName) < MAX_PATH) {
+            lstrcpyW(stale + folder, found.cFileName);
+            DeleteFileW(stale);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+const ini::TextRules& PlatformTextRules()
+{
+    static const ini::TextRules rules = [] {
+        ini::TextRules r;
+        for (int b = 0x80; b < 0x100; ++b)
+            r.leadByte[b] = IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(b)) != FALSE;
+        return r;
+    }();
+    return rules;
+}
