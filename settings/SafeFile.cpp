@@ -55,16 +55,6 @@ DWORD HashText(const wchar_t* text)
     return hash;
 }
 
-// This machine's tag in temporary names: two machines sharing a folder have different ones
-// unless they share a name too.
-DWORD MachineTag()
-{
-    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = L"";
-    DWORD length = MAX_COMPUTERNAME_LENGTH + 1;
-    GetComputerNameW(name, &length);
-    return HashText(name);
-}
-
 // A number that differs between calls and processes: the clock's finest count mixed with the
 // process id and a counter.
 DWORD RandomPart()
@@ -82,14 +72,6 @@ DWORD RandomPart()
     x *= 0x94D049BB133111EBull;
     x ^= x >> 31;
     return static_cast<DWORD>(x);
-}
-
-// The temporary name of one attempt: "<name>.<machine>-<pid>-<random>.tmp".
-bool TempName(const wchar_t* path, DWORD machine, DWORD pid, DWORD random, wchar_t* temp)
-{
-    wchar_t suffix[40];
-    wsprintfW(suffix, L".%08lx-%lx-%08lx.tmp", machine, pid, random);
-    return SideName(path, suffix, temp);
 }
 
 // Creates a temporary file that did not exist before, open for writing. A name that exists
@@ -276,6 +258,22 @@ SaveResult WriteInPlace(const wchar_t* path, const std::string& content, const s
 }
 
 }  // namespace
+
+// Two machines sharing a folder have different tags unless they share a name too.
+DWORD MachineTag()
+{
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = L"";
+    DWORD length = MAX_COMPUTERNAME_LENGTH + 1;
+    GetComputerNameW(name, &length);
+    return HashText(name);
+}
+
+bool TempName(const wchar_t* path, DWORD machine, DWORD pid, DWORD random, wchar_t* temp)
+{
+    wchar_t suffix[40];
+    wsprintfW(suffix, L".%08lx-%lx-%08lx.tmp", machine, pid, random);
+    return SideName(path, suffix, temp);
+}
 
 bool SideName(const wchar_t* path, const wchar_t* suffix, wchar_t* side)
 {

@@ -64,5 +64,11 @@ constexpr ULONGLONG kStaleTempAge = 60ull * 60 * 10000000;  // one hour, in file
 // the whole would pass kIniPathLength. False when not even one character of the name fits.
 bool SideName(const wchar_t* path, const wchar_t* suffix, wchar_t* side);
 
+// The temporary name of one save: "<name>.<machine>-<pid>-<random>.tmp" beside path, with
+// eight, up to eight and eight lower-case hexadecimal digits; the name is cut short as by
+// SideName. MachineTag is this machine's, a hash of its name.
+bool TempName(const wchar_t* path, DWORD machine, DWORD pid, DWORD random, wchar_t* temp);
+DWORD MachineTag();
+
 // The platform's ANSI code page, for the composition.
 const ini::TextRules& PlatformTextRules();
