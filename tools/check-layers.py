@@ -43,6 +43,7 @@ FOLDERS = {
     'tests/e2e': 'program',
     'bench/geometry': 'geometry',
     'bench/layout': 'rulers',
+    'bench/settings': 'program',
 }
 
 # Include paths that name a layer by their first folder; other quoted includes are the
