@@ -139,20 +139,33 @@ double CurveDeviation(const double* ax, const double* ay, int aSamples, const do
                     OneSided(bx, by, bSamples, ax, ay, aSamples));
 }
 
-bool FindInsertion(int count, const int* xs, const int* ys, const double* sampleXs,
-                   const double* sampleYs, int samples, int nearest, Insertion* result)
+bool FirstInsertion(int count, const int* xs, const int* ys, const double* sampleXs,
+                    const double* sampleYs, int samples, int nearest, Insertion* result)
 {
     if (count < 2 || count >= kHandleLimit || samples <= 0 || nearest < 0 || nearest > samples)
         return false;
     const int k = IntervalOf(count, xs, ys, samples, nearest);
-    const int index = k + 1;
-    const int baseX = Round(sampleXs[nearest]);
-    const int baseY = Round(sampleYs[nearest]);
+    const int x = Round(sampleXs[nearest]);
+    const int y = Round(sampleYs[nearest]);
+    if (!FarFrom(x, y, xs[k], ys[k]) || !FarFrom(x, y, xs[k + 1], ys[k + 1]))
+        return false;
+    *result = Insertion{k + 1, x, y, -1.0};
+    return true;
+}
+
+bool FindInsertion(int count, const int* xs, const int* ys, const double* sampleXs,
+                   const double* sampleYs, int samples, int nearest, Insertion* result)
+{
+    Insertion first{};
+    if (!FirstInsertion(count, xs, ys, sampleXs, sampleYs, samples, nearest, &first))
+        return false;
+    const int index = first.index;
+    const int k = index - 1;
+    const int baseX = first.x;
+    const int baseY = first.y;
     auto allowed = [&](int x, int y) {
         return FarFrom(x, y, xs[k], ys[k]) && FarFrom(x, y, xs[k + 1], ys[k + 1]);
     };
-    if (!allowed(baseX, baseY))
-        return false;
 
     Trial trial(count, xs, ys, sampleXs, sampleYs, samples, index);
     int x = baseX;

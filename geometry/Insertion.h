@@ -27,6 +27,10 @@ struct Insertion {
 // polyline of the other near the sample it matched last, so the measure costs one pass.
 bool FindInsertion(int count, const int* xs, const int* ys, const double* sampleXs,
                    const double* sampleYs, int samples, int nearest, Insertion* result);
+// Steps 1 and 2 alone, for a menu that only asks whether there is an insertion: the index and the
+// first place, deviation left at -1.
+bool FirstInsertion(int count, const int* xs, const int* ys, const double* sampleXs,
+                    const double* sampleYs, int samples, int nearest, Insertion* result);
 
 // The larger of the two one-sided distances between two sampled curves that run the same way
 // from the same start, each sample against the other's polyline near its last match.

@@ -25,6 +25,7 @@
 #define IDS_READOUT_PX_AT    244   // ... without a usable calibration: pixels only
 #define IDS_READOUT_PX_TOTAL 245
 #define IDS_READOUT_PX       246
+#define IDS_FIT_NO_LINE      247   // read-out after a fit that found no line: nothing changed
 
 // Dialogs, menu, accelerators
 #define IDD_ABOUT            105
@@ -63,6 +64,10 @@
 #define ID_SHOW_SCALE        32785
 #define ID_REFRESH           32786
 #define ID_COPY              32787   // Ctrl+C: the measured length to the clipboard
+#define ID_INSERT_HANDLE     32788   // a handle on the curve where the band was right-clicked
+#define ID_FIT_LINE          32789   // the handles laid on the line under the ruler
+#define ID_UNDO              32790   // Ctrl+Z: the ruler's last change undone
+#define ID_REDO              32791   // Ctrl+Y, Ctrl+Shift+Z: the undone change made again
 
 // Notification-area icon
 #define WM_TRAYNOTIFY        32897   // 0x8081, the icon's callback message

@@ -101,6 +101,9 @@ void OnMouseMove(HWND hwnd, WPARAM buttons)
 
 void OnLeftButtonDown(HWND hwnd)
 {
+    // A drag, of a handle or of the whole ruler, is one step; a press ends a row of arrow keys.
+    g_ruler.history.EndRow();
+    g_ruler.BeginChange(hwnd);
     g_ruler.BeginDrag(CursorInClient(hwnd), hwnd);
     if (g_ruler.dragIndex >= 0)
         g_ruler.ShowReadout(hwnd, false);
@@ -133,16 +136,25 @@ bool RunCommand(HWND hwnd, WORD id)
         g_ruler.RunSettingsDialog(hwnd);
         return true;
     case ID_ADD_HANDLE:
-        g_ruler.AddHandle(hwnd);
+        g_ruler.Step(hwnd, [hwnd] { g_ruler.AddHandle(hwnd); });
+        return true;
+    case ID_INSERT_HANDLE:
+        g_ruler.Step(hwnd, [hwnd] { g_ruler.InsertHandle(hwnd); });
         return true;
     case ID_DELETE_HANDLE:
-        g_ruler.DeleteHandle(hwnd);
+        g_ruler.Step(hwnd, [hwnd] { g_ruler.DeleteHandle(hwnd); });
         return true;
     case ID_FLIP:
-        g_ruler.Flip(hwnd);
+        g_ruler.Step(hwnd, [hwnd] { g_ruler.Flip(hwnd); });
         return true;
     case ID_REVERSE_MARKS:
-        g_ruler.ReverseMarks(hwnd);
+        g_ruler.Step(hwnd, [hwnd] { g_ruler.ReverseMarks(hwnd); });
+        return true;
+    case ID_UNDO:
+        g_ruler.Undo(hwnd);
+        return true;
+    case ID_REDO:
+        g_ruler.Redo(hwnd);
         return true;
     case ID_HIDE:
         HideAll(hwnd);
@@ -168,7 +180,8 @@ bool RunCommand(HWND hwnd, WORD id)
     }
 }
 
-// Arrow keys nudge, Esc ends the program; false for any other key.
+// Arrow keys nudge, Insert and Delete insert and delete at the pointer, Esc ends the program;
+// false for any other key.
 bool RunKey(HWND hwnd, WPARAM key)
 {
     switch (key) {
@@ -176,16 +189,22 @@ bool RunKey(HWND hwnd, WPARAM key)
         DestroyWindow(hwnd);
         return true;
     case VK_LEFT:
-        g_ruler.Nudge(hwnd, -1, 0);
+        g_ruler.NudgeStep(hwnd, -1, 0);
         return true;
     case VK_UP:
-        g_ruler.Nudge(hwnd, 0, -1);
+        g_ruler.NudgeStep(hwnd, 0, -1);
         return true;
     case VK_RIGHT:
-        g_ruler.Nudge(hwnd, 1, 0);
+        g_ruler.NudgeStep(hwnd, 1, 0);
         return true;
     case VK_DOWN:
-        g_ruler.Nudge(hwnd, 0, 1);
+        g_ruler.NudgeStep(hwnd, 0, 1);
+        return true;
+    case VK_INSERT:
+        g_ruler.Step(hwnd, [hwnd] { g_ruler.InsertAtPointer(hwnd); });
+        return true;
+    case VK_DELETE:
+        g_ruler.Step(hwnd, [hwnd] { g_ruler.DeleteAtPointer(hwnd); });
         return true;
     default:
         return false;
@@ -299,11 +318,15 @@ void CCurveRuler::OnInitMenuPopup(HMENU hmenu, HWND hwnd)
         EnableMenuItem(hmenu, ID_ADD_HANDLE, MF_BYCOMMAND | MF_GRAYED);
     if (menuIndex < 0 || menuIndex >= count || count <= 2)
         EnableMenuItem(hmenu, ID_DELETE_HANDLE, MF_BYCOMMAND | MF_GRAYED);
+    // A handle goes in where the band was clicked, off every handle, while there is room.
+    if (!CanInsertAtMenu(hwnd))
+        EnableMenuItem(hmenu, ID_INSERT_HANDLE, MF_BYCOMMAND | MF_GRAYED);
     // Of show and hide only the one that changes the current state is offered.
     if (IsWindowVisible(hwnd)) {
         RemoveMenu(hmenu, ID_SHOW, MF_BYCOMMAND);
     } else {
         EnableMenuItem(hmenu, ID_FLIP, MF_BYCOMMAND | MF_GRAYED);
+        EnableMenuItem(hmenu, ID_FIT_LINE, MF_BYCOMMAND | MF_GRAYED);
         RemoveMenu(hmenu, ID_HIDE, MF_BYCOMMAND);
     }
     if (g_aboutOpen)
@@ -379,11 +402,13 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_LBUTTONUP:
         ReleaseCapture();
         g_ruler.EndDrag();
+        g_ruler.EndChange(hwnd);
         g_ruler.readout.Hide();
         return 0;
     case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(lParam) != hwnd) {
             g_ruler.EndDrag();
+            g_ruler.EndChange(hwnd);
             g_ruler.readout.Hide();
         }
         return 0;

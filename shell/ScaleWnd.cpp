@@ -31,24 +31,36 @@ INT_PTR OnCommand(HWND hwnd, WORD command)
         PostToMain(hwnd, ID_SETTINGS);
         return FALSE;
     case ID_ADD_HANDLE:
-        g_scale.AddHandle(hwnd);
+        g_scale.Step(hwnd, [hwnd] { g_scale.AddHandle(hwnd); });
+        PostToMain(hwnd, ID_REFRESH);
+        return TRUE;
+    case ID_INSERT_HANDLE:
+        g_scale.Step(hwnd, [hwnd] { g_scale.InsertHandle(hwnd); });
         PostToMain(hwnd, ID_REFRESH);
         return TRUE;
     case ID_DELETE_HANDLE:
-        g_scale.DeleteHandle(hwnd);
+        g_scale.Step(hwnd, [hwnd] { g_scale.DeleteHandle(hwnd); });
         PostToMain(hwnd, ID_REFRESH);
         return TRUE;
     case ID_HORIZONTAL:
-        g_scale.ToggleHorizontalLock(hwnd);
+        g_scale.Step(hwnd, [hwnd] { g_scale.ToggleHorizontalLock(hwnd); });
         PostToMain(hwnd, ID_REFRESH);
         return TRUE;
     case ID_VERTICAL:
-        g_scale.ToggleVerticalLock(hwnd);
+        g_scale.Step(hwnd, [hwnd] { g_scale.ToggleVerticalLock(hwnd); });
         PostToMain(hwnd, ID_REFRESH);
         return TRUE;
     case ID_FLIP:
         // The band changes sides; the length stays, so the curve ruler needs nothing.
-        g_scale.Flip(hwnd);
+        g_scale.Step(hwnd, [hwnd] { g_scale.Flip(hwnd); });
+        return TRUE;
+    case ID_UNDO:
+        if (g_scale.Undo(hwnd))
+            PostToMain(hwnd, ID_REFRESH);
+        return TRUE;
+    case ID_REDO:
+        if (g_scale.Redo(hwnd))
+            PostToMain(hwnd, ID_REFRESH);
         return TRUE;
     case ID_HIDE:
         PostToMain(hwnd, ID_HIDE_SCALE);
@@ -67,12 +79,23 @@ INT_PTR OnCommand(HWND hwnd, WORD command)
 }
 
 // Arrow keys step a handle under the pointer, or the whole window; only a handle step can change
-// the scale's length.
+// the scale's length. Insert and Delete insert and delete at the pointer.
 INT_PTR OnKeyDown(HWND hwnd, WPARAM key)
 {
     int dx = 0;
     int dy = 0;
+    bool changed = false;
     switch (key) {
+    case VK_INSERT:
+        g_scale.Step(hwnd, [hwnd, &changed] { changed = g_scale.InsertAtPointer(hwnd); });
+        if (changed)
+            PostToMain(hwnd, ID_REFRESH);
+        return TRUE;
+    case VK_DELETE:
+        g_scale.Step(hwnd, [hwnd, &changed] { changed = g_scale.DeleteAtPointer(hwnd); });
+        if (changed)
+            PostToMain(hwnd, ID_REFRESH);
+        return TRUE;
     case VK_LEFT:
         dx = -1;
         break;
@@ -88,7 +111,7 @@ INT_PTR OnKeyDown(HWND hwnd, WPARAM key)
     default:
         return FALSE;
     }
-    if (g_scale.Nudge(hwnd, dx, dy))
+    if (g_scale.NudgeStep(hwnd, dx, dy))
         PostToMain(hwnd, ID_REFRESH);
     return TRUE;
 }
@@ -154,16 +177,21 @@ INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:  // the dialog class has CS_DBLCLKS: a second press comes as this
         g_scale.readout.Hide();
+        // A drag is one step; a press ends a row of arrow keys.
+        g_scale.history.EndRow();
+        g_scale.BeginChange(hwnd);
         g_scale.BeginDrag(CursorInClient(hwnd), hwnd);
         return TRUE;
     case WM_LBUTTONUP:
         ReleaseCapture();
         g_scale.EndDrag();
+        g_scale.EndChange(hwnd);
         g_scale.readout.Hide();
         return TRUE;
     case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(lParam) != hwnd) {
             g_scale.EndDrag();
+            g_scale.EndChange(hwnd);
             g_scale.readout.Hide();
         }
         return TRUE;
@@ -191,6 +219,8 @@ void ScaleInitMenuPopup(HMENU menu, HWND hwnd)
         EnableMenuItem(menu, ID_ADD_HANDLE, MF_BYCOMMAND | MF_GRAYED);
     if (index < 0 || index >= count || count <= 2)
         EnableMenuItem(menu, ID_DELETE_HANDLE, MF_BYCOMMAND | MF_GRAYED);
+    if (!g_scale.CanInsertAtMenu(hwnd))
+        EnableMenuItem(menu, ID_INSERT_HANDLE, MF_BYCOMMAND | MF_GRAYED);
     if (count != 2) {
         EnableMenuItem(menu, ID_HORIZONTAL, MF_BYCOMMAND | MF_GRAYED);
         EnableMenuItem(menu, ID_VERTICAL, MF_BYCOMMAND | MF_GRAYED);
@@ -211,6 +241,7 @@ void ScaleInitMenuPopup(HMENU menu, HWND hwnd)
         RemoveMenu(menu, ID_SHOW, MF_BYCOMMAND);
     } else {
         EnableMenuItem(menu, ID_FLIP, MF_BYCOMMAND | MF_GRAYED);
+        EnableMenuItem(menu, ID_FIT_LINE, MF_BYCOMMAND | MF_GRAYED);
         RemoveMenu(menu, ID_HIDE, MF_BYCOMMAND);
     }
     DrawMenuBar(hwnd);

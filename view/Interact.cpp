@@ -188,6 +188,7 @@ void CRuler::ShowContextMenu(POINT screenPoint, HWND window)
     POINT client = screenPoint;
     ScreenToClient(window, &client);
     menuIndex = HitTest(client.x - originX, client.y - originY);
+    menuPoint = screenPoint;
 
     HMENU menu = LoadMenuW(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)),
                            MAKEINTRESOURCEW(IDR_CONTEXT_MENU));

@@ -4,9 +4,11 @@
 #include <windows.h>
 
 #include "geometry/ArcLength.h"
+#include "geometry/Insertion.h"
 #include "geometry/NaturalSpline.h"
 #include "geometry/Array.h"
 #include "geometry/Placement.h"
+#include "geometry/UndoHistory.h"
 #include "view/Readout.h"
 
 // Failure codes thrown inside a layout and caught by Rebuild.
@@ -78,6 +80,45 @@ public:
     // After the monitors or their work areas changed: the placement rule again, and a layout.
     void PlaceAgain(HWND window);
 
+    // Editing beyond the add and delete commands, and undo (view/Edit.cpp).
+    // The handles where the screen shows them, the band's side and the lock.
+    RulerState State(HWND window);
+    // Back to a state that State gave, kept on the placement area, laid out once.
+    void Restore(HWND window, const RulerState& state);
+    // A change of the handles, the side or the lock begins, and ends as one step to undo; `row`
+    // names what an arrow-key step moved, so that the steps of one row undo together.
+    void BeginChange(HWND window);
+    void EndChange(HWND window, int row = kNoRow);
+    template <class Change> void Step(HWND window, Change change)
+    {
+        BeginChange(window);
+        change();
+        EndChange(window);
+    }
+    bool Undo(HWND window);  // false: nothing to undo
+    bool Redo(HWND window);
+    // An arrow-key step of the handle under the pointer, or of the whole window, as a step of
+    // the row of what it moves; Nudge's result.
+    bool NudgeStep(HWND window, int dx, int dy);
+    // Whether the pointer, in client coordinates, lies on the band (inside the window region).
+    bool OnBand(HWND window, POINT client) const;
+    // A handle inserted on the curve at the point nearest to a screen point on the band and off
+    // every handle; false, with nothing changed, where there is none. `search` also measures
+    // the change and looks for the pixel that changes the curve least.
+    bool InsertionAt(HWND window, POINT screen, bool search, Insertion* insertion) const;
+    bool InsertHandleAt(HWND window, POINT screen);
+    // The menu's insertion, at the last right click.
+    bool CanInsertAtMenu(HWND window) const;
+    bool InsertHandle(HWND window);
+    // The Insert and Delete keys: insert where the pointer is on the band, delete the handle
+    // under it, as the menu commands do.
+    bool InsertAtPointer(HWND window);
+    bool DeleteAtPointer(HWND window);
+    // Replaces every handle by a new row in screen coordinates and lays the ruler out once,
+    // on the side the band had; the lock goes. False, with nothing changed, for a row that
+    // cannot be laid out.
+    bool ReplaceHandles(HWND window, const POINT* screen, int n);
+
     // Read-out: pixels along the measuring edge from handle 0 to the sample nearest the
     // pointer, by the lengths of the last layout; -1 before the first layout.
     double PixelsAtPointer(HWND window) const;
@@ -119,6 +160,10 @@ public:
     bool dragSide;
     CArcLength arc;       // cumulative lengths of the samples, laid out with them
     CReadoutTip readout;  // the tooltip of this ruler's window
+    POINT menuPoint;      // screen point of the last right click
+    CUndoHistory history;
+    RulerState changeStart;  // the state the change under way began from
+    bool changeOpen;
 
     CRuler(const CRuler&) = delete;
     CRuler& operator=(const CRuler&) = delete;

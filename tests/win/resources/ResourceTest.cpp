@@ -433,6 +433,7 @@ TEST_CASE("every string has its exact text")
         {IDS_READOUT_PX_AT, L"%1 px / 全長 %2 px"},
         {IDS_READOUT_PX_TOTAL, L"全長 %1 px"},
         {IDS_READOUT_PX, L"%1 px"},
+        {IDS_FIT_NO_LINE, L"線が見つかりません"},
     };
     for (const auto& s : strings) {
         CAPTURE(s.id);
@@ -449,7 +450,9 @@ TEST_CASE("menu 128 has the three context menus item by item")
     const Item kSep = {0, nullptr};
     const Item settings = {ID_SETTINGS, L"設定(&S)..."};
     const Item add = {ID_ADD_HANDLE, L"半円の追加(&E)"};
+    const Item insert = {ID_INSERT_HANDLE, L"半円の挿入(&I)"};
     const Item remove = {ID_DELETE_HANDLE, L"半円の削除(&D)"};
+    const Item fit = {ID_FIT_LINE, L"線に合わせる(&L)"};
     const Item flip = {ID_FLIP, L"反転(&R)"};
     const Item marks = {ID_REVERSE_MARKS, L"目盛りを反転(&M)"};
     const Item show = {ID_SHOW, L"表示する(&N)"};
@@ -459,8 +462,9 @@ TEST_CASE("menu 128 has the three context menus item by item")
     const Item horizontal = {ID_HORIZONTAL, L"水平(&O)"};
     const Item vertical = {ID_VERTICAL, L"垂直(&V)"};
     const std::vector<Item> submenus[3] = {
-        {settings, kSep, add, remove, flip, marks, kSep, show, hide, kSep, about, exit},
-        {settings, kSep, horizontal, vertical, kSep, add, remove, flip, kSep, show, hide},
+        {settings, kSep, add, insert, remove, fit, flip, marks, kSep, show, hide, kSep, about, exit},
+        {settings, kSep, horizontal, vertical, kSep, add, insert, remove, fit, flip, kSep, show,
+         hide},
         {settings, kSep, show, hide, kSep, about, exit},
     };
     const wchar_t* captions[3] = {L"0", L"1", L"2"};
@@ -502,20 +506,25 @@ TEST_CASE("menu 128 has the three context menus item by item")
     DestroyMenu(menu);
 }
 
-TEST_CASE("Alt+? and Alt+/ are character accelerators for the About box, Ctrl+C copies")
+TEST_CASE("Alt+? and Alt+/ are character accelerators for the About box, Ctrl+C copies, Ctrl+Z "
+          "undoes, Ctrl+Y and Ctrl+Shift+Z redo")
 {
     HACCEL table = LoadAcceleratorsW(Module(), MAKEINTRESOURCEW(IDR_ACCELERATORS));
     REQUIRE(table != nullptr);
-    REQUIRE(CopyAcceleratorTableW(table, nullptr, 0) == 3);
-    ACCEL entries[3] = {};
-    REQUIRE(CopyAcceleratorTableW(table, entries, 3) == 3);
+    REQUIRE(CopyAcceleratorTableW(table, nullptr, 0) == 6);
+    ACCEL entries[6] = {};
+    REQUIRE(CopyAcceleratorTableW(table, entries, 6) == 6);
     const struct {
         WORD key;
         BYTE modifiers;
         WORD command;
-    } expected[3] = {
-        {'?', FALT, ID_ABOUT}, {'/', FALT, ID_ABOUT}, {'C', FVIRTKEY | FCONTROL, ID_COPY}};
-    for (int i = 0; i < 3; ++i) {
+    } expected[6] = {{'?', FALT, ID_ABOUT},
+                     {'/', FALT, ID_ABOUT},
+                     {'C', FVIRTKEY | FCONTROL, ID_COPY},
+                     {'Z', FVIRTKEY | FCONTROL, ID_UNDO},
+                     {'Y', FVIRTKEY | FCONTROL, ID_REDO},
+                     {'Z', FVIRTKEY | FCONTROL | FSHIFT, ID_REDO}};
+    for (int i = 0; i < 6; ++i) {
         CAPTURE(i);
         CHECK(entries[i].key == expected[i].key);
         CHECK((entries[i].fVirt & (FVIRTKEY | FSHIFT | FCONTROL | FALT)) == expected[i].modifiers);
@@ -533,12 +542,16 @@ TEST_CASE("Alt+? and Alt+/ are character accelerators for the About box, Ctrl+C 
         bool alt;
         bool control;
         WORD command;
+        bool shift = false;
     } cases[] = {
         {WM_SYSCHAR, '?', true, false, ID_ABOUT}, {WM_SYSCHAR, '/', true, false, ID_ABOUT},
         {WM_CHAR, '?', false, false, 0},          {WM_CHAR, '/', false, false, 0},
         {WM_SYSCHAR, 'a', true, false, 0},        {WM_SYSKEYDOWN, VK_OEM_2, true, false, 0},
         {WM_KEYDOWN, 'C', false, true, ID_COPY},  {WM_KEYDOWN, 'C', false, false, 0},
         {WM_SYSKEYDOWN, 'C', true, false, 0},     {WM_CHAR, 'c', false, false, 0},
+        {WM_KEYDOWN, 'Z', false, true, ID_UNDO},  {WM_KEYDOWN, 'Z', false, true, ID_REDO, true},
+        {WM_KEYDOWN, 'Y', false, true, ID_REDO},  {WM_KEYDOWN, 'Z', false, false, 0},
+        {WM_KEYDOWN, 'Y', false, false, 0, true}, {WM_SYSKEYDOWN, 'Z', true, true, 0},
     };
     BYTE keyState[256];
     GetKeyboardState(keyState);
@@ -546,8 +559,10 @@ TEST_CASE("Alt+? and Alt+/ are character accelerators for the About box, Ctrl+C 
         CAPTURE(c.message);
         CAPTURE(c.key);
         CAPTURE(c.control);
+        CAPTURE(c.shift);
         keyState[VK_MENU] = keyState[VK_LMENU] = c.alt ? 0x80 : 0;
         keyState[VK_CONTROL] = keyState[VK_LCONTROL] = c.control ? 0x80 : 0;
+        keyState[VK_SHIFT] = keyState[VK_LSHIFT] = c.shift ? 0x80 : 0;
         SetKeyboardState(keyState);
         g_lastCommand = 0;
         const LPARAM flags = 1 | (c.alt ? LPARAM{1} << 29 : 0);
@@ -558,6 +573,7 @@ TEST_CASE("Alt+? and Alt+/ are character accelerators for the About box, Ctrl+C 
     }
     keyState[VK_MENU] = keyState[VK_LMENU] = 0;
     keyState[VK_CONTROL] = keyState[VK_LCONTROL] = 0;
+    keyState[VK_SHIFT] = keyState[VK_LSHIFT] = 0;
     SetKeyboardState(keyState);
     DestroyWindow(target);
     DestroyAcceleratorTable(table);

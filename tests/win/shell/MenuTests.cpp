@@ -33,27 +33,31 @@ struct MenuCase {
     bool visible;
     bool aboutOpen;
     bool settingsOpen;
-    // settings, add, delete, flip, show, hide, about, reverse, exit
-    Item expected[9];
+    // settings, add, delete, flip, show, hide, about, reverse, exit, insert, fit
+    Item expected[11];
 };
 
-const UINT kItems[9] = {ID_SETTINGS, ID_ADD_HANDLE, ID_DELETE_HANDLE, ID_FLIP, ID_SHOW,
-                        ID_HIDE,     ID_ABOUT,      ID_REVERSE_MARKS, ID_EXIT};
+const UINT kItems[11] = {ID_SETTINGS, ID_ADD_HANDLE, ID_DELETE_HANDLE, ID_FLIP,
+                         ID_SHOW,     ID_HIDE,       ID_ABOUT,         ID_REVERSE_MARKS,
+                         ID_EXIT,     ID_INSERT_HANDLE, ID_FIT_LINE};
 
+// The test windows have no layout, so there is no band to insert on: the ruler's own window
+// tests show the insertion offered (tests/win/view, the end-to-end menu case).
 const MenuCase kCases[] = {
-    //                                   sub idx cnt  vis    about  opt     S  A  D  F  N  H  B  M  X
-    {"ruler, off every handle", 0, -1, 3, true, false, false, {E, G, G, E, X, E, E, E, E}},
-    {"ruler, first of three", 0, 0, 3, true, false, false, {E, E, E, E, X, E, E, E, E}},
-    {"ruler, middle of three", 0, 1, 3, true, false, false, {E, G, E, E, X, E, E, E, E}},
-    {"ruler, last of three", 0, 2, 3, true, false, false, {E, E, E, E, X, E, E, E, E}},
-    {"ruler, first of two", 0, 0, 2, true, false, false, {E, E, G, E, X, E, E, E, E}},
-    {"ruler, last of two", 0, 1, 2, true, false, false, {E, E, G, E, X, E, E, E, E}},
-    {"ruler, index past the end", 0, 3, 3, true, false, false, {E, G, G, E, X, E, E, E, E}},
-    {"ruler, hidden window", 0, 0, 3, false, false, false, {E, E, E, G, E, X, E, E, E}},
-    {"ruler, About box open", 0, 1, 4, true, true, false, {E, G, E, E, X, E, G, E, E}},
-    {"ruler, settings dialog open", 0, 3, 4, true, false, true, {G, E, E, E, X, E, E, E, E}},
-    {"icon menu, shown", 2, -1, 3, true, false, false, {E, X, X, X, X, E, E, X, E}},
-    {"icon menu, hidden, both dialogs", 2, -1, 2, false, true, true, {G, X, X, X, E, X, G, X, E}},
+    //                                sub idx cnt vis about opt     S  A  D  F  N  H  B  M  X  I  L
+    {"ruler, off every handle", 0, -1, 3, true, false, false, {E, G, G, E, X, E, E, E, E, G, E}},
+    {"ruler, first of three", 0, 0, 3, true, false, false, {E, E, E, E, X, E, E, E, E, G, E}},
+    {"ruler, middle of three", 0, 1, 3, true, false, false, {E, G, E, E, X, E, E, E, E, G, E}},
+    {"ruler, last of three", 0, 2, 3, true, false, false, {E, E, E, E, X, E, E, E, E, G, E}},
+    {"ruler, first of two", 0, 0, 2, true, false, false, {E, E, G, E, X, E, E, E, E, G, E}},
+    {"ruler, last of two", 0, 1, 2, true, false, false, {E, E, G, E, X, E, E, E, E, G, E}},
+    {"ruler, index past the end", 0, 3, 3, true, false, false, {E, G, G, E, X, E, E, E, E, G, E}},
+    {"ruler, hidden window", 0, 0, 3, false, false, false, {E, E, E, G, E, X, E, E, E, G, G}},
+    {"ruler, About box open", 0, 1, 4, true, true, false, {E, G, E, E, X, E, G, E, E, G, E}},
+    {"ruler, settings dialog open", 0, 3, 4, true, false, true, {G, E, E, E, X, E, E, E, E, G, E}},
+    {"icon menu, shown", 2, -1, 3, true, false, false, {E, X, X, X, X, E, E, X, E, X, X}},
+    {"icon menu, hidden, both dialogs", 2, -1, 2, false, true, true,
+     {G, X, X, X, E, X, G, X, E, X, X}},
 };
 
 }  // namespace
@@ -83,12 +87,12 @@ TEST_CASE("menu rules grey and remove items of a freshly loaded menu")
         g_aboutOpen = false;
         g_option = nullptr;
 
-        for (int i = 0; i < 9; ++i) {
+        for (int i = 0; i < 11; ++i) {
             CAPTURE(kItems[i]);
             CHECK(Name(StateOf(submenu, kItems[i])) == Name(c.expected[i]));
         }
         // Only removals change the length: one of show and hide goes.
-        const int loaded = c.submenu == MENU_RULER ? 12 : 7;
+        const int loaded = c.submenu == MENU_RULER ? 14 : 7;
         CHECK(GetMenuItemCount(submenu) == loaded - 1);
         DestroyMenu(menu);
     }

@@ -331,18 +331,24 @@ TEST_CASE("the scale's menu is prepared for the scale as it is")
         bool visible;
         bool settingsOpen;
         Expect settings, horizontal, vertical, add, remove, flip, show, hide;
+        Expect insert = Greyed, fit = Enabled;
+        POINT click = {0, 0};  // model point of the right click
     };
+    // Handle 0 of the laid-out scale stands at (300, 300); its band lies above the curve.
+    const POINT band = {150, -6};
     const Row rows[] = {
         {"middle handle of three", 3, 1, 0, true, false, Enabled, Greyed, Greyed, Greyed, Enabled,
-         Enabled, Missing, Enabled},
+         Enabled, Missing, Enabled, Greyed, Enabled, {200, -4}},
         {"end handle of three", 3, 2, 0, true, false, Enabled, Greyed, Greyed, Enabled, Enabled,
          Enabled, Missing, Enabled},
-        {"off every handle", 3, -1, 0, true, false, Enabled, Greyed, Greyed, Greyed, Greyed,
-         Enabled, Missing, Enabled},
+        {"off every handle, outside the band", 3, -1, 0, true, false, Enabled, Greyed, Greyed,
+         Greyed, Greyed, Enabled, Missing, Enabled, Greyed, Enabled, {150, 8}},
+        {"on the band, off every handle", 3, -1, 0, true, false, Enabled, Greyed, Greyed, Greyed,
+         Greyed, Enabled, Missing, Enabled, Enabled, Enabled, band},
         {"two handles locked vertically", 2, 0, 2, true, false, Enabled, Enabled, Checked, Enabled,
          Greyed, Enabled, Missing, Enabled},
         {"hidden, locked horizontally", 2, -1, 1, false, false, Enabled, Checked, Enabled, Greyed,
-         Greyed, Greyed, Enabled, Missing},
+         Greyed, Greyed, Enabled, Missing, Greyed, Greyed},
         {"settings dialog open", 2, 1, 0, true, true, Greyed, Enabled, Enabled, Enabled, Greyed,
          Enabled, Missing, Enabled},
         {"three handles with a stored lock", 3, 0, 1, true, false, Enabled, GreyedChecked, Greyed,
@@ -364,6 +370,7 @@ TEST_CASE("the scale's menu is prepared for the scale as it is")
         g_scale.count = row.count;
         g_scale.menuIndex = row.menuIndex;
         g_scale.lock = row.lock;
+        g_scale.menuPoint = POINT{row.click.x + 300, row.click.y + 300};
         ShowWindow(w.hwnd, row.visible ? SW_SHOWNOACTIVATE : SW_HIDE);
         g_option = row.settingsOpen ? &option : nullptr;
 
@@ -380,7 +387,9 @@ TEST_CASE("the scale's menu is prepared for the scale as it is")
         CHECK(state(popup, ID_FLIP) == row.flip);
         CHECK(state(popup, ID_SHOW) == row.show);
         CHECK(state(popup, ID_HIDE) == row.hide);
-        CHECK(GetMenuItemCount(popup) == 10);
+        CHECK(state(popup, ID_INSERT_HANDLE) == row.insert);
+        CHECK(state(popup, ID_FIT_LINE) == row.fit);
+        CHECK(GetMenuItemCount(popup) == 12);
         DestroyMenu(menu);
     }
     g_option = nullptr;

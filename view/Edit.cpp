@@ -1,0 +1,237 @@
+// Editing a ruler beyond the add and delete commands: a handle inserted anywhere on the curve,
+// the Insert and Delete keys, a new row of handles at once, and undo and redo of every change.
+#include "view/Ruler.h"
+
+#include <vector>
+
+namespace {
+
+// The row of arrow-key steps that move the whole window rather than a handle.
+constexpr int kWindowRow = -2;
+
+void Repaint(HWND window)
+{
+    UpdateWindow(window);
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+POINT CursorInClient(HWND window)
+{
+    POINT point;
+    GetCursorPos(&point);
+    ScreenToClient(window, &point);
+    return point;
+}
+
+}  // namespace
+
+// Normalize first: it reads where the window stands, so a whole-window move counts too.
+RulerState CRuler::State(HWND window)
+{
+    Normalize(window);
+    RulerState state;
+    state.xs.resize(static_cast<size_t>(count));
+    state.ys.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        state.xs[static_cast<size_t>(i)] = xs.data[i] + screenOrigin.x;
+        state.ys[static_cast<size_t>(i)] = ys.data[i] + screenOrigin.y;
+    }
+    state.reversed = reversed;
+    state.lock = lock;
+    return state;
+}
+
+void CRuler::Restore(HWND window, const RulerState& state)
+{
+    const int n = static_cast<int>(state.xs.size());
+    if (n < 2 || state.ys.size() != state.xs.size())
+        return;
+    Normalize(window);
+    xs.SetSize(n);
+    ys.SetSize(n);
+    for (int i = 0; i < n; ++i) {
+        xs.data[i] = state.xs[static_cast<size_t>(i)] - screenOrigin.x;
+        ys.data[i] = state.ys[static_cast<size_t>(i)] - screenOrigin.y;
+    }
+    count = n;
+    handles.SetSize(n);
+    reversed = state.reversed;
+    lock = state.lock;
+    // The monitors may have changed since the state was taken.
+    ClampToWorkArea(window);
+    Rebuild(window);
+    Repaint(window);
+}
+
+void CRuler::BeginChange(HWND window)
+{
+    changeStart = State(window);
+    changeOpen = true;
+}
+
+void CRuler::EndChange(HWND window, int row)
+{
+    if (!changeOpen)
+        return;
+    changeOpen = false;
+    history.Commit(changeStart, State(window), row);
+}
+
+bool CRuler::Undo(HWND window)
+{
+    RulerState restored;
+    if (changeOpen || !history.Undo(State(window), &restored))
+        return false;
+    Restore(window, restored);
+    return true;
+}
+
+bool CRuler::Redo(HWND window)
+{
+    RulerState restored;
+    if (changeOpen || !history.Redo(State(window), &restored))
+        return false;
+    Restore(window, restored);
+    return true;
+}
+
+bool CRuler::NudgeStep(HWND window, int dx, int dy)
+{
+    const POINT client = CursorInClient(window);
+    const int index = HitTest(client.x - originX, client.y - originY);
+    BeginChange(window);
+    const bool moved = Nudge(window, dx, dy);
+    EndChange(window, index < 0 ? kWindowRow : index);
+    return moved;
+}
+
+bool CRuler::OnBand(HWND window, POINT client) const
+{
+    bool inside = false;
+    HRGN scratch = CreateRectRgn(0, 0, 0, 0);
+    if (scratch) {
+        inside = GetWindowRgn(window, scratch) != ERROR && PtInRegion(scratch, client.x, client.y);
+        DeleteObject(scratch);
+    }
+    return inside;
+}
+
+// The samples and handles of the last layout describe the curve that the window shows.
+bool CRuler::InsertionAt(HWND window, POINT screen, bool search, Insertion* insertion) const
+{
+    const int samples = arc.Samples();
+    if (samples <= 0 || !sampleXs.data || count >= kHandleLimit)
+        return false;
+    POINT client = screen;
+    ScreenToClient(window, &client);
+    if (!OnBand(window, client))
+        return false;
+    const int x = client.x - originX;
+    const int y = client.y - originY;
+    if (HitTest(x, y) >= 0)
+        return false;
+    const int nearest = arc.Nearest(sampleXs.data, sampleYs.data, x, y);
+    if (nearest < 0)
+        return false;
+    return search ? FindInsertion(count, xs.data, ys.data, sampleXs.data, sampleYs.data, samples,
+                                  nearest, insertion)
+                  : FirstInsertion(count, xs.data, ys.data, sampleXs.data, sampleYs.data, samples,
+                                   nearest, insertion);
+}
+
+bool CRuler::InsertHandleAt(HWND window, POINT screen)
+{
+    Insertion insertion{};
+    if (!InsertionAt(window, screen, true, &insertion))
+        return false;
+    CArray<int> newXs;
+    CArray<int> newYs;
+    newXs.SetSize(count + 1);
+    newYs.SetSize(count + 1);
+    for (int i = 0, j = 0; i <= count; ++i) {
+        if (i == insertion.index) {
+            newXs.data[i] = insertion.x;
+            newYs.data[i] = insertion.y;
+            continue;
+        }
+        newXs.data[i] = xs.data[j];
+        newYs.data[i] = ys.data[j];
+        ++j;
+    }
+    ++count;
+    xs.CopyFrom(newXs);
+    ys.CopyFrom(newYs);
+    handles.SetSize(count);
+    lock = 0;
+    Rebuild(window);
+    Repaint(window);
+    return true;
+}
+
+bool CRuler::CanInsertAtMenu(HWND window) const
+{
+    Insertion insertion{};
+    return menuIndex < 0 && InsertionAt(window, menuPoint, false, &insertion);
+}
+
+bool CRuler::InsertHandle(HWND window)
+{
+    return menuIndex < 0 && InsertHandleAt(window, menuPoint);
+}
+
+bool CRuler::InsertAtPointer(HWND window)
+{
+    POINT pointer;
+    GetCursorPos(&pointer);
+    return InsertHandleAt(window, pointer);
+}
+
+bool CRuler::DeleteAtPointer(HWND window)
+{
+    const POINT client = CursorInClient(window);
+    if (!OnBand(window, client))
+        return false;
+    const int index = HitTest(client.x - originX, client.y - originY);
+    if (index < 0 || count <= 2)
+        return false;
+    menuIndex = index;
+    DeleteHandle(window);
+    return true;
+}
+
+bool CRuler::ReplaceHandles(HWND window, const POINT* screen, int n)
+{
+    if (n < 2)
+        return false;
+    Normalize(window);
+    const std::vector<int> oldXs(xs.data, xs.data + count);
+    const std::vector<int> oldYs(ys.data, ys.data + count);
+    const int oldCount = count;
+    auto put = [&](int k, const int* x, const int* y, POINT offset) {
+        xs.SetSize(k);
+        ys.SetSize(k);
+        for (int i = 0; i < k; ++i) {
+            xs.data[i] = x[i] - offset.x;
+            ys.data[i] = y[i] - offset.y;
+        }
+        count = k;
+        handles.SetSize(k);
+    };
+    std::vector<int> newXs(static_cast<size_t>(n));
+    std::vector<int> newYs(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        newXs[static_cast<size_t>(i)] = screen[i].x;
+        newYs[static_cast<size_t>(i)] = screen[i].y;
+    }
+    put(n, newXs.data(), newYs.data(), screenOrigin);
+    if (Rebuild(window)) {
+        // Rebuild changed nothing, not even the origin: the old row goes back as it was, and
+        // with it the centres that the last layout drew.
+        put(oldCount, oldXs.data(), oldYs.data(), POINT{0, 0});
+        for (int i = 0; i < count; ++i)
+            handles.data[i] = POINT{xs.data[i], ys.data[i]};
+        return false;
+    }
+    Repaint(window);
+    return true;
+}
