@@ -50,14 +50,12 @@ def case_add_delete_handle(s):
     s.launch()
     # Handle 2 is an end: adding is offered; chosen with its accelerator letter.
     menu = s.right_click(268, 92)
-    check_menu(menu, [ID_SETTINGS, SEP, ID_ADD_HANDLE, ID_DELETE_HANDLE, ID_FLIP, ID_REVERSE_MARKS, SEP,
-                      ID_HIDE, SEP, ID_ABOUT, ID_EXIT], "menu on the last handle")
+    check_menu(menu, grey(RULER_MENU_SHOWN, ID_INSERT_HANDLE), "menu on the last handle")
     s.choose_key("e")
     s.wait("the new handle", lambda: s.main()["rect"][2] >= 316)
     # Handle 1 is now in the middle of four: only deleting is offered; chosen with the mouse.
     menu = s.right_click(168, 92)
-    check_menu(menu, [ID_SETTINGS, SEP, "~%d" % ID_ADD_HANDLE, ID_DELETE_HANDLE, ID_FLIP, ID_REVERSE_MARKS, SEP,
-                      ID_HIDE, SEP, ID_ABOUT, ID_EXIT], "menu on a middle handle")
+    check_menu(menu, grey(RULER_MENU_SHOWN, ID_ADD_HANDLE, ID_INSERT_HANDLE), "menu on a middle handle")
     s.click_item(menu, ID_DELETE_HANDLE)
     check(s.escape_main() == 0, "exit code not 0")
     ini = ini_dict(s.read_ini())
@@ -164,8 +162,9 @@ def case_scale_lock(s):
     s.launch()
     s.wait("the reference scale", lambda: visible(s.scale()))
     menu = s.right_click(34, 86)
-    check_menu(menu, [ID_SETTINGS, SEP, "+%d" % ID_HORIZONTAL, ID_VERTICAL, SEP, ID_ADD_HANDLE,
-                      "~%d" % ID_DELETE_HANDLE, ID_FLIP, SEP, ID_HIDE], "scale menu after restart")
+    check_menu(menu, ["+%d" % e if e == ID_HORIZONTAL else e
+                      for e in grey(SCALE_MENU_SHOWN, ID_INSERT_HANDLE, ID_DELETE_HANDLE)],
+               "scale menu after restart")
     s.close_menu()
     s.press_and_move((30, 84), (60, 20))
     box = s.region(s.scale()["hwnd"])["box"]
@@ -182,15 +181,17 @@ def case_menu_rules(s):
     s.wait("the reference scale", lambda: visible(s.scale()))
     table = [
         ("curve ruler, off every handle", (139, 80), grey(RULER_MENU_SHOWN, ID_ADD_HANDLE, ID_DELETE_HANDLE)),
-        ("curve ruler, first handle", (68, 92), RULER_MENU_SHOWN),
-        ("curve ruler, middle handle", (168, 92), grey(RULER_MENU_SHOWN, ID_ADD_HANDLE)),
-        ("curve ruler, last handle", (268, 92), RULER_MENU_SHOWN),
-        ("scale, last handle", (168, 60), grey(SCALE_MENU_SHOWN, ID_DELETE_HANDLE)),
+        ("curve ruler, first handle", (68, 92), grey(RULER_MENU_SHOWN, ID_INSERT_HANDLE)),
+        ("curve ruler, middle handle", (168, 92), grey(RULER_MENU_SHOWN, ID_ADD_HANDLE, ID_INSERT_HANDLE)),
+        ("curve ruler, last handle", (268, 92), grey(RULER_MENU_SHOWN, ID_INSERT_HANDLE)),
+        ("curve ruler, band next to a handle", (158, 80),
+         grey(RULER_MENU_SHOWN, ID_ADD_HANDLE, ID_INSERT_HANDLE, ID_DELETE_HANDLE)),
+        ("scale, last handle", (168, 60), grey(SCALE_MENU_SHOWN, ID_INSERT_HANDLE, ID_DELETE_HANDLE)),
         ("scale, off every handle", (90, 50), grey(SCALE_MENU_SHOWN, ID_ADD_HANDLE, ID_DELETE_HANDLE)),
     ]
     for i, (what, point, expected) in enumerate(table):
         menu = s.right_click(*point)
-        if i in (0, 4):
+        if i in (0, 5):
             s.shot("menu_%d" % i)
         check_menu(menu, expected, what)
         left, top = menu["rect"][0], menu["rect"][1]
@@ -202,7 +203,79 @@ def case_menu_rules(s):
     s.choose_key("d")  # delete the last handle: two are left
     s.wait("the ruler to shrink", lambda: s.main()["rect"][2] <= 180)
     menu = s.right_click(168, 92)
-    check_menu(menu, grey(RULER_MENU_SHOWN, ID_DELETE_HANDLE), "two-handle curve ruler, last handle")
+    check_menu(menu, grey(RULER_MENU_SHOWN, ID_INSERT_HANDLE, ID_DELETE_HANDLE),
+               "two-handle curve ruler, last handle")
     s.close_menu()
     check(s.escape_main() == 0, "exit code not 0")
     check(handles_of(ini_dict(s.read_ini()), "MireloPos") == RULER_HANDLES[:2], "deletion not stored")
+
+
+# ----------------------------------------------------------------------------------------------
+# Inserting handles and undoing changes
+
+def band_edges(s, columns, low, high):
+    """Per column x, the first and last row of the curve ruler's region between low and high."""
+    hwnd = s.main()["hwnd"]
+    edges = {}
+    for x in columns:
+        inside = s.region(hwnd, [(x, y) for y in range(low, high)])["in"]
+        rows = [low + i for i, v in enumerate(inside) if v]
+        check(rows, "column %d misses the ruler" % x)
+        edges[x] = (rows[0], rows[-1])
+    return edges
+
+
+def check_edges(now, before, tolerance, what):
+    worst = max(max(abs(a - c), abs(b - d)) for (a, b), (c, d) in zip(now.values(), before.values()))
+    check(worst <= tolerance, "%s: the band moved by %d pixels (at most %d)" % (what, worst, tolerance))
+
+
+def case_insert_undo(s):
+    # A gentle arc of three handles, the band above its measuring edge.
+    arc = [(200, 400), (500, 460), (800, 400)]
+    write_ini(s.ini, [("MireloPos", positions(arc))])
+    s.launch()
+    columns = [x for x in range(240, 780, 20) if abs(x - 500) > 24]
+    start = band_edges(s, columns, 350, 480)
+    edge = lambda x: start[x][1]  # the measuring edge's row in column x
+
+    # The band's menu off every handle offers the insertion; it keeps the band within a pixel.
+    menu = s.right_click(340, edge(340) - 5)
+    check_menu(menu, grey(RULER_MENU_SHOWN, ID_ADD_HANDLE, ID_DELETE_HANDLE), "menu on the band")
+    s.choose_key("i")
+    check_edges(band_edges(s, columns, 350, 480), start, 1, "insertion from the menu")
+    # The Insert key with the pointer on the band does the same.
+    s.move(660, edge(660) - 5)
+    s.key("Insert")
+    s.settle(0.3)
+    inserted = band_edges(s, columns, 350, 480)
+    s.shot("inserted")
+    check_edges(inserted, start, 1, "insertion with the Insert key")
+    # The Delete key over the new handle deletes it again.
+    s.move(660, edge(660) - 4)
+    s.key("Delete")
+    s.settle(0.3)
+    # A drag of the end handle, then undo step by step: the drag, the deletion, both insertions.
+    s.drag((804, 397), (884, 317))
+    moved = s.region(s.main()["hwnd"])["box"]
+    check(moved[2] > 860, "the end handle was not dragged: %s" % moved)
+    s.key("ctrl+z")
+    s.settle(0.3)
+    check_edges(band_edges(s, columns, 350, 480), inserted, 1, "undo of the drag")
+    s.key("ctrl+z", "ctrl+z")
+    s.settle(0.3)
+    check_edges(band_edges(s, columns, 350, 480), start, 1, "undo of the deletion and of the Insert key")
+    s.key("ctrl+z")
+    s.settle(0.3)
+    check_edges(band_edges(s, columns, 350, 480), start, 0, "everything undone")
+    # Redo, with either key, brings the insertion from the menu back; undoing past the first
+    # change does nothing.
+    s.key("ctrl+y")
+    s.settle(0.3)
+    s.key("ctrl+z", "ctrl+z", "ctrl+shift+z")
+    s.settle(0.3)
+    check(s.escape_main() == 0, "exit code not 0")
+    got = handles_of(ini_dict(s.read_ini()), "MireloPos")
+    check(len(got) == 4 and got[0] == arc[0] and got[2:] == arc[1:],
+          "stored handles %s: the arc with one handle inserted after the first" % got)
+    check(220 < got[1][0] < 480 and abs(got[1][0] - 340) <= 3, "inserted handle %s not at the click" % (got[1],))
