@@ -1,0 +1,793 @@
+// Fit to the line: handles chosen along a traced centre line for the program's own curve, and
+// the ends of a straight bar.
+#include "geometry/LineFit.h"
+
+#include "geometry/NaturalSpline.h"
+#include "geometry/LineTrace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+// The widest bar looked for under the reference scale.
+constexpr int kMaxBarWidth = 12;
+// The widest line looked for under the curve ruler.
+constexpr int kMaxLineWidth = 8;
+
+std::size_t At(int i)
+{
+    return static_cast<std::size_t>(i);
+}
+
+// The program's curve through a row of integer handles, sampled one sample at a time exactly as
+// a layout samples it: the same sample count, the same parameters and moments, and for each
+// sample the solver's own evaluation, which gives the bits of the layout's samples.
+class RowCurve {
+public:
+    void Solve(const std::vector<int>& xs, const std::vector<int>& ys)
+    {
+        xs_ = xs.data();
+        ys_ = ys.data();
+        n_ = static_cast<int>(xs.size());
+        S_ = SampleCount(n_, xs_, ys_);
+        step_ = S_ > 0 ? 1.0 / S_ : 0.0;
+        if (n_ > 2 && S_ > 0) {
+            core_.pointCount = n_;
+            core_.params.SetSize(n_);
+            core_.momentsX.SetSize(n_);
+            core_.momentsY.SetSize(n_);
+            core_.Parameterize(xs_, ys_);
+        }
+    }
+
+    int Samples() const
+    {
+        return S_;
+    }
+
+    void Point(int i, double* x, double* y) const
+    {
+        if (n_ > 2) {
+            const double t = i * step_;
+            *x = core_.Evaluate(core_.momentsX.data, xs_, t);
+            *y = core_.Evaluate(core_.momentsY.data, ys_, t);
+        } else if (i == 0) {
+            *x = xs_[0];
+            *y = ys_[0];
+        } else {
+            const double dx = (static_cast<double>(xs_[1]) - static_cast<double>(xs_[0])) / S_;
+            const double dy = (static_cast<double>(ys_[1]) - static_cast<double>(ys_[0])) / S_;
+            *x = dx * i + xs_[0];
+            *y = dy * i + ys_[0];
+        }
+    }
+
+    // The samples of span k: those whose parameter lies in (t_k, t_(k+1)], and sample 0 with
+    // span 0, as the solver assigns them.
+    void Span(int k, int* first, int* last) const
+    {
+        const double t0 = Param(k);
+        const double t1 = Param(k + 1);
+        int a = k == 0 ? 0 : std::max(0, static_cast<int>(t0 * S_) - 1);
+        if (k > 0) {
+            while (a <= S_ && a * step_ <= t0)
+                ++a;
+            while (a > 1 && (a - 1) * step_ > t0)
+                --a;
+        }
+        int b = k + 2 == n_ ? S_ : std::min(S_, static_cast<int>(t1 * S_) + 1);
+        if (k + 2 < n_) {
+            while (b >= 0 && b * step_ > t1)
+                --b;
+            while (b < S_ && (b + 1) * step_ <= t1)
+                ++b;
+        }
+        *first = a;
+        *last = b;
+    }
+
+private:
+    double Param(int k) const
+    {
+        if (n_ > 2)
+            return core_.params.data[k];
+        return k == 0 ? 0.0 : 1.0;
+    }
+
+    CNaturalSpline core_;
+    const int* xs_ = nullptr;
+    const int* ys_ = nullptr;
+    int n_ = 0;
+    int S_ = 0;
+    double step_ = 0;
+};
+
+// A traced centre line with its walked length and unit tangent at every point.
+struct Path {
+    std::vector<double> x, y, s, tx, ty;
+
+    int Size() const
+    {
+        return static_cast<int>(x.size());
+    }
+
+    void Measure()
+    {
+        const int n = Size();
+        s.assign(x.size(), 0.0);
+        tx.assign(x.size(), 1.0);
+        ty.assign(x.size(), 0.0);
+        for (int i = 1; i < n; ++i)
+            s[At(i)] = s[At(i - 1)] + std::hypot(x[At(i)] - x[At(i - 1)], y[At(i)] - y[At(i - 1)]);
+        // The chord over four points either way; at the ends, eight points on the one side.
+        for (int i = 0; i < n; ++i) {
+            const int a = std::max(0, std::min(i - 4, n - 9));
+            const int b = std::min(n - 1, std::max(i + 4, 8));
+            const double dx = x[At(b)] - x[At(a)];
+            const double dy = y[At(b)] - y[At(a)];
+            const double d = std::hypot(dx, dy);
+            if (d > 0) {
+                tx[At(i)] = dx / d;
+                ty[At(i)] = dy / d;
+            }
+        }
+    }
+};
+
+// Squared distance from (px, py) to the segment a-b, or to its line beyond a or beyond b.
+double SegmentDistance2(double px, double py, double ax, double ay, double bx, double by,
+                        bool beforeA, bool beyondB)
+{
+    const double vx = bx - ax;
+    const double vy = by - ay;
+    const double vv = vx * vx + vy * vy;
+    double f = vv > 0 ? ((px - ax) * vx + (py - ay) * vy) / vv : 0.0;
+    if (!beforeA)
+        f = std::max(0.0, f);
+    if (!beyondB)
+        f = std::min(1.0, f);
+    const double dx = ax + vx * f - px;
+    const double dy = ay + vy * f - py;
+    return dx * dx + dy * dy;
+}
+
+// Distance from (px, py) to the polyline xs/ys[lo..hi] near *j: the walk moves *j forward while
+// a later segment is at least as close, looking two segments ahead. Points along a curve that
+// follows the polyline come in order, so *j only moves forward. A point far from the polyline
+// may stop at a local minimum and then gets a distance above its true one, never below. With
+// openStart (openEnd) the first (last) segment runs on beyond the polyline's end.
+double NearDistance2(const double* xs, const double* ys, int lo, int hi, double px, double py,
+                     int* j, bool openStart, bool openEnd)
+{
+    if (hi <= lo)
+        return (xs[lo] - px) * (xs[lo] - px) + (ys[lo] - py) * (ys[lo] - py);
+    auto segment = [&](int k) {
+        return SegmentDistance2(px, py, xs[k], ys[k], xs[k + 1], ys[k + 1], openStart && k == lo,
+                                openEnd && k + 1 == hi);
+    };
+    int k = std::max(lo, std::min(*j, hi - 1));
+    double d = segment(k);
+    for (;;) {
+        if (k + 1 < hi) {
+            const double d1 = segment(k + 1);
+            if (d1 <= d) {
+                d = d1;
+                ++k;
+                continue;
+            }
+        }
+        if (k + 2 < hi) {
+            const double d2 = segment(k + 2);
+            if (d2 < d) {
+                d = d2;
+                k += 2;
+                continue;
+            }
+        }
+        break;
+    }
+    *j = k;
+    return d;
+}
+
+// A row of handles: each on the path at index at[k], rounded to the pixel xs/ys[k].
+struct Row {
+    std::vector<int> at, xs, ys;
+
+    int Size() const
+    {
+        return static_cast<int>(at.size());
+    }
+    void Insert(int k, int index, POINT p)
+    {
+        at.insert(at.begin() + k, index);
+        xs.insert(xs.begin() + k, p.x);
+        ys.insert(ys.begin() + k, p.y);
+    }
+    void Erase(int k)
+    {
+        at.erase(at.begin() + k);
+        xs.erase(xs.begin() + k);
+        ys.erase(ys.begin() + k);
+    }
+};
+
+// The pixel for an inner handle at path point i: the pixel nearest to the line within two
+// pixels along it.
+POINT SnapHandle(const Path& path, int i)
+{
+    const double cx = path.x[At(i)];
+    const double cy = path.y[At(i)];
+    const double tx = path.tx[At(i)];
+    const double ty = path.ty[At(i)];
+    const int rx = static_cast<int>(std::lround(cx));
+    const int ry = static_cast<int>(std::lround(cy));
+    POINT best{rx, ry};
+    double bestCost = 1e300;
+    for (int oy = -2; oy <= 2; ++oy) {
+        for (int ox = -2; ox <= 2; ++ox) {
+            const double vx = rx + ox - cx;
+            const double vy = ry + oy - cy;
+            const double along = std::fabs(vx * tx + vy * ty);
+            const double across = std::fabs(vy * tx - vx * ty);
+            const double cost = across + (along > 2.0 ? 10 : 0.02 * along);
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = POINT{rx + ox, ry + oy};
+            }
+        }
+    }
+    return best;
+}
+
+// The pixels for the two end handles: each within half a pixel of the line and a pixel along
+// it from its end, the pair chosen so that the stretch between them keeps its length (the grid
+// moves one end as far as the other, the same way), then nearest to the ends.
+void SnapEnds(const Path& path, POINT* first, POINT* last)
+{
+    struct Candidate {
+        POINT p;
+        double along;
+    };
+    auto candidates = [&](int i, std::vector<Candidate>& out) {
+        const double cx = path.x[At(i)];
+        const double cy = path.y[At(i)];
+        const double tx = path.tx[At(i)];
+        const double ty = path.ty[At(i)];
+        const int rx = static_cast<int>(std::lround(cx));
+        const int ry = static_cast<int>(std::lround(cy));
+        Candidate nearest{POINT{rx, ry}, 0.0};
+        double nearestAcross = 1e300;
+        for (int oy = -1; oy <= 1; ++oy)
+            for (int ox = -1; ox <= 1; ++ox) {
+                const double vx = rx + ox - cx;
+                const double vy = ry + oy - cy;
+                const double along = vx * tx + vy * ty;
+                const double across = std::fabs(vy * tx - vx * ty);
+                const Candidate c{POINT{rx + ox, ry + oy}, along};
+                if (across <= 0.5 && std::fabs(along) <= 1.0)
+                    out.push_back(c);
+                if (across < nearestAcross) {
+                    nearestAcross = across;
+                    nearest = c;
+                }
+            }
+        if (out.empty())
+            out.push_back(nearest);
+    };
+    std::vector<Candidate> a, b;
+    candidates(0, a);
+    candidates(path.Size() - 1, b);
+    double bestCost = 1e300;
+    for (const Candidate& p : a)
+        for (const Candidate& q : b) {
+            const double cost = std::fabs(q.along - p.along) + 0.1 * (std::fabs(p.along) +
+                                                                      std::fabs(q.along));
+            if (cost < bestCost) {
+                bestCost = cost;
+                *first = p.p;
+                *last = q.p;
+            }
+        }
+}
+
+// Measures how far the curve's spans lie from the path.
+class Deviations {
+public:
+    explicit Deviations(const Path& path) : path_(path) { }
+
+    // The largest distance between span k of the curve and the path between the span's handles,
+    // both ways: every sample to the path, every path point to the samples.
+    double Span(const RowCurve& curve, const Row& row, int k)
+    {
+        int first = 0, last = 0;
+        curve.Span(k, &first, &last);
+        // Both sides reach a little into the neighbouring spans, since an inner handle may lie
+        // up to two pixels along the line from the path point it stands for.
+        const int a = std::max(0, first - 15);
+        const int b = std::min(curve.Samples(), last + 15);
+        sx_.resize(At(b - a + 1));
+        sy_.resize(At(b - a + 1));
+        for (int i = a; i <= b; ++i)
+            curve.Point(i, &sx_[At(i - a)], &sy_[At(i - a)]);
+
+        const int n = path_.Size();
+        const int lo = std::max(0, row.at[At(k)] - 4);
+        const int hi = std::min(n - 1, row.at[At(k + 1)] + 4);
+        double most = 0;
+        int j = lo;
+        // The path's own ends run on along the line, so that an end handle that the pixel grid
+        // puts a little before or beyond the end counts only by its distance from the line.
+        for (int i = first; i <= last; ++i)
+            most = std::max(most, NearDistance2(path_.x.data(), path_.y.data(), lo, hi,
+                                                sx_[At(i - a)], sy_[At(i - a)], &j, lo == 0,
+                                                hi == n - 1));
+        int m = 0;
+        for (int p = row.at[At(k)]; p <= row.at[At(k + 1)]; ++p)
+            most = std::max(most, NearDistance2(sx_.data(), sy_.data(), 0, b - a, path_.x[At(p)],
+                                                path_.y[At(p)], &m, a == 0,
+                                                b == curve.Samples()));
+        return std::sqrt(most);
+    }
+
+private:
+    const Path& path_;
+    std::vector<double> sx_, sy_;
+};
+
+// Chooses the row of handles along the path. Handles stand at equal steps of a density that
+// grows with the line's curvature, smoothed along the line, so that neighbouring spans differ
+// little in length: next to a short span a long one turns the rounding of a handle to the pixel
+// into a wide swing. The fewest handles whose curve keeps within the tolerance are found by
+// trying growing counts and then halving the interval; a span that still strays gets a handle at
+// its middle. Each try costs one solve of the row and one look along the whole path, and there
+// are a few dozen tries at most, so the whole is linear in the path's length.
+class HandleChooser {
+public:
+    explicit HandleChooser(const Path& path) : path_(path), deviations_(path)
+    {
+        MakeDensity();
+        SnapEnds(path_, &first_, &last_);
+    }
+
+    Row Choose(double* deviation)
+    {
+        const double length = path_.s.back();
+        const int most = std::max(1, std::min(kMaxFitHandles - 1,
+                                              static_cast<int>(length / kFitMinSpacing)));
+        static const int kTries[] = {1,  2,  3,  4,  5,  6,  8,   10,  12,  16,  20, 25,
+                                     32, 40, 50, 64, 80, 100, 128, 160, 200, 254};
+        int failed = 0;
+        int fitted = -1;
+        for (int m : kTries) {
+            m = std::min(m, most);
+            if (Try(m)) {
+                fitted = m;
+                break;
+            }
+            failed = m;
+            if (m == most)
+                break;
+        }
+        if (fitted > 0) {
+            int lo = failed, hi = fitted;
+            while (hi - lo > 1) {
+                const int mid = (lo + hi) / 2;
+                if (Try(mid))
+                    hi = mid;
+                else
+                    lo = mid;
+            }
+            *deviation = Refine(best_, 1000);
+            return best_;
+        }
+        Row row = Spread(most);
+        *deviation = Refine(row, 1000);
+        return row;
+    }
+
+private:
+    // Curvature along the path, smoothed three times over 17 points, and the density
+    // (curvature + 1/2000)^(3/4) summed along the path.
+    void MakeDensity()
+    {
+        const int n = path_.Size();
+        std::vector<double> bend(At(n), 0.0);
+        for (int i = 0; i < n; ++i) {
+            const int a = std::max(0, i - 3);
+            const int b = std::min(n - 1, i + 3);
+            const double ds = path_.s[At(b)] - path_.s[At(a)];
+            if (ds <= 0)
+                continue;
+            const double turn = std::atan2(
+                path_.tx[At(a)] * path_.ty[At(b)] - path_.ty[At(a)] * path_.tx[At(b)],
+                path_.tx[At(a)] * path_.tx[At(b)] + path_.ty[At(a)] * path_.ty[At(b)]);
+            bend[At(i)] = std::fabs(turn) / ds;
+        }
+        std::vector<double> sums(At(n + 1));
+        for (int pass = 0; pass < 3; ++pass) {
+            sums[0] = 0;
+            for (int i = 0; i < n; ++i)
+                sums[At(i + 1)] = sums[At(i)] + bend[At(i)];
+            for (int i = 0; i < n; ++i) {
+                const int a = std::max(0, i - 8);
+                const int b = std::min(n - 1, i + 8);
+                bend[At(i)] = (sums[At(b + 1)] - sums[At(a)]) / (b - a + 1);
+            }
+        }
+        density_.assign(At(n), 0.0);
+        for (int i = 1; i < n; ++i) {
+            const double r0 = std::pow(bend[At(i - 1)] + 1.0 / 2000, 0.75);
+            const double r1 = std::pow(bend[At(i)] + 1.0 / 2000, 0.75);
+            density_[At(i)] =
+                density_[At(i - 1)] + (r0 + r1) / 2 * (path_.s[At(i)] - path_.s[At(i - 1)]);
+        }
+    }
+
+    bool Spaced(int a, int b) const
+    {
+        return path_.s[At(b)] - path_.s[At(a)] >= kFitMinSpacing;
+    }
+
+    // The ends and m - 1 handles between them at equal steps of the density, none closer to
+    // its neighbours than the spacing allows.
+    Row Spread(int m) const
+    {
+        const int n = path_.Size();
+        Row row;
+        row.Insert(0, 0, first_);
+        const double total = density_.back();
+        const auto begin = density_.begin();
+        for (int j = 1; j < m; ++j) {
+            const int i = static_cast<int>(
+                std::lower_bound(begin, density_.end(), total * j / m) - begin);
+            if (i <= 0 || i >= n - 1 || !Spaced(row.at.back(), i) || !Spaced(i, n - 1))
+                continue;
+            row.Insert(row.Size(), i, SnapHandle(path_, i));
+        }
+        row.Insert(row.Size(), n - 1, last_);
+        return row;
+    }
+
+    // Spreads m spans and mends them; true when they keep within the tolerance, and the row is
+    // kept when it is the smallest so far.
+    bool Try(int m)
+    {
+        Row row = Spread(m);
+        if (Refine(row, 2) > kFitTolerance)
+            return false;
+        if (best_.Size() == 0 || row.Size() < best_.Size())
+            best_ = row;
+        return true;
+    }
+
+    // A handle for a span that strays: at its middle, -1 when the span is too short.
+    int SplitPoint(const Row& row, int k) const
+    {
+        const int a = row.at[At(k)];
+        const int b = row.at[At(k + 1)];
+        if (!(path_.s[At(b)] - path_.s[At(a)] >= 2 * kFitMinSpacing))
+            return -1;
+        const auto begin = path_.s.begin();
+        const int i = static_cast<int>(
+            std::lower_bound(begin, path_.s.end(), (path_.s[At(a)] + path_.s[At(b)]) / 2) - begin);
+        return i > a && i < b && Spaced(a, i) && Spaced(i, b) ? i : -1;
+    }
+
+    // Adds a handle to every span that strays too far, for up to `rounds` rounds, while the row
+    // has room; returns the largest deviation left.
+    double Refine(Row& row, int rounds)
+    {
+        double most = 0;
+        for (int round = 0;; ++round) {
+            curve_.Solve(row.xs, row.ys);
+            splits_.clear();
+            most = 0;
+            for (int k = 0; k + 1 < row.Size(); ++k) {
+                const double d = deviations_.Span(curve_, row, k);
+                most = std::max(most, d);
+                if (d > kFitTolerance) {
+                    const int i = SplitPoint(row, k);
+                    if (i >= 0)
+                        splits_.push_back(Split{k, i, d});
+                }
+            }
+            if (splits_.empty() || round >= rounds || row.Size() >= kMaxFitHandles)
+                return most;
+            // The worst spans first when the row cannot take them all.
+            const std::size_t room = At(kMaxFitHandles - row.Size());
+            if (splits_.size() > room) {
+                std::sort(splits_.begin(), splits_.end(),
+                          [](const Split& p, const Split& q) { return p.deviation > q.deviation; });
+                splits_.resize(room);
+                std::sort(splits_.begin(), splits_.end(),
+                          [](const Split& p, const Split& q) { return p.span < q.span; });
+            }
+            for (std::size_t s = splits_.size(); s-- > 0;) {
+                const Split& split = splits_[s];
+                row.Insert(split.span + 1, split.index, SnapHandle(path_, split.index));
+            }
+        }
+    }
+
+    struct Split {
+        int span;
+        int index;
+        double deviation;
+    };
+
+    const Path& path_;
+    Deviations deviations_;
+    RowCurve curve_;
+    std::vector<double> density_;
+    POINT first_{}, last_{};
+    Row best_;
+    std::vector<Split> splits_;
+};
+
+bool Inside(const ImageView& image, long long x, long long y)
+{
+    return x >= 0 && y >= 0 && x < image.width && y < image.height;
+}
+
+bool ValidImage(const ImageView& image)
+{
+    return image.pixels && image.width > 0 && image.height > 0 && image.stride >= image.width;
+}
+
+}  // namespace
+
+FitResult FitCurveToLine(const ImageView& image, POINT imageOffset, const POINT* handles,
+                         int count)
+{
+    FitResult result;
+    if (!ValidImage(image) || !handles || count < 2 || count > kMaxFitHandles)
+        return result;
+
+    std::vector<LineAnchor> anchors(At(count));
+    for (int k = 0; k < count; ++k) {
+        const long long x = static_cast<long long>(handles[k].x) - imageOffset.x;
+        const long long y = static_cast<long long>(handles[k].y) - imageOffset.y;
+        if (!Inside(image, x, y)) {
+            result.status = kFitOffPicture;
+            result.handle = k;
+            return result;
+        }
+        if (!FindLine(image, static_cast<double>(x), static_cast<double>(y), kFitSearchRadius,
+                      kMaxLineWidth, anchors[At(k)])) {
+            result.status = kFitNoLine;
+            result.handle = k;
+            return result;
+        }
+    }
+
+    TracedLine line;
+    int failed = -1;
+    if (TraceThrough(image, anchors.data(), count, line, &failed) != kTraceOk) {
+        result.status = kFitLost;
+        result.handle = failed;
+        return result;
+    }
+    SmoothLine(line.xs, line.ys);
+
+    Path path;
+    path.x = std::move(line.xs);
+    path.y = std::move(line.ys);
+    path.Measure();
+    if (path.Size() < 2 || path.s.back() < kFitMinSpacing) {
+        result.status = kFitTooShort;
+        return result;
+    }
+
+    HandleChooser chooser(path);
+    double deviation = 0;
+    const Row row = chooser.Choose(&deviation);
+    result.status = kFitOk;
+    result.deviation = deviation;
+    result.tracedLength = path.s.back();
+    result.lineWidth = anchors[0].width;
+    for (int k = 0; k < row.Size(); ++k)
+        result.handles.push_back(
+            POINT{row.xs[At(k)] + imageOffset.x, row.ys[At(k)] + imageOffset.y});
+    return result;
+}
+
+namespace {
+
+// The bar's axis as a point and a unit direction.
+struct Axis {
+    double x, y, dx, dy;
+};
+
+// Fits the axis to the bar's centres measured every pixel along the current axis, out to where
+// the bar stops on either side, leaving out the last few pixels before each end, whose
+// cross-sections take in the end faces. Returns false when too few centres were found. *from and
+// *to are the walked extent along the axis, measured from its point.
+bool FitAxis(const ImageView& image, const LineAnchor& bar, Axis& axis, double limit,
+             double* from, double* to)
+{
+    std::vector<double> ss, os;
+    double extent[2] = {0, 0};
+    for (int side = 0; side < 2; ++side) {
+        const double sense = side == 0 ? -1.0 : 1.0;
+        int misses = 0;
+        for (double s = side == 0 ? 0.0 : 1.0; std::fabs(s) <= limit; s += sense) {
+            double offset = 0, width = 0;
+            const double px = axis.x + axis.dx * s;
+            const double py = axis.y + axis.dy * s;
+            if (CentreAcross(image, bar, px, py, axis.dx, axis.dy, bar.width / 2 + 1.5, &offset,
+                             &width)) {
+                misses = 0;
+                ss.push_back(s);
+                os.push_back(offset);
+                extent[side] = s;
+            } else if (++misses > 2) {
+                break;
+            }
+        }
+    }
+    *from = extent[0];
+    *to = extent[1];
+    const double margin = bar.width + 2.0;
+    double n = 0, sumS = 0, sumO = 0, sumSS = 0, sumSO = 0;
+    for (std::size_t i = 0; i < ss.size(); ++i) {
+        if (ss[i] < extent[0] + margin || ss[i] > extent[1] - margin)
+            continue;
+        n += 1;
+        sumS += ss[i];
+        sumO += os[i];
+        sumSS += ss[i] * ss[i];
+        sumSO += ss[i] * os[i];
+    }
+    if (n < 3)
+        return false;
+    const double det = n * sumSS - sumS * sumS;
+    if (!(det > 0))
+        return false;
+    const double slope = (n * sumSO - sumS * sumO) / det;
+    const double offset = (sumO - slope * sumS) / n;
+    // offset(s) = offset + slope s along the normal (-dy, dx).
+    const double nx = -axis.dy;
+    const double ny = axis.dx;
+    const double x0 = axis.x + nx * offset;
+    const double y0 = axis.y + ny * offset;
+    const double vx = axis.dx + nx * slope;
+    const double vy = axis.dy + ny * slope;
+    const double v = std::hypot(vx, vy);
+    axis = Axis{x0, y0, vx / v, vy / v};
+    return true;
+}
+
+// Where the bar stops beyond s = start along the axis in the given sense: the first place where
+// the line's share along the axis (the mean over the middle half of its width) falls below one
+// half, to a quarter of a pixel and then by linear interpolation.
+double EndAlong(const ImageView& image, const LineAnchor& bar, const Axis& axis, double start,
+                double sense)
+{
+    auto share = [&](double s) {
+        const double px = axis.x + axis.dx * s;
+        const double py = axis.y + axis.dy * s;
+        const double q = bar.width / 4;
+        double sum = 0;
+        int taps = 0;
+        for (double t = -q; t <= q + 1e-9; t += 0.5) {
+            sum += LineShare(image, bar, px - axis.dy * t, py + axis.dx * t);
+            ++taps;
+        }
+        return sum / taps;
+    };
+    double s = start;
+    double previous = share(s);
+    for (int i = 0; i < 400; ++i) {
+        const double next = s + 0.25 * sense;
+        const double value = share(next);
+        if (value < 0.5) {
+            const double f = previous > value ? (previous - 0.5) / (previous - value) : 0.0;
+            return s + 0.25 * sense * f;
+        }
+        previous = value;
+        s = next;
+    }
+    return s;
+}
+
+}  // namespace
+
+BarFitResult FitBarToLine(const ImageView& image, POINT imageOffset, POINT first, POINT last)
+{
+    BarFitResult result;
+    if (!ValidImage(image))
+        return result;
+    const POINT ends[2] = {first, last};
+    double hx[2], hy[2];
+    for (int k = 0; k < 2; ++k) {
+        const long long x = static_cast<long long>(ends[k].x) - imageOffset.x;
+        const long long y = static_cast<long long>(ends[k].y) - imageOffset.y;
+        if (!Inside(image, x, y)) {
+            result.status = kFitOffPicture;
+            result.handle = k;
+            return result;
+        }
+        hx[k] = static_cast<double>(x);
+        hy[k] = static_cast<double>(y);
+    }
+    const double length = std::hypot(hx[1] - hx[0], hy[1] - hy[0]);
+    if (length < 2 * kFitMinSpacing) {
+        result.status = kFitTooShort;
+        return result;
+    }
+    const double ux = (hx[1] - hx[0]) / length;
+    const double uy = (hy[1] - hy[0]) / length;
+
+    // The bar's colour and a first axis from its middle, which lies as close to the bar as the
+    // handles do; it must run the way the handles do.
+    LineAnchor bar;
+    const double mx = (hx[0] + hx[1]) / 2;
+    const double my = (hy[0] + hy[1]) / 2;
+    if (!FindLine(image, mx, my, kFitSearchRadius, kMaxBarWidth, bar) ||
+        std::fabs(bar.dx * ux + bar.dy * uy) < std::cos(15.0 * kPi / 180.0)) {
+        result.status = kFitNoLine;
+        return result;
+    }
+    const double sense = bar.dx * ux + bar.dy * uy < 0 ? -1.0 : 1.0;
+    Axis axis{bar.x, bar.y, bar.dx * sense, bar.dy * sense};
+
+    const double limit = length / 2 + 3 * kFitSearchRadius + kMaxBarWidth;
+    double from = 0, to = 0;
+    for (int round = 0; round < 3; ++round)
+        if (!FitAxis(image, bar, axis, limit, &from, &to)) {
+            result.status = kFitNoLine;
+            return result;
+        }
+
+    // The ends on the axis, each of which must lie near its handle.
+    const double along[2] = {EndAlong(image, bar, axis, from + bar.width + 1, -1.0),
+                             EndAlong(image, bar, axis, to - bar.width - 1, 1.0)};
+    for (int k = 0; k < 2; ++k) {
+        result.endX[k] = axis.x + axis.dx * along[k];
+        result.endY[k] = axis.y + axis.dy * along[k];
+        const double foot = (hx[k] - axis.x) * axis.dx + (hy[k] - axis.y) * axis.dy;
+        if (std::fabs(foot - along[k]) > 2 * kFitSearchRadius) {
+            result.status = kFitLost;
+            result.handle = k;
+            return result;
+        }
+    }
+    result.length = along[1] - along[0];
+
+    // Integer handles within a pixel of the ends whose distance comes closest to the length;
+    // among equals, the pair nearest to the ends.
+    double bestCost = 1e300;
+    for (int ay = -1; ay <= 1; ++ay)
+        for (int ax = -1; ax <= 1; ++ax)
+            for (int by = -1; by <= 1; ++by)
+                for (int bx = -1; bx <= 1; ++bx) {
+                    const int x0 = static_cast<int>(std::lround(result.endX[0])) + ax;
+                    const int y0 = static_cast<int>(std::lround(result.endY[0])) + ay;
+                    const int x1 = static_cast<int>(std::lround(result.endX[1])) + bx;
+                    const int y1 = static_cast<int>(std::lround(result.endY[1])) + by;
+                    const double e0 = std::hypot(x0 - result.endX[0], y0 - result.endY[0]);
+                    const double e1 = std::hypot(x1 - result.endX[1], y1 - result.endY[1]);
+                    if (e0 > 1.0 || e1 > 1.0)
+                        continue;
+                    const double d = std::hypot(static_cast<double>(x1 - x0),
+                                                static_cast<double>(y1 - y0));
+                    const double cost = std::fabs(d - result.length) + 0.01 * (e0 + e1);
+                    if (cost < bestCost) {
+                        bestCost = cost;
+                        result.ends[0] = POINT{x0, y0};
+                        result.ends[1] = POINT{x1, y1};
+                    }
+                }
+    for (int k = 0; k < 2; ++k) {
+        result.ends[k].x += imageOffset.x;
+        result.ends[k].y += imageOffset.y;
+        result.endX[k] += imageOffset.x;
+        result.endY[k] += imageOffset.y;
+    }
+    result.status = kFitOk;
+    return result;
+}

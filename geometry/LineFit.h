@@ -1,0 +1,87 @@
+// Fit to the line: traces the thin line under a ruler's handles in a picture of the screen and
+// chooses handles whose curve follows it; finds the ends of a straight bar for the scale.
+//
+// Contract, for both entries:
+// - The caller owns the picture and keeps it alive and unchanged during the call; nothing here
+//   keeps a pointer to it afterwards. The call allocates only its own working vectors and
+//   returns its result by value; it reads no global state and is safe to call from any thread.
+// - Pixels are 32-bit values 0x00RRGGBB (the top byte is ignored), rows top-down, as a 32-bpp
+//   top-down DIB section holds them (negative biHeight). `stride` counts 32-bit pixels from one
+//   row to the next, not bytes: for such a DIB it is the width.
+// - Frames: handles come in and go out in screen coordinates (pixels, y downwards, the ruler's
+//   handle positions). Image pixel (0, 0) shows screen point `imageOffset`, so screen point p is
+//   image pixel p - imageOffset; a pixel's centre is its integer position.
+// - Lengths, widths and deviations are in pixels.
+// - On any status but kFitOk the handles in the result are empty (the bar's ends unset) and the
+//   caller changes nothing; `handle` then names the input handle concerned (0-based), or -1.
+#pragma once
+#include "geometry/Point.h"
+
+#include <cstdint>
+#include <vector>
+
+// A picture of the screen, as the caller captured it.
+struct ImageView {
+    const std::uint32_t* pixels = nullptr;  // 0x00RRGGBB, row-major, top row first
+    int width = 0;
+    int height = 0;
+    int stride = 0;  // pixels from one row to the next, at least width
+};
+
+// Why a fit changed nothing. The program turns each into a short text of its own.
+enum FitStatus {
+    kFitOk = 0,
+    kFitBadInput,       // no picture, fewer than two handles, or more than kMaxFitHandles
+    kFitOffPicture,     // `handle` lies outside the picture (off every captured monitor)
+    kFitNoLine,         // nothing contrasting under `handle` or within kFitSearchRadius of it
+    kFitLost,           // the trace cannot reach `handle` from the handle before it
+    kFitTooShort,       // the traced stretch is too short to lay a ruler on
+};
+
+// Largest number of handles a ruler keeps; a fit never returns more, and no more are read.
+constexpr int kMaxFitHandles = 255;
+// A handle's line is looked for within this distance of the handle.
+constexpr int kFitSearchRadius = 4;
+// The curve through the new handles stays this close to the traced centre line.
+constexpr double kFitTolerance = 0.5;
+// Consecutive new handles lie at least this far apart, so that each can be grabbed at its centre
+// (the grab radius is 10 pixels and the earlier handle wins a tie); it also keeps every fitted
+// row above the layout's 10-pixel minimum length.
+constexpr int kFitMinSpacing = 11;
+
+struct FitResult {
+    FitStatus status = kFitBadInput;
+    int handle = -1;             // the input handle a failure is about, -1 for none
+    std::vector<POINT> handles;  // the new row in screen coordinates, first to last
+    double deviation = 0.0;      // largest distance between the new curve and the traced line
+    double tracedLength = 0.0;   // length of the traced centre line between the ends
+    double lineWidth = 0.0;      // width of the line found under the first handle
+};
+
+// Traces the line under handles[0..count-1] (screen coordinates) from the first handle through
+// each of them, in order, to the last, and returns a row of at most kMaxFitHandles handles: the
+// first and last on the centre line at the feet of the first and last handles, the others where
+// the line bends, as few as keep the program's own curve through them (the natural spline over
+// the chord-length parameter at integer handle positions) within kFitTolerance of the traced
+// centre line, at least kFitMinSpacing apart. The line under a handle is the thin line (1 to 8
+// pixels wide, any colour that contrasts with what lies beside it) found within
+// kFitSearchRadius of it; the trace follows that line wherever it runs between the handles,
+// keeps its direction and colour where other lines or labels cross it, and bridges short gaps.
+// The handles in between only say which way the line is followed; they are not kept.
+FitResult FitCurveToLine(const ImageView& image, POINT imageOffset, const POINT* handles,
+                         int count);
+
+struct BarFitResult {
+    FitStatus status = kFitBadInput;
+    int handle = -1;           // 0 or 1 for a failure about one end, -1 for none
+    POINT ends[2] = {};        // new end handles in screen coordinates, first and last
+    double length = 0.0;       // the bar's length from end face to end face, sub-pixel
+    double endX[2] = {}, endY[2] = {};  // the bar's end points on its axis, screen coordinates
+};
+
+// Finds the straight bar (a line or bar up to 12 pixels thick) that runs under both handles,
+// each within kFitSearchRadius of it, and returns its ends: the points on its axis where it
+// stops (half coverage, so that the length counts the bar's whole drawn extent), and the two
+// integer handles nearest to them whose distance is closest to that length (within half a
+// pixel wherever the picture allows). The first end stays the one near `first`.
+BarFitResult FitBarToLine(const ImageView& image, POINT imageOffset, POINT first, POINT last);

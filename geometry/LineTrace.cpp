@@ -1,0 +1,651 @@
+// Line tracing: cross-sections of the picture, the line near a point, and the walk along it.
+#include "geometry/LineTrace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// Cross-sections are sampled every half pixel.
+constexpr double kSectionStep = 0.5;
+// A sample belongs to a line's run above this share of the line's colour.
+constexpr double kRunLevel = 0.35;
+// How far off the colour axis between background and line a colour may lie (as a share of the
+// axis) and still count as partly line: other colours crossing the line do not.
+constexpr double kOffAxis = 0.45;
+// Least colour distance between a line and what lies beside it.
+constexpr double kMinContrast = 28.0;
+// The walk's step along the line, in pixels.
+constexpr double kWalkStep = 1.0;
+
+Rgb operator+(const Rgb& a, const Rgb& b)
+{
+    return Rgb{a.r + b.r, a.g + b.g, a.b + b.b};
+}
+Rgb operator-(const Rgb& a, const Rgb& b)
+{
+    return Rgb{a.r - b.r, a.g - b.g, a.b - b.b};
+}
+Rgb operator*(const Rgb& a, double s)
+{
+    return Rgb{a.r * s, a.g * s, a.b * s};
+}
+double Dot(const Rgb& a, const Rgb& b)
+{
+    return a.r * b.r + a.g * b.g + a.b * b.b;
+}
+double ColourDistance(const Rgb& a, const Rgb& b)
+{
+    const Rgb d = a - b;
+    return std::sqrt(Dot(d, d));
+}
+
+Rgb PixelAt(const ImageView& image, int x, int y)
+{
+    x = x < 0 ? 0 : x >= image.width ? image.width - 1 : x;
+    y = y < 0 ? 0 : y >= image.height ? image.height - 1 : y;
+    const std::uint32_t v =
+        image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.stride) +
+                     static_cast<std::size_t>(x)];
+    return Rgb{static_cast<double>((v >> 16) & 0xFFu), static_cast<double>((v >> 8) & 0xFFu),
+               static_cast<double>(v & 0xFFu)};
+}
+
+// The colour at a sub-pixel position, bilinear between pixel centres; beyond the border the edge
+// pixels repeat.
+Rgb Sample(const ImageView& image, double x, double y)
+{
+    x = std::min(std::max(x, -1.0), static_cast<double>(image.width));
+    y = std::min(std::max(y, -1.0), static_cast<double>(image.height));
+    const double fx = std::floor(x);
+    const double fy = std::floor(y);
+    const int x0 = static_cast<int>(fx);
+    const int y0 = static_cast<int>(fy);
+    const double ax = x - fx;
+    const double ay = y - fy;
+    const Rgb top = PixelAt(image, x0, y0) * (1 - ax) + PixelAt(image, x0 + 1, y0) * ax;
+    const Rgb bottom = PixelAt(image, x0, y0 + 1) * (1 - ax) + PixelAt(image, x0 + 1, y0 + 1) * ax;
+    return top * (1 - ay) + bottom * ay;
+}
+
+// Colours across a line: at (x, y) + t n for t = -half..half in half pixels, n the normal of
+// (dx, dy), each the mean of `taps` samples spaced `spacing` apart along (dx, dy).
+void CrossColours(const ImageView& image, double x, double y, double dx, double dy, double half,
+                  int taps, double spacing, std::vector<Rgb>& out)
+{
+    const int count = 2 * static_cast<int>(std::lround(half / kSectionStep)) + 1;
+    out.resize(static_cast<std::size_t>(count));
+    const double nx = -dy;
+    const double ny = dx;
+    const int centre = count / 2;
+    for (int i = 0; i < count; ++i) {
+        const double t = (i - centre) * kSectionStep;
+        Rgb sum;
+        for (int k = 0; k < taps; ++k) {
+            const double s = (k - (taps - 1) / 2.0) * spacing;
+            sum = sum + Sample(image, x + t * nx + s * dx, y + t * ny + s * dy);
+        }
+        out[static_cast<std::size_t>(i)] = sum * (1.0 / taps);
+    }
+}
+
+// Share of the line's colour in a colour, on the axis from the background to the line; colours
+// well off that axis count as nothing.
+struct ColourAxis {
+    Rgb back;
+    Rgb span;
+    double span2 = 0;
+
+    ColourAxis(const Rgb& background, const Rgb& line)
+        : back(background), span(line - background), span2(Dot(span, span))
+    {
+    }
+    double Projection(const Rgb& c) const
+    {
+        return span2 > 0 ? Dot(c - back, span) / span2 : 0.0;
+    }
+    double Share(const Rgb& c) const
+    {
+        if (!(span2 > 0))
+            return 0.0;
+        const Rgb v = c - back;
+        const double p = Dot(v, span) / span2;
+        const double off = std::max(0.0, Dot(v, v) - p * p * span2);
+        const double q = off / (kOffAxis * kOffAxis * span2);
+        if (q >= 1.0 || p <= 0.0)
+            return 0.0;
+        return std::min(p, 1.0) * (1.0 - q);
+    }
+};
+
+// One line's run across a cross-section.
+struct Run {
+    double offset = 0;  // centroid, along the normal
+    double width = 0;   // summed share, in pixels
+    double peak = 0;
+};
+
+struct SectionScratch {
+    std::vector<Rgb> colours;
+    std::vector<double> shares;
+    std::vector<int> outer;
+    std::vector<Run> runs;
+};
+
+// The runs of the line's colour across a cross-section. The background is taken afresh from the
+// outer samples (the less line-like half of them), so that a background that changes along the
+// way changes the axis with it. False when the line's colour no longer stands out there.
+bool FindRuns(const std::vector<Rgb>& colours, const Rgb& line, const Rgb& back, double width,
+              SectionScratch& s)
+{
+    const int count = static_cast<int>(colours.size());
+    const int centre = count / 2;
+    const ColourAxis reference(back, line);
+    s.outer.clear();
+    const double inner = width / 2 + 2.0;
+    for (int i = 0; i < count; ++i)
+        if (std::fabs((i - centre) * kSectionStep) >= inner)
+            s.outer.push_back(i);
+    if (s.outer.size() < 4)
+        return false;
+    std::sort(s.outer.begin(), s.outer.end(), [&](int a, int b) {
+        return reference.Projection(colours[static_cast<std::size_t>(a)]) <
+            reference.Projection(colours[static_cast<std::size_t>(b)]);
+    });
+    const std::size_t half = s.outer.size() / 2;
+    Rgb local;
+    for (std::size_t k = 0; k < half; ++k)
+        local = local + colours[static_cast<std::size_t>(s.outer[k])];
+    local = local * (1.0 / static_cast<double>(half));
+    if (ColourDistance(line, local) < 0.4 * ColourDistance(line, back) ||
+        ColourDistance(line, local) < kMinContrast * 0.6)
+        return false;
+
+    const ColourAxis axis(local, line);
+    s.shares.resize(colours.size());
+    for (int i = 0; i < count; ++i)
+        s.shares[static_cast<std::size_t>(i)] = axis.Share(colours[static_cast<std::size_t>(i)]);
+
+    // Each run reaches two samples (a pixel) beyond its core on either side, to take in the
+    // anti-aliased rims, but never into the next run's core.
+    s.runs.clear();
+    int i = 0;
+    int previousEnd = -1;
+    while (i < count) {
+        if (s.shares[static_cast<std::size_t>(i)] <= kRunLevel) {
+            ++i;
+            continue;
+        }
+        int last = i;
+        while (last + 1 < count && s.shares[static_cast<std::size_t>(last + 1)] > kRunLevel)
+            ++last;
+        int next = last + 1;
+        while (next < count && s.shares[static_cast<std::size_t>(next)] <= kRunLevel)
+            ++next;
+        const int from = std::max(i - 2, previousEnd + 1);
+        const int to = std::min(last + 2, next - 1);
+        Run run;
+        double sum = 0;
+        double moment = 0;
+        for (int k = from; k <= to; ++k) {
+            const double share = s.shares[static_cast<std::size_t>(k)];
+            sum += share;
+            moment += share * (k - centre) * kSectionStep;
+            run.peak = std::max(run.peak, share);
+        }
+        run.offset = sum > 0 ? moment / sum : 0;
+        run.width = sum * kSectionStep;
+        s.runs.push_back(run);
+        previousEnd = to;
+        i = last + 1;
+    }
+    return true;
+}
+
+// The run nearest to the middle of the cross-section, or null.
+const Run* NearestRun(const SectionScratch& s)
+{
+    const Run* best = nullptr;
+    for (const Run& run : s.runs)
+        if (!best || std::fabs(run.offset) < std::fabs(best->offset))
+            best = &run;
+    return best;
+}
+
+// Where a line of the anchor's colours crosses the section through (x, y) across (dx, dy);
+// false when no run of about the line's width lies within reach of the middle.
+bool MeasureCentre(const ImageView& image, const LineAnchor& a, double x, double y, double dx,
+                   double dy, double reach, SectionScratch& s, double* offset, double* width)
+{
+    const double half = std::max(6.0, a.width / 2 + reach + 3.0);
+    CrossColours(image, x, y, dx, dy, half, 3, 0.75, s.colours);
+    if (!FindRuns(s.colours, a.line, a.back, a.width, s))
+        return false;
+    const Run* run = NearestRun(s);
+    if (!run || std::fabs(run->offset) > reach)
+        return false;
+    if (run->width < 0.4 * a.width - 0.3 || run->width > 1.7 * a.width + 1.5)
+        return false;
+    *offset = run->offset;
+    *width = run->width;
+    return true;
+}
+
+// Angle from direction a to direction b, in (-pi, pi].
+double TurnBetween(double ax, double ay, double bx, double by)
+{
+    return std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+}
+
+// One walk along a line from an anchor, one step at a time. Points that the walk had to guess
+// (where something covered the line) are replaced by a straight piece once the line shows again.
+class Walker {
+public:
+    Walker(const ImageView& image, const LineAnchor& anchor, double sense)
+        : image_(image), anchor_(anchor), dx_(anchor.dx * sense), dy_(anchor.dy * sense)
+    {
+        xs.push_back(anchor.x);
+        ys.push_back(anchor.y);
+        const int w = image.width;
+        const int h = image.height;
+        budget_ = 4 * (w + h) + 2000;
+    }
+
+    std::vector<double> xs, ys;
+    bool lost = false;
+    bool lastMeasured = true;
+
+    // Advances by one step; false once the walk has lost the line (or run out of steps).
+    bool Step()
+    {
+        if (lost)
+            return false;
+        if (--budget_ < 0) {
+            Lose();
+            return false;
+        }
+        const double turn = omega_ * kWalkStep;
+        const double c = std::cos(turn);
+        const double s = std::sin(turn);
+        const double pdx = dx_ * c - dy_ * s;
+        const double pdy = dx_ * s + dy_ * c;
+        const double qx = xs.back() + pdx * kWalkStep;
+        const double qy = ys.back() + pdy * kWalkStep;
+
+        const double reach = std::min(anchor_.width / 2 + 1.0 + 0.25 * covered_,
+                                      anchor_.width / 2 + 4.0);
+        double offset = 0;
+        double width = 0;
+        if (!MeasureCentre(image_, anchor_, qx, qy, pdx, pdy, reach, scratch_, &offset, &width)) {
+            covered_ += kWalkStep;
+            xs.push_back(qx);
+            ys.push_back(qy);
+            dx_ = pdx;
+            dy_ = pdy;
+            omega_ *= 0.8;
+            lastMeasured = false;
+            if (covered_ > 20.0 + 2.0 * anchor_.width)
+                Lose();
+            return !lost;
+        }
+
+        const double cx = qx - pdy * offset;
+        const double cy = qy + pdx * offset;
+        if (covered_ > 0)
+            Bridge(cx, cy);
+        xs.push_back(cx);
+        ys.push_back(cy);
+        lastGood_ = static_cast<int>(xs.size()) - 1;
+        covered_ = 0;
+        lastMeasured = true;
+
+        // The tangent from the chord over the last few pixels, turned on by half the chord's
+        // length at the current rate of turning.
+        const int back = std::max(0, lastGood_ - 4);
+        const double chx = cx - xs[static_cast<std::size_t>(back)];
+        const double chy = cy - ys[static_cast<std::size_t>(back)];
+        const double chord = std::hypot(chx, chy);
+        if (chord > 0.5) {
+            const double ux = chx / chord;
+            const double uy = chy / chord;
+            if (haveChord_) {
+                const double rate = TurnBetween(chordX_, chordY_, ux, uy) / kWalkStep;
+                omega_ = std::max(-0.4, std::min(0.4, 0.6 * omega_ + 0.4 * rate));
+            }
+            chordX_ = ux;
+            chordY_ = uy;
+            haveChord_ = true;
+            const double ahead = omega_ * chord / 2;
+            const double ca = std::cos(ahead);
+            const double sa = std::sin(ahead);
+            dx_ = ux * ca - uy * sa;
+            dy_ = ux * sa + uy * ca;
+        }
+        return true;
+    }
+
+    // Distance from the walk's newest point to the start, and the number of points so far.
+    bool BackAtStart() const
+    {
+        return xs.size() > 30 && std::hypot(xs.back() - xs[0], ys.back() - ys[0]) < 1.0;
+    }
+
+private:
+    // Replaces the guessed points since the last measured one by a straight piece to (x, y).
+    void Bridge(double x, double y)
+    {
+        const std::size_t from = static_cast<std::size_t>(lastGood_);
+        const std::size_t end = xs.size();
+        const double x0 = xs[from];
+        const double y0 = ys[from];
+        const double steps = static_cast<double>(end - from);
+        for (std::size_t j = from + 1; j < end; ++j) {
+            const double f = static_cast<double>(j - from) / steps;
+            xs[j] = x0 + (x - x0) * f;
+            ys[j] = y0 + (y - y0) * f;
+        }
+    }
+
+    void Lose()
+    {
+        lost = true;
+        xs.resize(static_cast<std::size_t>(lastGood_) + 1);
+        ys.resize(static_cast<std::size_t>(lastGood_) + 1);
+    }
+
+    const ImageView& image_;
+    LineAnchor anchor_;
+    double dx_, dy_;
+    double omega_ = 0;
+    double chordX_ = 0, chordY_ = 0;
+    bool haveChord_ = false;
+    double covered_ = 0;
+    int lastGood_ = 0;
+    int budget_ = 0;
+    SectionScratch scratch_;
+};
+
+// Watches a walk pass an anchor: the walk's point nearest to it once the walk has come within
+// reach and left again (or ended).
+class PassWatch {
+public:
+    PassWatch(const LineAnchor& target, std::size_t from)
+        : x_(target.x), y_(target.y), reach_(1.0 + 0.25 * target.width), from_(from)
+    {
+    }
+
+    // Looks at the walk's newest points; true once the anchor is passed.
+    bool Look(const Walker& walk)
+    {
+        for (; from_ < walk.xs.size(); ++from_) {
+            const double d = std::hypot(walk.xs[from_] - x_, walk.ys[from_] - y_);
+            if (d < best_) {
+                best_ = d;
+                index_ = from_;
+            }
+        }
+        if (best_ > reach_)
+            return false;
+        const double last = std::hypot(walk.xs.back() - x_, walk.ys.back() - y_);
+        return last > best_ + 2.0 || walk.lost;
+    }
+    bool Reached() const
+    {
+        return best_ <= reach_;
+    }
+    std::size_t Index() const
+    {
+        return index_;
+    }
+
+private:
+    double x_, y_, reach_;
+    std::size_t from_;
+    double best_ = 1e300;
+    std::size_t index_ = 0;
+};
+
+// Foot of (x, y) on the segment a-b, as the fraction along it.
+double FootFraction(double ax, double ay, double bx, double by, double x, double y)
+{
+    const double vx = bx - ax;
+    const double vy = by - ay;
+    const double vv = vx * vx + vy * vy;
+    if (!(vv > 0))
+        return 0;
+    return std::max(0.0, std::min(1.0, ((x - ax) * vx + (y - ay) * vy) / vv));
+}
+
+}  // namespace
+
+bool CentreAcross(const ImageView& image, const LineAnchor& anchor, double x, double y,
+                  double dx, double dy, double reach, double* offset, double* width)
+{
+    SectionScratch scratch;
+    return MeasureCentre(image, anchor, x, y, dx, dy, reach, scratch, offset, width);
+}
+
+double LineShare(const ImageView& image, const LineAnchor& anchor, double x, double y)
+{
+    return ColourAxis(anchor.back, anchor.line).Share(Sample(image, x, y));
+}
+
+bool FindLine(const ImageView& image, double x, double y, double radius, int maxWidth,
+              LineAnchor& anchor)
+{
+    // Every direction in sixteen steps: the cross-section through the point, each sample the mean
+    // along the direction over nine pixels, and in it the best ridge: a stretch of one colour
+    // whose sides on both hands differ from it, nearest to the point among equals.
+    constexpr int kDirections = 16;
+    constexpr double kSide = 1.5;
+    const double half = radius + maxWidth / 2.0 + kSide + 3.0;
+    std::vector<Rgb> colours;
+    double bestScore = 0;
+    double bestTheta = 0;
+    double bestCentre = 0;
+    double bestWidth = 0;
+    Rgb bestLine;
+    Rgb bestBack;
+    for (int o = 0; o < kDirections; ++o) {
+        const double theta = o * kPi / kDirections;
+        const double dx = std::cos(theta);
+        const double dy = std::sin(theta);
+        CrossColours(image, x, y, dx, dy, half, 9, 1.0, colours);
+        const int count = static_cast<int>(colours.size());
+        const int centre = count / 2;
+        auto mean = [&](double from, double to, Rgb* out) {
+            const int a = std::max(0, static_cast<int>(std::ceil(from / kSectionStep)) + centre);
+            const int b = std::min(count - 1, static_cast<int>(std::floor(to / kSectionStep)) + centre);
+            if (b < a)
+                return false;
+            Rgb sum;
+            for (int i = a; i <= b; ++i)
+                sum = sum + colours[static_cast<std::size_t>(i)];
+            *out = sum * (1.0 / (b - a + 1));
+            return true;
+        };
+        for (int w = 1; w <= maxWidth; ++w) {
+            const double hw = w / 2.0;
+            const double reachCentre = radius + hw;
+            for (double c = -reachCentre; c <= reachCentre; c += kSectionStep) {
+                Rgb inside, left, right;
+                if (!mean(c - std::max(0.0, hw - 0.5), c + std::max(0.0, hw - 0.5), &inside) ||
+                    !mean(c - hw - 1.0 - kSide, c - hw - 1.0, &left) ||
+                    !mean(c + hw + 1.0, c + hw + 1.0 + kSide, &right))
+                    continue;
+                const double contrast =
+                    std::min(ColourDistance(inside, left), ColourDistance(inside, right)) -
+                    0.5 * ColourDistance(left, right);
+                const double gap = std::max(0.0, std::fabs(c) - hw);
+                const double score = contrast * (1.0 - 0.08 * gap);
+                if (score > bestScore) {
+                    bestScore = score;
+                    bestTheta = theta;
+                    bestCentre = c;
+                    bestWidth = w;
+                    bestBack = (left + right) * 0.5;
+                    // The line's colour is its most distinct sample, which for a thin
+                    // anti-aliased line is nearer its true colour than the mean.
+                    double far = -1;
+                    for (double t = c - hw + 0.5; t <= c + hw - 0.5 + 1e-9; t += kSectionStep) {
+                        const int i = static_cast<int>(std::lround(t / kSectionStep)) + centre;
+                        if (i < 0 || i >= count)
+                            continue;
+                        const double d = ColourDistance(colours[static_cast<std::size_t>(i)], bestBack);
+                        if (d > far) {
+                            far = d;
+                            bestLine = colours[static_cast<std::size_t>(i)];
+                        }
+                    }
+                    if (far < 0)
+                        bestLine = inside;
+                }
+            }
+        }
+    }
+    if (bestScore < kMinContrast)
+        return false;
+
+    anchor.dx = std::cos(bestTheta);
+    anchor.dy = std::sin(bestTheta);
+    anchor.x = x - anchor.dy * bestCentre;
+    anchor.y = y + anchor.dx * bestCentre;
+    anchor.line = bestLine;
+    anchor.back = bestBack;
+    anchor.width = bestWidth;
+
+    // Refines the direction from the centres a few pixels either way, then the centre and the
+    // width from a cross-section across the refined direction.
+    SectionScratch scratch;
+    for (int round = 0; round < 3; ++round) {
+        const double reach = anchor.width / 2 + 1.5;
+        double o0 = 0, o1 = 0, w0 = 0, w1 = 0, oc = 0, wc = 0;
+        const double ax = anchor.x, ay = anchor.y, dx = anchor.dx, dy = anchor.dy;
+        const bool a = MeasureCentre(image, anchor, ax - 3 * dx, ay - 3 * dy, dx, dy, reach,
+                                     scratch, &o0, &w0);
+        const bool b = MeasureCentre(image, anchor, ax + 3 * dx, ay + 3 * dy, dx, dy, reach,
+                                     scratch, &o1, &w1);
+        if (a && b) {
+            const double vx = 6 * dx - dy * (o1 - o0);
+            const double vy = 6 * dy + dx * (o1 - o0);
+            const double v = std::hypot(vx, vy);
+            anchor.dx = vx / v;
+            anchor.dy = vy / v;
+        }
+        if (!MeasureCentre(image, anchor, ax, ay, anchor.dx, anchor.dy, reach, scratch, &oc, &wc))
+            break;
+        anchor.x = ax - anchor.dy * oc;
+        anchor.y = ay + anchor.dx * oc;
+        anchor.width = wc;
+    }
+    return true;
+}
+
+TraceStatus TraceThrough(const ImageView& image, const LineAnchor* anchors, int count,
+                         TracedLine& out, int* failed)
+{
+    out.xs.clear();
+    out.ys.clear();
+    out.passes.assign(static_cast<std::size_t>(count), 0);
+    *failed = -1;
+
+    // Both ways from the first anchor, a step each in turn, until one passes the second.
+    Walker forward(image, anchors[0], 1.0);
+    Walker backward(image, anchors[0], -1.0);
+    PassWatch watchForward(anchors[1], 1);
+    PassWatch watchBackward(anchors[1], 1);
+    Walker* walk = nullptr;
+    PassWatch* watch = nullptr;
+    for (;;) {
+        const bool f = forward.Step() && !forward.BackAtStart();
+        if (watchForward.Look(forward)) {
+            walk = &forward;
+            watch = &watchForward;
+            break;
+        }
+        const bool b = backward.Step() && !backward.BackAtStart();
+        if (watchBackward.Look(backward)) {
+            walk = &backward;
+            watch = &watchBackward;
+            break;
+        }
+        if (!f && !b) {
+            *failed = 1;
+            return kTraceLost;
+        }
+        if (!f)
+            forward.lost = true;
+        if (!b)
+            backward.lost = true;
+    }
+
+    out.passes[1] = static_cast<int>(watch->Index());
+    for (int k = 2; k < count; ++k) {
+        PassWatch next(anchors[k], watch->Index() + 1);
+        for (;;) {
+            const bool alive = walk->Step() && !walk->BackAtStart();
+            if (next.Look(*walk))
+                break;
+            if (!alive) {
+                *failed = k;
+                return kTraceLost;
+            }
+        }
+        out.passes[static_cast<std::size_t>(k)] = static_cast<int>(next.Index());
+        *watch = next;
+    }
+
+    // The line ends at the foot of the last anchor on the walk, between the points around the
+    // nearest one.
+    std::size_t end = static_cast<std::size_t>(out.passes[static_cast<std::size_t>(count - 1)]);
+    out.xs.assign(walk->xs.begin(), walk->xs.begin() + static_cast<std::ptrdiff_t>(end) + 1);
+    out.ys.assign(walk->ys.begin(), walk->ys.begin() + static_cast<std::ptrdiff_t>(end) + 1);
+    const LineAnchor& last = anchors[count - 1];
+    if (end + 1 < walk->xs.size()) {
+        const double f = FootFraction(walk->xs[end], walk->ys[end], walk->xs[end + 1],
+                                      walk->ys[end + 1], last.x, last.y);
+        if (f > 0) {
+            out.xs.push_back(walk->xs[end] + (walk->xs[end + 1] - walk->xs[end]) * f);
+            out.ys.push_back(walk->ys[end] + (walk->ys[end + 1] - walk->ys[end]) * f);
+            end += 1;
+        }
+    }
+    if (end >= 1 && end + 1 == out.xs.size()) {
+        const std::size_t a = end - 1;
+        const double f =
+            FootFraction(out.xs[a], out.ys[a], out.xs[end], out.ys[end], last.x, last.y);
+        if (f < 1 && f > 0) {
+            out.xs[end] = out.xs[a] + (out.xs[end] - out.xs[a]) * f;
+            out.ys[end] = out.ys[a] + (out.ys[end] - out.ys[a]) * f;
+        }
+    }
+    out.passes[static_cast<std::size_t>(count - 1)] = static_cast<int>(out.xs.size()) - 1;
+    return kTraceOk;
+}
+
+void SmoothLine(std::vector<double>& xs, std::vector<double>& ys)
+{
+    // Savitzky-Golay weights of a quadratic over 2m + 1 points, m = 6 inside and as many as fit
+    // near the ends; the end points themselves are measured positions and stay.
+    constexpr int kHalf = 6;
+    const int n = static_cast<int>(xs.size());
+    const std::vector<double> x0 = xs;
+    const std::vector<double> y0 = ys;
+    for (int i = 1; i + 1 < n; ++i) {
+        const int m = std::min(kHalf, std::min(i, n - 1 - i));
+        if (m < 2)
+            continue;
+        const double norm = (2.0 * m - 1) * (2.0 * m + 1) * (2.0 * m + 3);
+        double sx = 0, sy = 0;
+        for (int k = -m; k <= m; ++k) {
+            const double w = 3.0 * (3.0 * m * m + 3.0 * m - 1 - 5.0 * k * k) / norm;
+            sx += w * x0[static_cast<std::size_t>(i + k)];
+            sy += w * y0[static_cast<std::size_t>(i + k)];
+        }
+        xs[static_cast<std::size_t>(i)] = sx;
+        ys[static_cast<std::size_t>(i)] = sy;
+    }
+}

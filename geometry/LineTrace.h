@@ -1,0 +1,51 @@
+// Line tracing in a picture: the thin line found near a point, and its centre line followed
+// from one such point through the next ones, in image coordinates.
+#pragma once
+#include "geometry/LineFit.h"
+
+#include <vector>
+
+struct Rgb {
+    double r = 0, g = 0, b = 0;
+};
+
+// The line found near a point.
+struct LineAnchor {
+    double x = 0, y = 0;    // on the centre line
+    double dx = 1, dy = 0;  // unit direction along the line (either sense)
+    Rgb line;               // the line's colour
+    Rgb back;               // what lies beside it
+    double width = 0;       // coverage across the line, in pixels
+};
+
+// Looks for a line of 1 to maxWidth pixels whose pixels come within `radius` of (x, y); false
+// when nothing there stands out from what lies beside it on both sides.
+bool FindLine(const ImageView& image, double x, double y, double radius, int maxWidth,
+              LineAnchor& anchor);
+
+// Where the anchor's line crosses the cross-section through (x, y) across the unit direction
+// (dx, dy): its offset along the normal (the direction turned a quarter clockwise on the screen)
+// and its width; false when no run of about the line's width lies within `reach` of (x, y).
+bool CentreAcross(const ImageView& image, const LineAnchor& anchor, double x, double y,
+                  double dx, double dy, double reach, double* offset, double* width);
+
+// Share of the anchor's line colour in the picture at (x, y), 0 to 1.
+double LineShare(const ImageView& image, const LineAnchor& anchor, double x, double y);
+
+enum TraceStatus { kTraceOk, kTraceLost };
+
+// A traced centre line, points about a pixel apart, and where it passes each anchor.
+struct TracedLine {
+    std::vector<double> xs, ys;
+    std::vector<int> passes;  // per anchor, the index of the point nearest to it
+};
+
+// Follows the line of anchors[0] from it through anchors[1..count-1] in order and ends at the
+// foot of the last. The way it leaves the first anchor is the one that reaches the second
+// sooner. On kTraceLost, *failed is the anchor that could not be reached.
+TraceStatus TraceThrough(const ImageView& image, const LineAnchor* anchors, int count,
+                         TracedLine& out, int* failed);
+
+// Smooths a traced centre line with a local quadratic fit over a few pixels on each side, which
+// evens out the staircase of a line drawn without anti-aliasing but keeps the curvature of bends.
+void SmoothLine(std::vector<double>& xs, std::vector<double>& ys);
