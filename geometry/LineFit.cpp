@@ -243,14 +243,16 @@ POINT SnapHandle(const Path& path, int i)
     return best;
 }
 
-// The pixels for the two end handles: each within half a pixel of the line and a pixel along
-// it from its end, the pair chosen so that the stretch between them keeps its length (the grid
-// moves one end as far as the other, the same way), then nearest to the ends.
+// The pixels for the two end handles: each within half a pixel of the line and a pixel and a
+// half along it from its end. Of those, the pair that keeps both within a quarter pixel of the
+// line where it can (the end spans' deviation starts there), and then keeps the stretch's length
+// (the grid moves one end as far as the other, the same way), then nearest to the ends.
 void SnapEnds(const Path& path, POINT* first, POINT* last)
 {
     struct Candidate {
         POINT p;
         double along;
+        double across;
     };
     auto candidates = [&](int i, std::vector<Candidate>& out) {
         const double cx = path.x[At(i)];
@@ -259,21 +261,18 @@ void SnapEnds(const Path& path, POINT* first, POINT* last)
         const double ty = path.ty[At(i)];
         const int rx = static_cast<int>(std::lround(cx));
         const int ry = static_cast<int>(std::lround(cy));
-        Candidate nearest{POINT{rx, ry}, 0.0};
-        double nearestAcross = 1e300;
-        for (int oy = -1; oy <= 1; ++oy)
-            for (int ox = -1; ox <= 1; ++ox) {
+        Candidate nearest{POINT{rx, ry}, 0.0, 1e300};
+        for (int oy = -2; oy <= 2; ++oy)
+            for (int ox = -2; ox <= 2; ++ox) {
                 const double vx = rx + ox - cx;
                 const double vy = ry + oy - cy;
-                const double along = vx * tx + vy * ty;
-                const double across = std::fabs(vy * tx - vx * ty);
-                const Candidate c{POINT{rx + ox, ry + oy}, along};
-                if (across <= 0.5 && std::fabs(along) <= 1.0)
+                const Candidate c{POINT{rx + ox, ry + oy}, vx * tx + vy * ty,
+                                  std::fabs(vy * tx - vx * ty)};
+                if (c.across <= 0.5 && std::fabs(c.along) <= 1.5)
                     out.push_back(c);
-                if (across < nearestAcross) {
-                    nearestAcross = across;
+                if (c.across + 0.1 * std::fabs(c.along) <
+                    nearest.across + 0.1 * std::fabs(nearest.along))
                     nearest = c;
-                }
             }
         if (out.empty())
             out.push_back(nearest);
@@ -284,8 +283,9 @@ void SnapEnds(const Path& path, POINT* first, POINT* last)
     double bestCost = 1e300;
     for (const Candidate& p : a)
         for (const Candidate& q : b) {
-            const double cost = std::fabs(q.along - p.along) + 0.1 * (std::fabs(p.along) +
-                                                                      std::fabs(q.along));
+            const double cost = 4 * (std::max(0.0, p.across - 0.25) +
+                                     std::max(0.0, q.across - 0.25)) +
+                std::fabs(q.along - p.along) + 0.1 * (std::fabs(p.along) + std::fabs(q.along));
             if (cost < bestCost) {
                 bestCost = cost;
                 *first = p.p;

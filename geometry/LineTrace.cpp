@@ -440,7 +440,7 @@ bool FindLine(const ImageView& image, double x, double y, double radius, int max
     // along the direction over nine pixels, and in it the best ridge: a stretch of one colour
     // whose sides on both hands differ from it, nearest to the point among equals.
     constexpr int kDirections = 16;
-    constexpr double kSide = 1.5;
+    constexpr double kSide = 1.25;
     const double half = radius + maxWidth / 2.0 + kSide + 3.0;
     std::vector<Rgb> colours;
     double bestScore = 0;
@@ -473,8 +473,8 @@ bool FindLine(const ImageView& image, double x, double y, double radius, int max
             for (double c = -reachCentre; c <= reachCentre; c += kSectionStep) {
                 Rgb inside, left, right;
                 if (!mean(c - std::max(0.0, hw - 0.5), c + std::max(0.0, hw - 0.5), &inside) ||
-                    !mean(c - hw - 1.0 - kSide, c - hw - 1.0, &left) ||
-                    !mean(c + hw + 1.0, c + hw + 1.0 + kSide, &right))
+                    !mean(c - hw - 0.75 - kSide, c - hw - 0.75, &left) ||
+                    !mean(c + hw + 0.75, c + hw + 0.75 + kSide, &right))
                     continue;
                 const double contrast =
                     std::min(ColourDistance(inside, left), ColourDistance(inside, right)) -
@@ -489,18 +489,18 @@ bool FindLine(const ImageView& image, double x, double y, double radius, int max
                     bestBack = (left + right) * 0.5;
                     // The line's colour is its most distinct sample, which for a thin
                     // anti-aliased line is nearer its true colour than the mean.
-                    double far = -1;
+                    double distinct = -1;
                     for (double t = c - hw + 0.5; t <= c + hw - 0.5 + 1e-9; t += kSectionStep) {
                         const int i = static_cast<int>(std::lround(t / kSectionStep)) + centre;
                         if (i < 0 || i >= count)
                             continue;
                         const double d = ColourDistance(colours[static_cast<std::size_t>(i)], bestBack);
-                        if (d > far) {
-                            far = d;
+                        if (d > distinct) {
+                            distinct = d;
                             bestLine = colours[static_cast<std::size_t>(i)];
                         }
                     }
-                    if (far < 0)
+                    if (distinct < 0)
                         bestLine = inside;
                 }
             }
@@ -517,9 +517,26 @@ bool FindLine(const ImageView& image, double x, double y, double radius, int max
     anchor.back = bestBack;
     anchor.width = bestWidth;
 
+    // Two lines close together can pass for one wide line: the runs across it tell them apart,
+    // and the one nearest to the point is the line.
+    SectionScratch scratch;
+    CrossColours(image, anchor.x, anchor.y, anchor.dx, anchor.dy, half, 9, 1.0, scratch.colours);
+    if (FindRuns(scratch.colours, anchor.line, anchor.back, anchor.width, scratch)) {
+        const double point = -bestCentre;  // where (x, y) lies across the line
+        const Run* nearest = nullptr;
+        for (const Run& run : scratch.runs)
+            if (run.peak > 0.5 &&
+                (!nearest || std::fabs(run.offset - point) < std::fabs(nearest->offset - point)))
+                nearest = &run;
+        if (nearest && nearest->width < 0.75 * anchor.width) {
+            anchor.x -= anchor.dy * nearest->offset;
+            anchor.y += anchor.dx * nearest->offset;
+            anchor.width = std::max(1.0, nearest->width);
+        }
+    }
+
     // Refines the direction from the centres a few pixels either way, then the centre and the
     // width from a cross-section across the refined direction.
-    SectionScratch scratch;
     for (int round = 0; round < 3; ++round) {
         const double reach = anchor.width / 2 + 1.5;
         double o0 = 0, o1 = 0, w0 = 0, w1 = 0, oc = 0, wc = 0;
@@ -628,9 +645,9 @@ TraceStatus TraceThrough(const ImageView& image, const LineAnchor* anchors, int 
 
 void SmoothLine(std::vector<double>& xs, std::vector<double>& ys)
 {
-    // Savitzky-Golay weights of a quadratic over 2m + 1 points, m = 6 inside and as many as fit
+    // Savitzky-Golay weights of a quadratic over 2m + 1 points, m = 10 inside and as many as fit
     // near the ends; the end points themselves are measured positions and stay.
-    constexpr int kHalf = 6;
+    constexpr int kHalf = 10;
     const int n = static_cast<int>(xs.size());
     const std::vector<double> x0 = xs;
     const std::vector<double> y0 = ys;

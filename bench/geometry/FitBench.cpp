@@ -101,7 +101,7 @@ void Roads(bool verbose)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char**)
 {
     const bool verbose = argc > 1;
     Roads(verbose);
