@@ -2,8 +2,19 @@
 #include "geometry/BandRows.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
+
+// Room for n elements; a block that must grow gets half as much again, so that a drag that
+// keeps lengthening the ruler does not reallocate at every layout.
+template <class T> T* Room(CArray<T>& array, long long n)
+{
+    if (n <= array.size)
+        return array.SetSize(static_cast<int>(n));
+    const long long more = n + n / 2;
+    return array.SetSize(static_cast<int>(more > INT_MAX ? n : more));
+}
 
 // ceil(a / b) for b > 0.
 inline int64_t CeilDiv(int64_t a, int64_t b)
@@ -48,7 +59,7 @@ bool CBandRows::Scan(const POINT* v, int count)
 
     // Per row, how many edges cross it: +1 where an edge starts, -1 below its end, summed down
     // the rows into each row's first crossing.
-    int* starts = rowStarts.SetSize(rows + 1);
+    int* starts = Room(rowStarts, rows + 1);
     std::fill(starts, starts + rows + 1, 0);
     for (int i = 0; i < count; ++i) {
         const int ya = static_cast<int>(v[i].y);
@@ -70,7 +81,7 @@ bool CBandRows::Scan(const POINT* v, int count)
     // Each crossing is stored as its distance from minX, doubled, plus 1 for an edge heading
     // down (winding +1) and 0 for one heading up (-1). starts[r] is advanced past every
     // crossing placed in row r, so that afterwards it holds where row r + 1 begins.
-    int64_t* placed = crossings.SetSize(static_cast<int>(total));
+    int64_t* placed = Room(crossings, total);
     for (int i = 0; i < count; ++i) {
         const POINT a = v[i];
         const POINT b = v[i + 1 < count ? i + 1 : 0];
@@ -89,7 +100,7 @@ bool CBandRows::Scan(const POINT* v, int count)
         }
     }
 
-    rects.SetSize(static_cast<int>(total / 2) + 1);
+    Room(rects, total / 2 + 1);
     for (int r = 0; r < rows; ++r) {
         int64_t* begin = placed + (r == 0 ? 0 : starts[r - 1]);
         int64_t* end = placed + starts[r];

@@ -43,6 +43,7 @@ FOLDERS = {
     'tests/e2e': 'program',
     'bench/geometry': 'geometry',
     'bench/layout': 'rulers',
+    'bench/drag': 'rulers',
     'bench/settings': 'program',
 }
 

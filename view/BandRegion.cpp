@@ -1,15 +1,30 @@
-// The band region: the outline polygon handed to the platform's polygon-region call.
+// The band region: the outline polygon, filled row by row, handed to the platform as
+// rectangles.
 #include "view/BandRegion.h"
 
-#include "geometry/Array.h"
-#include "geometry/Outline.h"
+#include <climits>
 
-// The vertex buffer is local to the call and released on the way out, also when the
-// overflow signal leaves through here; *region is written only once the region exists.
+#include "geometry/Outline.h"
+#include "view/RowRegion.h"
+
+// *region is written only once the polygon has fitted its buffer; a polygon too tall for
+// any window (its rows refused) gives no region, as a platform that cannot make one does.
+void BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S,
+                  int factor, BandScratch& scratch)
+{
+    // The polygon's buffer is sized from S; one that must grow gets half as much again, so
+    // that a drag that keeps lengthening the ruler does not reallocate it at every layout.
+    const long long capacity = 2LL * S * factor / 3 + 128;
+    if (capacity > scratch.vertices.size && capacity < INT_MAX / 2)
+        scratch.vertices.SetSize(static_cast<int>(capacity + capacity / 2));
+    const int count = OutlinePolygon(scratch.vertices, xs, ys, S, reversed, factor);
+    *region = scratch.rows.Scan(scratch.vertices.data, count) ? RegionOfRows(scratch.rows, 0, 0)
+                                                              : nullptr;
+}
+
 void BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S,
                   int factor)
 {
-    CArray<POINT> vertices;
-    const int count = OutlinePolygon(vertices, xs, ys, S, reversed, factor);
-    *region = CreatePolygonRgn(vertices.data, count, WINDING);
+    BandScratch scratch;
+    BuildOutline(xs, ys, reversed, region, S, factor, scratch);
 }

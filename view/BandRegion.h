@@ -1,8 +1,24 @@
-// The band's window region: the outline polygon of the samples handed to the platform.
+// The band's window region: the rows of the outline polygon of the samples handed to the
+// platform.
 #pragma once
 #include <windows.h>
 
-// Makes the band region with CreatePolygonRgn and stores it in *region; on overflow the
+#include "geometry/Array.h"
+#include "geometry/BandRows.h"
+#include "geometry/Point.h"
+
+// The outline polygon and its rows, kept by the ruler between layouts so that a drag's
+// regions allocate little.
+struct BandScratch {
+    CArray<POINT> vertices;
+    CBandRows rows;
+};
+
+// Makes the band region (the outline polygon's interior by the winding rule, made from its
+// rows) and stores it in *region, null when the platform cannot make it; on overflow the
 // signal propagates and *region keeps its value.
+void BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S,
+                  int factor, BandScratch& scratch);
+// The same with buffers of its own.
 void BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S,
                   int factor);

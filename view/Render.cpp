@@ -20,20 +20,6 @@ HINSTANCE WindowModule(HWND window)
     return reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
 }
 
-// Wine's CreatePolygonRgn can leave side-by-side rectangles that touch in the region of a
-// self-overlapping polygon (a tightly bent band), and its SetWindowRgn then refuses the region
-// as malformed. A union with a copy of itself merges them; the region is changed in place.
-HRGN Merged(HRGN shape)
-{
-    HRGN copy = CreateRectRgn(0, 0, 0, 0);
-    if (copy) {
-        CombineRgn(copy, shape, nullptr, RGN_COPY);
-        CombineRgn(shape, shape, copy, RGN_OR);
-        DeleteObject(copy);
-    }
-    return shape;
-}
-
 }  // namespace
 
 void CRuler::Initialize(HWND window)
@@ -92,11 +78,11 @@ bool CRuler::Rebuild(HWND window)
         try {
             ReserveMarks(samples, 1);
             MakeMarks(samples);
-            BuildOutline(sampleXs.data, sampleYs.data, reversed, &newRegion, samples, 1);
+            BuildOutline(sampleXs.data, sampleYs.data, reversed, &newRegion, samples, 1, outline);
         } catch (int) {
             ReserveMarks(samples, 2);
             MakeMarks(samples);
-            BuildOutline(sampleXs.data, sampleYs.data, reversed, &newRegion, samples, 2);
+            BuildOutline(sampleXs.data, sampleYs.data, reversed, &newRegion, samples, 2, outline);
         }
         // The platform could not make the region: nothing to measure or hand over.
         if (!newRegion) {
@@ -140,7 +126,7 @@ bool CRuler::Rebuild(HWND window)
 
         MoveWindow(window, screenOrigin.x - originX, screenOrigin.y - originY, width, height, TRUE);
         // From here on the window owns the region; one it refuses is still ours to delete.
-        if (SetWindowRgn(window, newRegion, TRUE) || SetWindowRgn(window, Merged(newRegion), TRUE))
+        if (SetWindowRgn(window, newRegion, TRUE))
             region = newRegion;
         else
             DeleteObject(newRegion);

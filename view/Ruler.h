@@ -9,6 +9,7 @@
 #include "geometry/Array.h"
 #include "geometry/Placement.h"
 #include "geometry/UndoHistory.h"
+#include "view/BandRegion.h"
 #include "view/Readout.h"
 
 // Failure codes thrown inside a layout and caught by Rebuild.
@@ -154,6 +155,7 @@ public:
     POINT screenOrigin;
     HBITMAP bitmap;
     HRGN region;
+    BandScratch outline;  // the outline polygon and its rows, kept between layouts
     HCURSOR handCursor;
     HFONT font;
     int lock;  // 0 none, 1 horizontal, 2 vertical (two-handle reference scale only)

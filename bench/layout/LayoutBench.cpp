@@ -11,6 +11,7 @@
 #include "geometry/NaturalSpline.h"
 #include "geometry/Numeric.h"
 #include "geometry/Outline.h"
+#include "view/RowRegion.h"
 #include "rulers/CurveRuler.h"
 #include "rulers/Scale.h"
 #include "support/RulerSetUp.h"
@@ -41,14 +42,15 @@ double Median(std::vector<double> v)
 }
 
 // The blocks of every growable array that the ruler and its curve solver keep between layouts.
-using Blocks = std::array<const void*, 16>;
+using Blocks = std::array<const void*, 18>;
 Blocks BlocksOf(const CCurveRuler& r)
 {
     return Blocks{
         r.xs.data,         r.ys.data,           r.handles.data,       r.markPoints.data,
         r.markCounts.data, r.numberPoints.data, r.numberAngles.data,  r.sampleXs.data,
         r.sampleYs.data,   r.core.params.data,  r.core.momentsX.data, r.core.momentsY.data,
-        r.core.spans.data, r.core.pivots.data,  r.arc.lengths.data,   r.arc.boxes.data};
+        r.core.spans.data, r.core.pivots.data,  r.arc.lengths.data,   r.arc.boxes.data,
+        r.outline.vertices.data, r.outline.rows.rects.data};
 }
 int Changed(const Blocks& a, const Blocks& b)
 {
@@ -102,9 +104,10 @@ DragResult Drag(CCurveRuler& ruler, HWND hwnd, int index, int steps, const POINT
 }
 
 // The parts of the current layout run on their own, to show where its time goes: the model
-// (curve, graduations, outline polygon), the region made from the polygon, and the numbers.
+// (curve, graduations, outline polygon, its rows), the region made from the rows, the
+// platform's own polygon region for comparison, and the numbers.
 struct PhaseTimes {
-    std::vector<double> curve, lengths, marks, polygon, region, numbers;
+    std::vector<double> curve, lengths, marks, polygon, rows, region, polygonRegion, numbers;
 };
 
 void Phases(CCurveRuler& ruler, PhaseTimes& times)
@@ -141,8 +144,16 @@ void Phases(CCurveRuler& ruler, PhaseTimes& times)
     }
     times.polygon.push_back(Now() - t);
     t = Now();
-    HRGN region = CreatePolygonRgn(vertices.data, count, WINDING);
+    ruler.outline.rows.Scan(vertices.data, count);
+    times.rows.push_back(Now() - t);
+    t = Now();
+    HRGN region = RegionOfRows(ruler.outline.rows, 0, 0);
     times.region.push_back(Now() - t);
+    if (region)
+        DeleteObject(region);
+    t = Now();
+    region = CreatePolygonRgn(vertices.data, count, WINDING);
+    times.polygonRegion.push_back(Now() - t);
     if (region)
         DeleteObject(region);
 
@@ -226,21 +237,22 @@ void Run(const Scenario& scenario, TestWindow& window)
 
     const double median = Median(steady.times);
     const double model = Median(phases.curve) + Median(phases.lengths) + Median(phases.marks) +
-        Median(phases.polygon);
+        Median(phases.polygon) + Median(phases.rows);
     std::printf("%s: %d handles, %d samples, %d graduations, %d numbers\n", scenario.name,
                 ruler.count, samples, ruler.markCount, ruler.numberCount);
     std::printf(
         "  steady drag, %d layouts (%d failed): median %.3f ms per layout, %.1f ns per sample\n",
         steady.layouts, steady.failed, median * 1e3, median * 1e9 / samples);
     std::printf("    model %.3f ms (%.1f ns per sample): curve %.3f, read-out lengths %.3f, "
-                "graduations %.3f, outline polygon %.3f\n",
+                "graduations %.3f, outline polygon %.3f, its rows %.3f (%d rectangles)\n",
                 model * 1e3, model * 1e9 / samples, Median(phases.curve) * 1e3,
                 Median(phases.lengths) * 1e3, Median(phases.marks) * 1e3,
-                Median(phases.polygon) * 1e3);
-    std::printf(
-        "    platform: polygon region %.3f ms, numbers %.3f ms, the rest (image, window) %.3f ms\n",
-        Median(phases.region) * 1e3, Median(phases.numbers) * 1e3,
-        (median - model - Median(phases.region) - Median(phases.numbers)) * 1e3);
+                Median(phases.polygon) * 1e3, Median(phases.rows) * 1e3, ruler.outline.rows.rectCount);
+    std::printf("    platform: region from the rows %.3f ms (its polygon region would take %.3f), "
+                "numbers %.3f ms, the rest (image, window) %.3f ms\n",
+                Median(phases.region) * 1e3, Median(phases.polygonRegion) * 1e3,
+                Median(phases.numbers) * 1e3,
+                (median - model - Median(phases.region) - Median(phases.numbers)) * 1e3);
     std::printf("    array reallocations: %d\n", steady.reallocations);
     char shown[256];
     WideCharToMultiByte(CP_UTF8, 0, text, -1, shown, 256, nullptr, nullptr);

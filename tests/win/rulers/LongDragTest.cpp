@@ -180,7 +180,7 @@ HPEN WINAPI CountCreatePen(int, int, COLORREF);
 HBRUSH WINAPI CountCreateSolidBrush(COLORREF);
 HDC WINAPI CountCreateCompatibleDC(HDC);
 HBITMAP WINAPI CountCreateCompatibleBitmap(HDC, int, int);
-HRGN WINAPI CountCreatePolygonRgn(const POINT*, int, int);
+HRGN WINAPI CountExtCreateRegion(const XFORM*, DWORD, const RGNDATA*);
 HRGN WINAPI CountCreateRectRgn(int, int, int, int);
 BOOL WINAPI CountDeleteObject(HGDIOBJ);
 BOOL WINAPI CountDeleteDC(HDC);
@@ -194,7 +194,7 @@ COUNTED(CreatePen, 12, CountCreatePen)
 COUNTED(CreateSolidBrush, 4, CountCreateSolidBrush)
 COUNTED(CreateCompatibleDC, 4, CountCreateCompatibleDC)
 COUNTED(CreateCompatibleBitmap, 12, CountCreateCompatibleBitmap)
-COUNTED(CreatePolygonRgn, 12, CountCreatePolygonRgn)
+COUNTED(ExtCreateRegion, 12, CountExtCreateRegion)
 COUNTED(CreateRectRgn, 16, CountCreateRectRgn)
 COUNTED(DeleteObject, 4, CountDeleteObject)
 COUNTED(DeleteDC, 4, CountDeleteDC)
@@ -230,9 +230,9 @@ HBITMAP WINAPI CountCreateCompatibleBitmap(HDC dc, int width, int height)
 {
     return Made(real_CreateCompatibleBitmap(dc, width, height), kBitmap);
 }
-HRGN WINAPI CountCreatePolygonRgn(const POINT* points, int count, int mode)
+HRGN WINAPI CountExtCreateRegion(const XFORM* transform, DWORD bytes, const RGNDATA* data)
 {
-    return Made(real_CreatePolygonRgn(points, count, mode), kRegion);
+    return Made(real_ExtCreateRegion(transform, bytes, data), kRegion);
 }
 HRGN WINAPI CountCreateRectRgn(int left, int top, int right, int bottom)
 {

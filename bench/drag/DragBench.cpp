@@ -1,0 +1,193 @@
+// A drag driven from outside: a curve ruler of 3, 10 or 60 handles in a window that handles
+// the mouse as the main window does, logging when each layout ends and each paint finishes.
+// tools/drag-bench.py moves the X pointer and reads the log.
+//
+//   orvane_drag_bench.exe HANDLES
+//
+// It prints "ready X Y DX DY": a point of the window on the last handle, where the driver
+// presses, and its offset from the handle's centre; then it takes the press, the moves and the
+// release that the driver sends, and ends 60 s after it started if no release comes. After the release it prints one line
+// per event, "layout T X Y" and "paint T X Y": T is the performance counter (under Wine the
+// host's raw monotonic clock in 100 ns units), X Y the screen position of the dragged handle
+// in the layout that ended or the image that was painted; then "moves N", the mouse moves the
+// window procedure received, and "end".
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "rulers/CurveRuler.h"
+#include "rulers/Scale.h"
+#include "support/RulerSetUp.h"
+#include "support/TestWindow.h"
+
+namespace {
+
+struct Event {
+    bool paint;
+    long long time;
+    POINT handle;
+};
+
+CScale g_reference;
+CCurveRuler* g_ruler = nullptr;
+std::vector<Event> g_events;
+int g_moves = 0;
+
+long long Now()
+{
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t.QuadPart;
+}
+
+POINT DraggedHandle()
+{
+    const int i = g_ruler->count - 1;
+    return POINT{g_ruler->handles.data[i].x + g_ruler->screenOrigin.x,
+                 g_ruler->handles.data[i].y + g_ruler->screenOrigin.y};
+}
+
+void Log(bool paint)
+{
+    if (g_events.size() < g_events.capacity())
+        g_events.push_back(Event{paint, Now(), DraggedHandle()});
+}
+
+POINT CursorInClient(HWND hwnd)
+{
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(hwnd, &p);
+    return p;
+}
+
+// The main window's handling of the left button, the moves and the paint, with the log added.
+LRESULT CALLBACK DragWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        g_ruler->Paint(dc);
+        EndPaint(hwnd, &ps);
+        Log(true);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_TIMER:
+        PostQuitMessage(1);
+        return 0;
+    case WM_LBUTTONDOWN:
+        g_ruler->BeginDrag(CursorInClient(hwnd), hwnd);
+        if (g_ruler->dragIndex >= 0)
+            g_ruler->ShowReadout(hwnd, false);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (wParam & MK_LBUTTON) {
+            ++g_moves;
+            if (g_ruler->DragTo(CursorInClient(hwnd), hwnd) && g_ruler->dragIndex >= 0) {
+                Log(false);
+                g_ruler->ShowReadout(hwnd, false);
+            }
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        ReleaseCapture();
+        g_ruler->EndDrag();
+        g_ruler->readout.Hide();
+        PostQuitMessage(0);
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != hwnd) {
+            g_ruler->EndDrag();
+            g_ruler->readout.Hide();
+        }
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int handles = argc > 1 ? std::atoi(argv[1]) : 10;
+    std::vector<POINT> points;
+    if (handles == 3) {
+        // The first start's curve ruler.
+        points = {{64, 96}, {164, 96}, {264, 96}};
+    } else if (handles == 10) {
+        // The layout benchmark's serpentine: about 4,000 pixels of curve.
+        for (int i = 0; i < 10; ++i)
+            points.push_back(POINT{i % 2 ? 540 : 100, 60 + 100 * i});
+    } else if (handles == 60) {
+        // A wave of 60 handles 18 pixels apart, 60 high: about 3,800 pixels of curve.
+        for (int i = 0; i < 60; ++i)
+            points.push_back(POINT{80 + 18 * i, 400 + 60 * (i % 2)});
+    } else {
+        std::printf("handles must be 3, 10 or 60\n");
+        return 2;
+    }
+
+    g_reference.unit = 100;
+    g_reference.length = 100.0;
+    CCurveRuler ruler(g_reference);
+    g_ruler = &ruler;
+    SetUpRuler(ruler, {{0, 0}, {100, 0}});
+    SetHandles(ruler, points.data(), static_cast<int>(points.size()));
+    ruler.UpdateSteps();
+    g_events.reserve(200000);
+
+    const wchar_t kClass[] = L"OrvaneDragBench";
+    RegisterTestClass(kClass, DragWndProc);
+    HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, kClass, L"", WS_POPUP, 0, 0, 20, 20, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!hwnd)
+        return 1;
+    ruler.Initialize(hwnd);
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    UpdateWindow(hwnd);
+    PumpMessages();
+    g_events.clear();
+
+    // The centre of a handle lies on the measuring edge, which may be just outside the band:
+    // the press goes to the nearest point of the handle inside the window's region.
+    const POINT centre = DraggedHandle();
+    POINT grab = centre;
+    HRGN shape = CreateRectRgn(0, 0, 0, 0);
+    GetWindowRgn(hwnd, shape);
+    RECT rect;
+    GetWindowRect(hwnd, &rect);
+    for (int r = 0; r <= 8; ++r) {
+        bool found = false;
+        for (int dy = -r; dy <= r && !found; ++dy)
+            for (int dx = -r; dx <= r && !found; ++dx)
+                if (PtInRegion(shape, centre.x + dx - rect.left, centre.y + dy - rect.top)) {
+                    grab = POINT{centre.x + dx, centre.y + dy};
+                    found = true;
+                }
+        if (found)
+            break;
+    }
+    DeleteObject(shape);
+    std::printf("ready %ld %ld %ld %ld\n", static_cast<long>(grab.x), static_cast<long>(grab.y),
+                static_cast<long>(grab.x - centre.x), static_cast<long>(grab.y - centre.y));
+    std::fflush(stdout);
+    SetTimer(hwnd, 1, 60000, nullptr);
+
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    for (const Event& e : g_events)
+        std::printf("%s %lld %ld %ld\n", e.paint ? "paint" : "layout", e.time,
+                    static_cast<long>(e.handle.x), static_cast<long>(e.handle.y));
+    std::printf("moves %d\nend\n", g_moves);
+    std::fflush(stdout);
+    DestroyWindow(hwnd);
+    return 0;
+}
