@@ -8,7 +8,8 @@
 # 1), each with its own wineserver and Xvfb, which is what limits the speed; in each, JOBS child
 # processes run side by side (default 3). The program is the hostile settings test of the
 # build tree ORVANE_SOAK_BUILD (default build/win64, built beforehand); the lanes live in
-# its soak/ folder and keep their prefixes for the next run. Every file that did not end ok
+# its soak/ folder (or in ORVANE_SOAK_DIR) and keep their prefixes for the next run. Lane K's
+# Xvfb takes display ORVANE_SOAK_DISPLAY+K when that is set, else a free number. Every file that did not end ok
 # is listed with its index; the test program's --dump INDEX PATH --seed SEED writes it out.
 # Exits non-zero when any file did not end ok.
 set -u -o pipefail
@@ -27,27 +28,32 @@ for n in "$count" "$seed" "$lanes" "$jobs"; do
 done
 [ "$lanes" -ge 1 ] && [ "$count" -ge "$lanes" ] || { echo "soak-settings.sh: need 1 to COUNT lanes" >&2; exit 2; }
 
+[ -z "${ORVANE_SOAK_DISPLAY:-}" ] || [[ "$ORVANE_SOAK_DISPLAY" =~ ^[0-9]+$ ]] ||
+    { echo "soak-settings.sh: ORVANE_SOAK_DISPLAY must be a display number" >&2; exit 2; }
+lanes_dir=${ORVANE_SOAK_DIR:-$build/soak}
+
 started=$SECONDS
 pids=()
 per=$(( (count + lanes - 1) / lanes ))
 for ((k = 0; k < lanes; k++)); do
     first=$((k * per))
     n=$(( first + per > count ? count - first : per ))
-    lane="$build/soak/lane$k"
+    lane="$lanes_dir/lane$k"
     mkdir -p "$lane"
     # A copy per lane, so that each has its own settings files beside it.
     cp "$exe" "$lane/"
-    ORVANE_BUILD_DIR="$lane" "$root/tools/wine-run.sh" "$lane/orvane_hostile_settings.exe" \
+    ORVANE_BUILD_DIR="$lane" ORVANE_XVFB_DISPLAY=${ORVANE_SOAK_DISPLAY:+$((ORVANE_SOAK_DISPLAY + k))} \
+        "$root/tools/wine-run.sh" "$lane/orvane_hostile_settings.exe" \
         --seed "$seed" --first "$first" --count "$n" --jobs "$jobs" >"$lane/log" 2>&1 &
     pids+=($!)
 done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
-for ((k = 0; k < lanes; k++)); do bash "$root/tools/wine-stop.sh" "$build/soak/lane$k" 2>/dev/null; done
+for ((k = 0; k < lanes; k++)); do bash "$root/tools/wine-stop.sh" "$lanes_dir/lane$k" 2>/dev/null; done
 
 ok=0 check=0 crash=0 hang=0 done_files=0
 for ((k = 0; k < lanes; k++)); do
-    log="$build/soak/lane$k/log"
+    log="$lanes_dir/lane$k/log"
     line=$(grep -E '^  ok [0-9]+, failed checks [0-9]+, crashes [0-9]+, hangs [0-9]+' "$log")
     if [ -z "$line" ]; then
         echo "soak-settings.sh: lane $k gave no counts; its log:" >&2

@@ -1,95 +1,194 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the native, win64 and win32 configurations and runs every test.
 #
-#   bash tools/test.sh
+#   bash tools/test.sh           every test of the three builds: the command that proves the project
+#   bash tools/test.sh --quick   the everyday set, for a tree built before: the native tests, the
+#                                win64 unit tests without the hostile-settings soak, and the
+#                                end-to-end smoke cases (ctest label smoke)
 #
 # Needs Debian 12 (or later) and root or sudo for the packages, 32-bit Wine (wine32:i386, with
 # the i386 architecture) included. Build trees: build/native, build/win64, build/win32 under the
-# checkout. Tests: the native ones (sanitized geometry), then for each Windows build, in its own
-# Wine prefix (64-bit, and 32-bit for win32), the Windows unit tests, the end-to-end suite and
-# the release test. Benchmarks are built, not run. Ends with the time each step took and the
-# totals; exits non-zero when anything fails to install, configure, build, set up or pass, and
-# when 32-bit Wine is missing.
+# checkout. The full run builds the three trees, runs the native tests and, for each Windows
+# build, makes its Wine prefix (the other prefixes of the build are copies of it) and then runs
+# side by side, each in a Wine prefix and on X displays of its own: the unit tests with the
+# release test, the end-to-end suite, the long drag and the hostile settings files (these two
+# soaks at a lower priority, since the others wait on the program more than on the processor).
+# The win64 build's tests start while the win32 build is still compiling. Benchmarks are built,
+# not run. --quick builds native and win64 (nothing when they are up to date) and runs its three
+# parts side by side. Each part's output is shown whole when it ends, and its log stays in
+# build/test-logs/. Ends with the time each step took and the totals; exits non-zero when
+# anything fails to install, configure, build, set up or pass, and when 32-bit Wine is missing.
 #   ORVANE_SKIP_INSTALL=1   do not install missing packages (32-bit Wine must still be there)
 #   ORVANE_JOBS=N           parallel build and test jobs (default: the number of processors)
+#   ORVANE_DISPLAY_BASE=N   the run's X displays are :N to :N+15 (default: the first such block
+#                           from :600 on that no X server uses and no other run holds)
 set -u -o pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 jobs=${ORVANE_JOBS:-$(nproc 2>/dev/null || echo 2)}
 started=$SECONDS
+quick=0
+case "${1:-}" in
+    "") ;;
+    --quick) quick=1 ;;
+    -h|--help) sed -n '2,24s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    *) echo "usage: bash tools/test.sh [--quick]" >&2; exit 2 ;;
+esac
 # A first Wine prefix took over two minutes on a loaded 2-core machine; this only bounds a hang.
 setup_limit=1800
+logs="$root/build/test-logs"
+mkdir -p "$logs" || exit 1
+rm -f "$logs"/*.status "$logs"/*.log
 
 say() { printf '\n=== [%s] %s\n' "$(date -u +%H:%M:%S)" "$*"; }
 fail() { printf '\ntest.sh: %s\n' "$*" >&2; exit 1; }
 
-total_passed=0
-total_failed=0
-status=0
-built=" "
-timings=()
+# Each step (in this shell or in a part running beside it) leaves a status file: its name, its
+# start and length in seconds, its exit status and its test counts.
+# note NAME T0 RC [PASSED FAILED]
+note() {
+    printf '%s\t%d\t%d\t%d\t%d\t%d\n' "$1" $(($2 - started)) $((SECONDS - $2)) "$3" "${4:-0}" "${5:-0}" \
+        >"$logs/$(tr -c 'A-Za-z0-9' _ <<<"$1").status"
+}
 
-# Runs a step and notes how long it took: timed NAME COMMAND [ARGS...]
+# Runs a step here, with its output shown as it comes: timed NAME COMMAND [ARGS...]
 timed() {
     local name=$1 t0=$SECONDS rc
     shift
     "$@"
     rc=$?
-    timings+=("$(printf '%6d s  %s' $((SECONDS - t0)) "$name")")
+    note "$name" "$t0" "$rc"
     return $rc
 }
 
-# Configures and builds one tree, noting a failure: build NAME [cmake arguments...]
+# Runs one ctest into its log and notes its counts: ctest_part NAME TREE [ctest arguments...]
+ctest_part() {
+    local name=$1 dir="$root/build/$2" log="$logs/$(tr -c 'A-Za-z0-9' _ <<<"$1").log" t0=$SECONDS rc line
+    local passed=0 failed=0
+    shift 2
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error --timeout 600 "$@" </dev/null >"$log" 2>&1
+    rc=$?
+    line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+    if [ -n "$line" ]; then
+        failed=$(sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/' <<<"$line")
+        passed=$(( $(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line") - failed ))
+    elif [ "$rc" != 0 ]; then
+        failed=1
+    fi
+    note "$name" "$t0" "$rc" "$passed" "$failed"
+    # The whole log at once, never in the middle of another part's.
+    {
+        flock 9
+        say "$name (ctest $*): exit $rc after $((SECONDS - t0)) s"
+        cat "$log"
+    } 9>"$logs/print.lock"
+    return $rc
+}
+
+# Configures and builds one tree: build NAME [cmake arguments...]
 build() {
     local name=$1 dir="$root/build/$1"
     shift
     say "configure and build $name"
     if ! cmake -S "$root" -B "$dir" -G Ninja "$@" </dev/null; then
         echo "test.sh: configuring $name failed" >&2
-        status=1
+        return 1
     elif ! cmake --build "$dir" -j "$jobs" </dev/null; then
         echo "test.sh: building $name failed" >&2
-        status=1
-    else
-        built+="$name "
+        return 1
     fi
+    touch "$logs/$name.built"
 }
 
-# Runs one ctest and adds its counts to the totals: run_ctest NAME [ctest arguments...]
-run_ctest() {
-    local name=$1 dir="$root/build/$1" log rc line passed failed
-    shift
-    say "tests of $name $*"
-    if [[ "$built" != *" $name "* ]]; then
-        echo "test.sh: no tests of $name: it did not build" >&2
+# The run's block of 16 display numbers, held by a lock on fd 7 for the run (and by the X
+# servers and wineservers that inherit it, while they live).
+pick_displays() {
+    local base n busy
+    if [ -n "${ORVANE_DISPLAY_BASE:-}" ]; then
+        [[ "$ORVANE_DISPLAY_BASE" =~ ^[0-9]+$ ]] || fail "ORVANE_DISPLAY_BASE must be a display number"
+        display_base=$ORVANE_DISPLAY_BASE
         return
     fi
-    log=$(mktemp)
-    ctest --test-dir "$dir" --output-on-failure --no-tests=error --timeout 600 "$@" </dev/null 2>&1 | tee "$log"
-    rc=${PIPESTATUS[0]}
-    line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
-    rm -f "$log"
-    if [ -n "$line" ]; then
-        failed=$(sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/' <<<"$line")
-        passed=$(( $(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line") - failed ))
-        total_passed=$((total_passed + passed))
-        total_failed=$((total_failed + failed))
-    fi
-    [ "$rc" = 0 ] || { status=1; [ -n "$line" ] || total_failed=$((total_failed + 1)); }
+    for ((base = 600; base < 2200; base += 16)); do
+        exec 7>"/tmp/.orvane-test-displays-$base.lock" || continue
+        if flock -n 7; then
+            busy=0
+            for ((n = base; n < base + 16; n++)); do
+                [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && busy=1
+            done
+            if [ "$busy" = 0 ]; then
+                display_base=$base
+                return
+            fi
+        fi
+        exec 7>&-
+    done
+    fail "no free block of 16 X display numbers from :600 to :2199"
 }
 
-# Makes a tree's Wine prefix and starts its display and wineserver before its first test, with
-# a limit of its own: set_up_wine NAME
+# Ends what an earlier run of a tree may have left running: the Xvfbs and wineservers of its
+# prefixes, so that each part starts on the displays given to it below.
+stop_tree() {
+    local tree="$root/build/$1" dir
+    for dir in "$tree" "$tree/long-drag" "$tree"/hostile/lane*; do
+        [ -d "$dir/wine-run" ] && bash "$root/tools/wine-stop.sh" "$dir" 2>/dev/null
+    done
+    [ -d "$tree/tests/e2e/wine" ] &&
+        python3 "$root/tests/e2e/run_e2e.py" --stop --exe - --probe - --work "$tree/tests/e2e" >/dev/null 2>&1
+    return 0
+}
+
+# A tree's Wine prefix and Xvfb, then copies of the prefix for the parts that have their own,
+# made before any test can change it: set_up_wine TREE DISPLAY
 set_up_wine() {
-    local name=$1
-    [[ "$built" == *" $name "* ]] || return 0
+    local name=$1 tree="$root/build/$1" dir
     say "Wine set-up for $name"
-    if ! ORVANE_BUILD_DIR="$root/build/$name" timeout "$setup_limit" "$root/tools/wine-run.sh" --setup </dev/null; then
+    if ! ORVANE_BUILD_DIR="$tree" ORVANE_XVFB_DISPLAY=$2 timeout "$setup_limit" "$root/tools/wine-run.sh" --setup \
+        </dev/null; then
         echo "test.sh: setting up Wine for $name failed (see build/$name/wine-run/prefix.log)" >&2
-        status=1
-        total_failed=$((total_failed + 1))
-        built=${built/ $name / }
+        return 1
     fi
+    for dir in "$tree/tests/e2e/wine" "$tree/long-drag" "$tree"/hostile/lane{0,1,2,3}; do
+        [ "$quick" = 1 ] && [ "$dir" != "$tree/tests/e2e/wine" ] && continue
+        ORVANE_BUILD_DIR="$dir" ORVANE_PREFIX_TEMPLATE="$tree/wineprefix" timeout "$setup_limit" \
+            "$root/tools/wine-run.sh" --prefix </dev/null || return 1
+    done
+}
+
+# One Windows build's tests, its parts side by side: windows_tests TREE FIRST_DISPLAY
+windows_tests() {
+    local tree=$1 d=$2 pids=() pid rc=0 t0=$SECONDS
+    if ! set_up_wine "$tree" "$d"; then
+        note "$tree Wine set-up" "$t0" 1 0 1
+        return 1
+    fi
+    note "$tree Wine set-up" "$t0" 0
+    local unit=(-LE 'e2e|release|wine|longdrag|hostile') e2e=(-L 'e2e')
+    if [ "$quick" = 1 ]; then
+        e2e=(-L smoke)
+    else
+        # The release test starts the program in the tree's prefix and on its display, as the
+        # unit tests do: it takes its turn among them.
+        unit=(-LE 'e2e|wine|longdrag|hostile')
+        (
+            renice -n 10 -p "$BASHPID" >/dev/null
+            ORVANE_XVFB_DISPLAY=$((d + 1)) ctest_part "$tree long drag" "$tree" -L longdrag
+        ) &
+        pids+=($!)
+        (
+            renice -n 10 -p "$BASHPID" >/dev/null
+            ORVANE_SOAK_DISPLAY=$((d + 4)) ctest_part "$tree hostile settings" "$tree" -L hostile
+        ) &
+        pids+=($!)
+    fi
+    ORVANE_XVFB_DISPLAY=$d ctest_part "$tree unit tests" "$tree" -j "$jobs" "${unit[@]}" &
+    pids+=($!)
+    ORVANE_E2E_DISPLAY=$((d + 2)) ORVANE_E2E_XORG_DISPLAY=$((d + 3)) \
+        ctest_part "$tree end-to-end" "$tree" "${e2e[@]}" &
+    pids+=($!)
+    for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
+    stop_tree "$tree"
+    return $rc
 }
 
 # shellcheck source=tools/deps.sh
@@ -101,33 +200,43 @@ elif ! orvane_have_wine32; then
     fail "32-bit Wine ($orvane_wine32_package) is not installed, and ORVANE_SKIP_INSTALL=1 installs nothing; the win32 build's tests need it"
 fi
 
+pick_displays
+say "X displays :$display_base to :$((display_base + 15))"
+trees=(native win64)
+[ "$quick" = 1 ] || trees+=(win32)
+for tree in win64 win32; do stop_tree "$tree"; done
+
 timed "build native" build native
 timed "build win64" build win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake"
-timed "build win32" build win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake"
-
-# A prefix left by an earlier run may still have its wineserver and Xvfb running.
-for dir in win64 win64/long-drag win32 win32/long-drag; do
-    bash "$root/tools/wine-stop.sh" "$root/build/$dir" 2>/dev/null
-done
-
-timed "native tests" run_ctest native -j "$jobs"
-# Each Windows build has its own Wine prefix, Xvfb and wineservers. Its unit tests share one
-# wineserver and run side by side. The end-to-end cases and the release test start the real
-# program, move the real pointer and restart the wineserver, so they run after the unit tests,
-# one at a time. The long drag (minutes of layouts, in a prefix and on an Xvfb of its own) runs
-# beside them, since the end-to-end cases mostly wait for the program.
-for tree in win64 win32; do
-    timed "$tree Wine set-up" set_up_wine "$tree"
-    timed "$tree unit tests" run_ctest "$tree" -j "$jobs" -LE 'e2e|release|wine|longdrag'
-    timed "$tree end-to-end, release and long-drag tests" run_ctest "$tree" -j 2 -L 'e2e|release|longdrag'
-    for dir in "$root/build/$tree" "$root/build/$tree/long-drag"; do
-        bash "$root/tools/wine-stop.sh" "$dir" 2>/dev/null
-    done
-done
+parts=()
+if [ -e "$logs/win64.built" ]; then
+    windows_tests win64 "$display_base" &
+    parts+=($!)
+fi
+if [ "$quick" = 0 ]; then
+    timed "build win32" build win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake"
+fi
+if [ -e "$logs/native.built" ]; then
+    ctest_part "native tests" native -j "$jobs"
+fi
+if [ "$quick" = 0 ] && [ -e "$logs/win32.built" ]; then
+    windows_tests win32 $((display_base + 8)) &
+    parts+=($!)
+fi
+for pid in "${parts[@]}"; do wait "$pid"; done
 
 elapsed=$((SECONDS - started))
 say "finished in $((elapsed / 60)) min $((elapsed % 60)) s"
-printf '%s\n' "${timings[@]}"
-[[ "$built" == " native win64 win32 " ]] || { echo "test.sh: not every configuration built and set up" >&2; status=1; }
+status=0 total_passed=0 total_failed=0
+echo "  start  length  step"
+while IFS=$'\t' read -r name t0 length rc passed failed; do
+    printf '%6d s %6d s  %s%s\n' "$t0" "$length" "$name" "$([ "$rc" = 0 ] || echo "  (failed)")"
+    [ "$rc" = 0 ] || status=1
+    total_passed=$((total_passed + passed))
+    total_failed=$((total_failed + failed))
+done < <(sort -t$'\t' -k2,2n "$logs"/*.status)
+for tree in "${trees[@]}"; do
+    [ -e "$logs/$tree.built" ] || { echo "test.sh: $tree did not build" >&2; status=1; }
+done
 echo "tests: $total_passed passed, $total_failed failed"
 exit $status

@@ -5,6 +5,7 @@
 #   wine-run.sh --exec COMMAND [ARGS...]   run a native command (a test driver, xdotool, import)
 #                                           with DISPLAY, WINEPREFIX and the Wine settings exported
 #   wine-run.sh --setup                    only create the prefix and start the display
+#   wine-run.sh --prefix                   only create the prefix (a copy, with a template)
 #
 # The build tree is ORVANE_BUILD_DIR, or the nearest folder holding CMakeCache.txt above the
 # current directory or above the program. In it live wineprefix/ (made once: 20 s here, minutes
@@ -14,7 +15,9 @@
 # of the other architecture is made anew. With ORVANE_USE_DISPLAY=1 and DISPLAY set, the
 # existing display is used instead of an Xvfb. ORVANE_XVFB_DISPLAY=N starts a new Xvfb on
 # display :N (the caller keeps the numbers of its runs apart); without it, the Xvfb takes the
-# first free number. A live Xvfb recorded for the build tree is kept either way.
+# first free number. A live Xvfb recorded for the build tree is kept either way. With
+# ORVANE_PREFIX_TEMPLATE naming a finished prefix of the same architecture, a missing prefix
+# is made as a copy of it.
 # tools/wine-stop.sh ends the Xvfb and the prefix's wineserver.
 set -u
 
@@ -24,10 +27,11 @@ mode=run
 case "${1:-}" in
     --exec) mode=exec; shift ;;
     --setup) mode=setup; shift ;;
-    -h|--help) sed -n '2,19s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    --prefix) mode=prefix; shift ;;
+    -h|--help) sed -n '2,22s/^# \{0,1\}//p' "$0"; exit 0 ;;
 esac
-if [ "$mode" != setup ] && [ $# -lt 1 ]; then
-    die "usage: wine-run.sh PROGRAM.exe [ARGS...] | --exec COMMAND [ARGS...] | --setup"
+if [ "$mode" != setup ] && [ "$mode" != prefix ] && [ $# -lt 1 ]; then
+    die "usage: wine-run.sh PROGRAM.exe [ARGS...] | --exec COMMAND [ARGS...] | --setup | --prefix"
 fi
 
 # The nearest ancestor of $1 (itself included) that holds CMakeCache.txt.
@@ -215,10 +219,23 @@ ensure_prefix() {
     command -v "$loader" >/dev/null || die "wine is not installed (apt-get install wine wine64)"
     [ -n "${jp_missing:-}" ] &&
         echo "wine-run.sh: no ja_JP.UTF-8 locale; Japanese menus need it (locale-gen)" >&2
-    echo "wine-run.sh: creating $WINEARCH Wine prefix $WINEPREFIX" >&2
     wineserver -k >/dev/null 2>&1
     timeout 60 wineserver -w >/dev/null 2>&1
     rm -rf "$WINEPREFIX"
+    local template=${ORVANE_PREFIX_TEMPLATE:-}
+    if [ -n "$template" ] && [ "$(cat "$template/.orvane-ready" 2>/dev/null)" = "$WINEARCH" ]; then
+        # A copy of a finished prefix takes seconds where a new one takes half a minute or
+        # more. The copy's wineserver finds its own socket folder: the template's record of
+        # its own is left out.
+        echo "wine-run.sh: copying $WINEARCH Wine prefix $template to $WINEPREFIX" >&2
+        if cp -a "$template" "$WINEPREFIX.copy.$$" 2>"$state/prefix.log" &&
+            rm -f "$WINEPREFIX.copy.$$/wineserver" && mv "$WINEPREFIX.copy.$$" "$WINEPREFIX"; then
+            return 0
+        fi
+        rm -rf "$WINEPREFIX.copy.$$" "$WINEPREFIX"
+        echo "wine-run.sh: copying the prefix failed (see $state/prefix.log); making a new one" >&2
+    fi
+    echo "wine-run.sh: creating $WINEARCH Wine prefix $WINEPREFIX" >&2
     timeout "$prefix_limit" "$loader" wineboot -i </dev/null >"$state/prefix.log" 2>&1 ||
         die "wineboot failed or took over $prefix_limit s (see $state/prefix.log)"
     write_font_registry || die "font registry import failed (see $state/prefix.log)"
@@ -242,18 +259,20 @@ setup() {
     flock 8 || die "cannot lock $state/lock"
     if [ "${ORVANE_USE_DISPLAY:-0}" = 1 ] && [ -n "${DISPLAY:-}" ]; then
         :
+    elif [ "$mode" = prefix ] && [ -f "${ORVANE_PREFIX_TEMPLATE:-/nonexistent}/.orvane-ready" ]; then
+        :  # a copy needs no display
     else
         ensure_xvfb
     fi
     ensure_prefix
-    ensure_server
+    [ "$mode" = prefix ] || ensure_server
     flock -u 8
     exec 8>&-
 }
 
 setup
 case $mode in
-    setup) exit 0 ;;
+    setup|prefix) exit 0 ;;
     exec) exec "$@" ;;
     run) exec "$loader" "$@" ;;
 esac
