@@ -11,16 +11,16 @@
 # checkout. The full run builds the three trees, runs the native tests and, for each Windows
 # build, makes its Wine prefix (the other prefixes of the build are copies of it) and then runs
 # side by side, each in a Wine prefix and on X displays of its own: the unit tests with the
-# release test, the end-to-end suite, the long drag and the hostile settings files (these two
-# soaks at a lower priority, since the others wait on the program more than on the processor).
-# The win64 build's tests start while the win32 build is still compiling. Benchmarks are built,
+# release test, the end-to-end suite (two shards), the long drag and the hostile settings files
+# (at a lower priority: it is the soak that ends first). Each build's tests start as soon as it
+# is built, while the next one compiles; the native tree is built last. Benchmarks are built,
 # not run. --quick builds native and win64 (nothing when they are up to date) and runs its three
 # parts side by side. Each part's output is shown whole when it ends, and its log stays in
 # build/test-logs/. Ends with the time each step took and the totals; exits non-zero when
 # anything fails to install, configure, build, set up or pass, and when 32-bit Wine is missing.
 #   ORVANE_SKIP_INSTALL=1   do not install missing packages (32-bit Wine must still be there)
 #   ORVANE_JOBS=N           parallel build and test jobs (default: the number of processors)
-#   ORVANE_DISPLAY_BASE=N   the run's X displays are :N to :N+15 (default: the first such block
+#   ORVANE_DISPLAY_BASE=N   the run's X displays are :N to :N+23 (default: the first such block
 #                           from :600 on that no X server uses and no other run holds)
 set -u -o pipefail
 
@@ -48,7 +48,7 @@ fail() { printf '\ntest.sh: %s\n' "$*" >&2; exit 1; }
 # note NAME T0 RC [PASSED FAILED]
 note() {
     printf '%s\t%d\t%d\t%d\t%d\t%d\n' "$1" $(($2 - started)) $((SECONDS - $2)) "$3" "${4:-0}" "${5:-0}" \
-        >"$logs/$(tr -c 'A-Za-z0-9' _ <<<"$1").status"
+        >"$logs/$(printf '%s' "$1" | tr -c 'A-Za-z0-9' _).status"
 }
 
 # Runs a step here, with its output shown as it comes: timed NAME COMMAND [ARGS...]
@@ -63,7 +63,7 @@ timed() {
 
 # Runs one ctest into its log and notes its counts: ctest_part NAME TREE [ctest arguments...]
 ctest_part() {
-    local name=$1 dir="$root/build/$2" log="$logs/$(tr -c 'A-Za-z0-9' _ <<<"$1").log" t0=$SECONDS rc line
+    local name=$1 dir="$root/build/$2" log="$logs/$(printf '%s' "$1" | tr -c 'A-Za-z0-9' _).log" t0=$SECONDS rc line
     local passed=0 failed=0
     shift 2
     ctest --test-dir "$dir" --output-on-failure --no-tests=error --timeout 600 "$@" </dev/null >"$log" 2>&1
@@ -100,8 +100,10 @@ build() {
     touch "$logs/$name.built"
 }
 
-# The run's block of 16 display numbers, held by a lock on fd 7 for the run (and by the X
-# servers and wineservers that inherit it, while they live).
+# The run's block of 24 display numbers, held by a lock on fd 7 for the run (and by the X
+# servers and wineservers that inherit it, while they live). Each Windows build has 12 of them:
+# +0 its unit tests, +1 the long drag, +2 to +5 the hostile-settings lanes, +6 and +7 the
+# end-to-end shards' Xvfbs, +8 and +9 their two-monitor Xorgs.
 pick_displays() {
     local base n busy
     if [ -n "${ORVANE_DISPLAY_BASE:-}" ]; then
@@ -109,11 +111,11 @@ pick_displays() {
         display_base=$ORVANE_DISPLAY_BASE
         return
     fi
-    for ((base = 600; base < 2200; base += 16)); do
+    for ((base = 600; base < 2200; base += 24)); do
         exec 7>"/tmp/.orvane-test-displays-$base.lock" || continue
         if flock -n 7; then
             busy=0
-            for ((n = base; n < base + 16; n++)); do
+            for ((n = base; n < base + 24; n++)); do
                 [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && busy=1
             done
             if [ "$busy" = 0 ]; then
@@ -123,18 +125,20 @@ pick_displays() {
         fi
         exec 7>&-
     done
-    fail "no free block of 16 X display numbers from :600 to :2199"
+    fail "no free block of 24 X display numbers from :600 to :2199"
 }
 
 # Ends what an earlier run of a tree may have left running: the Xvfbs and wineservers of its
 # prefixes, so that each part starts on the displays given to it below.
 stop_tree() {
-    local tree="$root/build/$1" dir
+    local tree="$root/build/$1" dir shard
     for dir in "$tree" "$tree/long-drag" "$tree"/hostile/lane*; do
         [ -d "$dir/wine-run" ] && bash "$root/tools/wine-stop.sh" "$dir" 2>/dev/null
     done
-    [ -d "$tree/tests/e2e/wine" ] &&
-        python3 "$root/tests/e2e/run_e2e.py" --stop --exe - --probe - --work "$tree/tests/e2e" >/dev/null 2>&1
+    for shard in 0 1; do
+        python3 "$root/tests/e2e/run_e2e.py" --stop --shard $shard --exe - --probe - --work "$tree/tests/e2e" \
+            >/dev/null 2>&1
+    done
     return 0
 }
 
@@ -148,8 +152,8 @@ set_up_wine() {
         echo "test.sh: setting up Wine for $name failed (see build/$name/wine-run/prefix.log)" >&2
         return 1
     fi
-    for dir in "$tree/tests/e2e/wine" "$tree/long-drag" "$tree"/hostile/lane{0,1,2,3}; do
-        [ "$quick" = 1 ] && [ "$dir" != "$tree/tests/e2e/wine" ] && continue
+    for dir in "$tree"/tests/e2e/wine{,1} "$tree/long-drag" "$tree"/hostile/lane{0,1,2,3}; do
+        [ "$quick" = 1 ] && [[ "$dir" != */tests/e2e/* ]] && continue
         ORVANE_BUILD_DIR="$dir" ORVANE_PREFIX_TEMPLATE="$tree/wineprefix" timeout "$setup_limit" \
             "$root/tools/wine-run.sh" --prefix </dev/null || return 1
     done
@@ -170,21 +174,18 @@ windows_tests() {
         # The release test starts the program in the tree's prefix and on its display, as the
         # unit tests do: it takes its turn among them.
         unit=(-LE 'e2e|wine|longdrag|hostile')
-        (
-            renice -n 10 -p "$BASHPID" >/dev/null
-            ORVANE_XVFB_DISPLAY=$((d + 1)) ctest_part "$tree long drag" "$tree" -L longdrag
-        ) &
+        ORVANE_XVFB_DISPLAY=$((d + 1)) ctest_part "$tree long drag" "$tree" -L longdrag &
         pids+=($!)
         (
             renice -n 10 -p "$BASHPID" >/dev/null
-            ORVANE_SOAK_DISPLAY=$((d + 4)) ctest_part "$tree hostile settings" "$tree" -L hostile
+            ORVANE_SOAK_DISPLAY=$((d + 2)) ctest_part "$tree hostile settings" "$tree" -L hostile
         ) &
         pids+=($!)
     fi
     ORVANE_XVFB_DISPLAY=$d ctest_part "$tree unit tests" "$tree" -j "$jobs" "${unit[@]}" &
     pids+=($!)
-    ORVANE_E2E_DISPLAY=$((d + 2)) ORVANE_E2E_XORG_DISPLAY=$((d + 3)) \
-        ctest_part "$tree end-to-end" "$tree" "${e2e[@]}" &
+    ORVANE_E2E_DISPLAY=$((d + 6)) ORVANE_E2E_XORG_DISPLAY=$((d + 8)) \
+        ctest_part "$tree end-to-end" "$tree" -j 2 "${e2e[@]}" &
     pids+=($!)
     for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
     stop_tree "$tree"
@@ -201,27 +202,29 @@ elif ! orvane_have_wine32; then
 fi
 
 pick_displays
-say "X displays :$display_base to :$((display_base + 15))"
+say "X displays :$display_base to :$((display_base + 23))"
 trees=(native win64)
 [ "$quick" = 1 ] || trees+=(win32)
 for tree in win64 win32; do stop_tree "$tree"; done
 
-timed "build native" build native
-timed "build win64" build win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake"
+# The long drags take longest: each Windows build's tests start as soon as it is built, and the
+# native tree, whose tests take seconds, is built last.
 parts=()
+timed "build win64" build win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake"
 if [ -e "$logs/win64.built" ]; then
     windows_tests win64 "$display_base" &
     parts+=($!)
 fi
 if [ "$quick" = 0 ]; then
     timed "build win32" build win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake"
+    if [ -e "$logs/win32.built" ]; then
+        windows_tests win32 $((display_base + 12)) &
+        parts+=($!)
+    fi
 fi
+timed "build native" build native
 if [ -e "$logs/native.built" ]; then
     ctest_part "native tests" native -j "$jobs"
-fi
-if [ "$quick" = 0 ] && [ -e "$logs/win32.built" ]; then
-    windows_tests win32 $((display_base + 8)) &
-    parts+=($!)
 fi
 for pid in "${parts[@]}"; do wait "$pid"; done
 

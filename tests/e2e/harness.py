@@ -1,13 +1,14 @@
-"""The end-to-end suite's harness: a session of orvane.exe under Wine on the suite's Xvfb
+"""The end-to-end suite's harness: a session of orvane.exe under Wine on its shard's Xvfb
 (or on an Xorg with two monitors), the Windows probe that reads its windows, regions, menus,
 clipboard and notification icon, real X input through xdotool, screenshots, the .ini helpers
 and the checks that the case files share.
 
-Each case gets its own folder with a copy of the program and its own .ini; all cases share one
-Wine prefix, made once before the first case (--setup), and run one at a time on the suite's
-Xvfb and wineserver, which --stop ends after the last case. ORVANE_E2E_DISPLAY and
-ORVANE_E2E_XORG_DISPLAY, when set, give the display numbers of the suite's Xvfb and of the
-two-monitor Xorg; else each server takes the first free number."""
+Each case gets its own folder with a copy of the program and its own .ini. The cases are dealt
+to two shards, which run side by side: each shard has a Wine prefix, made once before its first
+case (--setup), and an Xvfb and wineserver of its own, which --stop ends after its last case;
+within a shard the cases run one at a time. ORVANE_E2E_DISPLAY=N and ORVANE_E2E_XORG_DISPLAY=M,
+when set, give shard K the display numbers N+K for its Xvfb and M+K for the two-monitor Xorg;
+else each server takes the first free number."""
 
 import fcntl
 import json
@@ -57,6 +58,7 @@ WM_RBUTTONDOWN, WM_RBUTTONUP = 516, 517
 WS_EX_TOPMOST = 0x8
 SW_SHOWNORMAL = 1
 TRAY_PLACE = (900, 600)  # where Wine's tray window is kept during a case
+POINTER_REST = (700, 700)  # where the pointer is at the start of a case: no ruler, no tray
 
 SETTINGS_CAPTION = "設定 - Orvane"
 
@@ -181,14 +183,15 @@ class Image:
 
 
 class Session:
-    """One case: its folder with the program and its .ini, the suite's Xvfb and wineserver
-    (shared with the cases before and after it, one case at a time) and its own probe. Without
-    a case it only makes sure that the suite's prefix, display and server are there."""
+    """One case: its folder with the program and its .ini, its shard's Xvfb and wineserver
+    (shared with the shard's cases before and after it, one case at a time) and its own probe.
+    Without a case it only makes sure that the shard's prefix, display and server are there."""
 
     def __init__(self, args):
         self.args = args
         self.work = os.path.abspath(args.work)
-        self.wine_root = os.path.join(self.work, "wine")
+        self.shard = getattr(args, "shard", 0)
+        self.wine_root = os.path.join(self.work, "wine" if self.shard == 0 else "wine%d" % self.shard)
         self.dir = os.path.join(self.work, "cases", args.case) if args.case else self.wine_root
         self.wine_run = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "wine-run.sh")
         self.probe = None
@@ -228,6 +231,9 @@ class Session:
             self.kill_wineserver()
             self.start_wine()
             check(not self.leftovers(), "windows or icons left over from an earlier case")
+        # The pointer stays where the shard's case before left it, often over where the rulers
+        # start, where it would bring up the read-out: each case starts with it out of the way.
+        self.xdo("mousemove", *POINTER_REST)
 
     def setup_wine(self):
         """The prefix (made by the first call, which takes minutes on a loaded machine), the
@@ -320,7 +326,7 @@ class Session:
         return False
 
     def xvfb_record(self):
-        """The pid and display number of the suite's Xvfb while it lives, else None."""
+        """The pid and display number of the shard's Xvfb while it lives, else None."""
         try:
             pid, num = open(os.path.join(self.wine_root, "e2e-xvfb")).read().split()
             cmdline = open("/proc/%s/cmdline" % pid, "rb").read().split(b"\0")
@@ -331,7 +337,7 @@ class Session:
         return int(pid), int(num)
 
     def start_xvfb(self):
-        """The suite's Xvfb: the one recorded in the work folder while it lives, else a new one
+        """The shard's Xvfb: the one recorded in the work folder while it lives, else a new one
         with a black root on display ORVANE_E2E_DISPLAY when that is set, else on a number that
         the server itself finds free (so that two suites started at once, the win64 and the
         win32 build's, never take the same one). It ends a minute after its last client has
@@ -341,7 +347,7 @@ class Session:
                                      stderr=subprocess.DEVNULL).returncode == 0:
             self.display = ":%d" % record[1]
             return False
-        fixed = display_number("ORVANE_E2E_DISPLAY")
+        fixed = display_number("ORVANE_E2E_DISPLAY", self.shard)
         read_end, write_end = os.pipe()
         proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end)] + ([":%d" % fixed] if fixed is not None else []) +
                                 ["-screen", "0",
@@ -370,7 +376,7 @@ class Session:
         return True
 
     def stop_all(self):
-        """Ends the suite's wineserver and Xvfb, after the last case."""
+        """Ends the shard's wineserver and Xvfb, after its last case."""
         if not os.path.isdir(self.wine_root):
             return
         self.lock = open(os.path.join(self.wine_root, "e2e.lock"), "w")
@@ -484,7 +490,9 @@ class Session:
         if wait_visible:
             self.wait("the main window to show", lambda: visible(self.main()), timeout=30)
             self.park_tray()
-            self.settle(0.3)
+            # Clicks reach the window once the X server has it mapped.
+            self.wait("the main window on the screen",
+                      lambda: self.xdo_list("search", "--onlyvisible", "--name", "^Orvane$"), timeout=10)
             return self.main()
         self.wait("the main window to exist", self.main, timeout=30)
         self.park_tray()
@@ -520,7 +528,7 @@ class Session:
         x, y = self.inside_main()
         self.xdo("mousemove", x, y)
         self.xdo("click", "1")
-        self.settle(0.2)
+        self.wait("the ruler to take the keyboard", lambda: self.ask("gui")["active"] == self.main_hwnd, timeout=5)
         self.key("Escape")
         return self.wait_exit(timeout)
 
@@ -749,13 +757,14 @@ class Session:
         return self.children(dlg["hwnd"])[1010]["text"]
 
 
-def display_number(variable):
-    """The X display number a variable gives, or None when it is not set."""
+def display_number(variable, shard):
+    """The X display number that a variable gives to a shard (the variable's number for the
+    first, the next for the second), or None when the variable is not set."""
     value = os.environ.get(variable, "")
     if not value:
         return None
     check(value.isdigit(), "%s must be a display number, not %r" % (variable, value))
-    return int(value)
+    return int(value) + shard
 
 
 # ----------------------------------------------------------------------------------------------
@@ -937,7 +946,7 @@ class TwoMonitors:
         """The dummy X server on display ORVANE_E2E_XORG_DISPLAY when that is set, else on the
         first number from 300 that is free, or the next when another server takes it first."""
         s = self.s
-        fixed = display_number("ORVANE_E2E_XORG_DISPLAY")
+        fixed = display_number("ORVANE_E2E_XORG_DISPLAY", s.shard)
         log = os.path.join(s.dir, "xorg.log")
         for num in [fixed] if fixed is not None else range(300, 400):
             if fixed is None and (os.path.exists("/tmp/.X%d-lock" % num) or os.path.exists("/tmp/.X11-unix/X%d" % num)):

@@ -25,7 +25,8 @@ from harness import Failure, Session  # noqa: E402
 
 CASE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "cases")
 DEFAULT_LIMIT = 240  # seconds of a case under ctest, unless it sets its own
-SUITE_TESTS = ("setup", "stop", "list")  # e2e.* tests of the suite itself, not cases
+SHARDS = 2  # the cases are dealt to this many shards, which run side by side
+SUITE_TESTS = re.compile(r"(setup|stop)\.\d+|list")  # e2e.* tests of the suite itself, not cases
 
 
 def load_cases():
@@ -41,18 +42,19 @@ def load_cases():
             name = attr[len("case_"):]
             if name in cases:
                 raise SystemExit("run_e2e.py: case %s is in both %s and %s" % (name, where[name], file))
-            if not re.fullmatch(r"[a-z0-9_]+", name) or name in SUITE_TESTS:
+            if not re.fullmatch(r"[a-z0-9_]+", name) or SUITE_TESTS.fullmatch(name):
                 raise SystemExit("run_e2e.py: %s in %s is not a usable case name" % (attr, file))
             cases[name], where[name] = fn, file
     return cases
 
 
 def listing(cases):
-    """One line per case for the configure step: NAME LIMIT, then 'smoke' for the smoke set."""
+    """One line per case for the configure step: NAME LIMIT SHARD, then 'smoke' for the smoke
+    set. The cases are dealt to the shards in name order."""
     lines = []
-    for name in sorted(cases):
+    for i, name in enumerate(sorted(cases)):
         fn = cases[name]
-        line = "%s %d" % (name, getattr(fn, "time_limit", DEFAULT_LIMIT))
+        line = "%s %d %d" % (name, getattr(fn, "time_limit", DEFAULT_LIMIT), i % SHARDS)
         if getattr(fn, "smoke", False):
             line += " smoke"
         lines.append(line)
@@ -67,7 +69,7 @@ def check_registered(cases, ctest, tree):
     if r.returncode != 0:
         print("ctest -N failed:\n" + out)
         return 1
-    registered = set(re.findall(r"Test +#\d+: e2e\.(\S+)", out)) - set(SUITE_TESTS)
+    registered = {name for name in re.findall(r"Test +#\d+: e2e\.(\S+)", out) if not SUITE_TESTS.fullmatch(name)}
     missing, stray = sorted(set(cases) - registered), sorted(registered - set(cases))
     for name in missing:
         print("FAIL case %s is in cases/ but not registered: configure %s again" % (name, tree))
@@ -83,7 +85,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--exe", help="orvane.exe to test")
     parser.add_argument("--probe", help="probe.exe (probehook.dll beside it)")
-    parser.add_argument("--work", help="folder for the prefix and the case folders")
+    parser.add_argument("--work", help="folder for the prefixes and the case folders")
+    parser.add_argument("--shard", type=int, default=0, choices=range(SHARDS),
+                        help="the shard whose prefix, displays and server to use (default 0)")
     what = parser.add_mutually_exclusive_group(required=True)
     what.add_argument("--case", help="the case to run")
     what.add_argument("--setup", action="store_true",

@@ -1,6 +1,7 @@
 """End-to-end cases of the read-out: the hover and drag tooltips and Ctrl+C."""
 
 import math
+import time
 from harness import *  # noqa: F401,F403 (the harness is the cases' vocabulary)
 
 
@@ -12,6 +13,20 @@ def readout_tip(s):
 
 def readout_text(s, text):
     return lambda: (lambda t: t if t and t["text"] == text else None)(readout_tip(s))
+
+
+def steady_readout(s, what, accept):
+    """The read-out's text once it passes accept and holds for half a second: on a loaded
+    machine the program may still be catching up with the pointer that has stopped."""
+    seen = {"text": None, "since": 0.0}
+
+    def steady():
+        tip = readout_tip(s)
+        text = tip["text"] if tip and accept(tip["text"]) else None
+        if text != seen["text"]:
+            seen["text"], seen["since"] = text, time.time()
+        return text if text is not None and time.time() - seen["since"] >= 0.5 else None
+    return s.wait(what, steady)
 
 
 @smoke
@@ -63,8 +78,7 @@ def case_readout(s):
     s.move(900, y)
     s.wait("the read-out at the end", readout_text(s, "400.0 / \u5168\u9577 400.0"), timeout=20)
     s.press_and_move((900, y), (900, 500))
-    tip = s.wait("the drag read-out", lambda: (lambda t: t if t and t["text"].startswith("\u5168\u9577 ") else None)(readout_tip(s)))
-    dragged = tip["text"]
+    dragged = steady_readout(s, "the drag read-out", lambda text: text.startswith("\u5168\u9577 "))
     s.release()
     # The drag's read-out goes with the button; resting there, the pointer may bring the hover's.
     s.wait("the drag's read-out to go", lambda: (lambda t: t is None or not t["text"].startswith("\u5168\u9577 "))(readout_tip(s)), timeout=5)
@@ -78,8 +92,7 @@ def case_readout(s):
     s.wait("the copied scale length", lambda: s.ask("paste")["text"] == "200.0", timeout=5)
     # Dragging the scale's end handle recalibrates: its read-out follows with the curve's total.
     s.press_and_move((264, 58), (464, 58))
-    tip = s.wait("the scale's drag read-out", lambda: (lambda t: t if t and " / \u5168\u9577 " in t["text"] else None)(readout_tip(s)))
-    scale_dragged = tip["text"]
+    scale_dragged = steady_readout(s, "the scale's drag read-out", lambda text: " / \u5168\u9577 " in text)
     s.release()
     s.wait("the scale's drag read-out to go", lambda: (lambda t: t is None or " / " not in t["text"])(readout_tip(s)), timeout=5)
     check(s.escape_main() == 0, "exit code not 0")
