@@ -486,7 +486,16 @@ class Session:
 
     def launch(self, show=SW_SHOWNORMAL, wait_visible=True):
         self.main_hwnd = None
-        self.ask("launch %d Z:%s" % (show, self.exe.replace("/", "\\")))
+        line = "launch %d Z:%s" % (show, self.exe.replace("/", "\\"))
+        try:
+            self.ask(line)
+        except Failure as e:
+            # Wine's loader now and then fails a new process before any of the program runs
+            # (ERROR_INTERNAL_ERROR, on a loaded machine): that start is tried once more.
+            if "CreateProcessW failed 1359" not in str(e):
+                raise
+            print("note: %s; starting the program once more" % e)
+            self.ask(line)
         if wait_visible:
             self.wait("the main window to show", lambda: visible(self.main()), timeout=30)
             self.park_tray()
