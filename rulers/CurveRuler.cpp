@@ -1,6 +1,6 @@
 // The curve ruler's graduations: steps chosen from the reference scale's calibration, one
 // graduation every minor step of length along the sampled curve, the numbers and the read-out
-// of the measured length; and the notification-area menu.
+// of the measured length.
 #include "rulers/CurveRuler.h"
 
 #include <cfloat>
@@ -174,24 +174,6 @@ void CCurveRuler::DrawNumbers(HDC dc)
 int CCurveRuler::GetMenuIndex()
 {
     return MENU_RULER;
-}
-
-void CCurveRuler::ShowTrayMenu(HWND hwnd, POINT point)
-{
-    menuIndex = -1;
-    HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
-    HMENU menu = LoadMenuW(instance, MAKEINTRESOURCEW(IDR_CONTEXT_MENU));
-    if (menu == nullptr)
-        return;
-    HMENU submenu = GetSubMenu(menu, MENU_TRAY);
-    if (submenu == nullptr) {
-        DestroyMenu(menu);
-        return;
-    }
-    // The default item (bold) is what a double click on the icon would do.
-    SetMenuDefaultItem(submenu, IsWindowVisible(hwnd) ? ID_HIDE : ID_SHOW, FALSE);
-    TrackPopupMenu(submenu, TPM_RIGHTBUTTON, point.x, point.y, 0, hwnd, nullptr);
-    DestroyMenu(menu);
 }
 
 // Lengths in the calibrated unit show only the decimals the calibration resolves; without a

@@ -1,13 +1,10 @@
-// The curve ruler: graduations from the reference scale's calibration, and the main window's
-// start-up, shut-down, menus, settings and notification icon, which all act on it. Those last
-// members belong to the program and are defined there, beside the objects they use.
+// The curve ruler: graduations from the reference scale's calibration, its read-out and its copy.
 #pragma once
-#include "view/TrayNotify.h"
 #include "view/Ruler.h"
 
 class CScale;
 
-class CCurveRuler : public CTrayNotify, public CRuler {
+class CCurveRuler : public CRuler {
 public:
     // The reference scale whose calibration the graduations follow; it must outlive the ruler.
     explicit CCurveRuler(const CScale& reference);
@@ -28,19 +25,6 @@ public:
     // Ctrl+C: the total as plain text ("214.6"), or its pixels with their unit ("400.0 px")
     // without a usable calibration.
     bool CopyLength(HWND hwnd) const;
-
-    // Main window (shell/)
-    void OnCreate(HWND hwnd);
-    void OnDestroy(HWND hwnd);
-    void OnInitMenuPopup(HMENU hmenu, HWND hwnd);
-    void ShowAll(HWND hwnd);
-
-    // The notification-area menu at a point on the screen.
-    void ShowTrayMenu(HWND hwnd, POINT point);
-
-    // Settings (settings/)
-    void ReadWriteSettings(HWND hwnd, bool load);
-    void RunSettingsDialog(HWND hwnd);
 
     bool showScale;
     int majorStep;

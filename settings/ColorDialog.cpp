@@ -4,7 +4,7 @@
 
 #include <commdlg.h>
 
-#include "shell/App.h"
+#include "resources/resource.h"
 
 // The 32-bit record is the one whose size the platform checks most strictly.
 static_assert(sizeof(void*) != 4 || sizeof(CHOOSECOLORW) == 36,
@@ -24,12 +24,7 @@ void AppendText(wchar_t* text, int capacity, const wchar_t* source)
 
 }  // namespace
 
-CColorDialog::~CColorDialog()
-{
-    g_colorDialog = nullptr;
-}
-
-void CColorDialog::Choose(const wchar_t* name, HWND owner, COLORREF* color)
+void CColorDialog::Choose(const wchar_t* name, HWND owner, COLORREF* color, COLORREF* customColors)
 {
     title = name;
     CHOOSECOLORW cc = {};
@@ -37,33 +32,38 @@ void CColorDialog::Choose(const wchar_t* name, HWND owner, COLORREF* color)
     cc.hwndOwner = owner;
     cc.hInstance = nullptr;
     cc.rgbResult = *color;
-    cc.lpCustColors = g_custColors;
+    cc.lpCustColors = customColors;
     cc.Flags = CC_RGBINIT | CC_ENABLEHOOK;
-    cc.lCustData = 0;
+    cc.lCustData = reinterpret_cast<LPARAM>(this);
     cc.lpfnHook = ColorHookProc;
     cc.lpTemplateName = nullptr;
     if (ChooseColorW(&cc))
         *color = cc.rgbResult;
 }
 
-UINT_PTR CALLBACK ColorHookProc(HWND hwnd, UINT message, WPARAM, LPARAM)
+UINT_PTR CALLBACK ColorHookProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam)
 {
     if (message == WM_INITDIALOG) {
-        SetChooserCaption(hwnd);
+        const auto* record = reinterpret_cast<const CHOOSECOLORW*>(lParam);
+        const auto* chooser = reinterpret_cast<const CColorDialog*>(record->lCustData);
+        SetChooserCaption(hwnd, chooser ? chooser->title : nullptr);
         return TRUE;
     }
     return FALSE;
 }
 
-void SetChooserCaption(HWND hwnd)
+void SetChooserCaption(HWND hwnd, const wchar_t* title)
 {
+    const HINSTANCE program = GetModuleHandleW(nullptr);
     wchar_t fallback[kCaptionLength] = L"";
-    LoadStringW(g_hInst, IDS_COLOR, fallback, kCaptionLength);
-    const wchar_t* name = (g_colorDialog && g_colorDialog->title) ? g_colorDialog->title : fallback;
+    LoadStringW(program, IDS_COLOR, fallback, kCaptionLength);
+    wchar_t programTitle[kCaptionLength] = L"";
+    LoadStringW(program, IDS_TITLE, programTitle, kCaptionLength);
+    const wchar_t* name = title ? title : fallback;
     // "name - title"; a name or title too long for the caption is cut off at its end.
     wchar_t caption[kCaptionLength] = L"";
     AppendText(caption, kCaptionLength, name);
     AppendText(caption, kCaptionLength, L" - ");
-    AppendText(caption, kCaptionLength, g_title);
+    AppendText(caption, kCaptionLength, programTitle);
     SetWindowTextW(hwnd, caption);
 }

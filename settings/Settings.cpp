@@ -1,7 +1,9 @@
-// The settings file: path, defaults, the handle-count rule, and the all-or-nothing write.
+// The settings file: path, defaults, the one table of its keys, and the all-or-nothing write.
 #include "settings/Settings.h"
 
-#include "shell/App.h"
+#include <strsafe.h>
+
+#include <iterator>
 
 namespace {
 
@@ -12,19 +14,14 @@ const wchar_t kScalePos[] = L"ScalePos";
 
 // A key read with this default counts as absent, so a key really holding it does too.
 constexpr int kAbsent = 2147483647;
-constexpr int kMaxHandles = 255;
 
 constexpr COLORREF kGreyStep = 0x101010;
-constexpr COLORREF kRulerBack = 0x66CCFF;
-constexpr COLORREF kScaleBack = 0xFFCC00;
-constexpr COLORREF kCircle = 0x80FF00;
-constexpr COLORREF kEdge = 0x80FFFF;
-constexpr COLORREF kMark = 0x800000;
 constexpr int kDefaultX = 64;
 constexpr int kDefaultStepX = 100;
-constexpr int kRulerDefaultY = 96;
-constexpr int kScaleDefaultY = 64;
-constexpr int kDefaultUnit = 100;
+
+// Wide enough for any 32-bit value in decimal with its sign, and for any key name.
+constexpr int kNumberLength = 16;
+constexpr int kKeyLength = 16;
 
 // An empty path stands for "no file": every read then gives its default.
 int ReadInt(const wchar_t* section, const wchar_t* key, int fallback, const wchar_t* path)
@@ -39,75 +36,36 @@ bool IsPresent(const wchar_t* section, const wchar_t* key, const wchar_t* path)
     return ReadInt(section, key, kAbsent, path) != kAbsent;
 }
 
-COLORREF ReadColor(const wchar_t* section, const wchar_t* key, COLORREF fallback,
-                   const wchar_t* path)
+bool WriteText(const wchar_t* section, const wchar_t* key, const wchar_t* format, int value,
+               const wchar_t* path)
 {
-    return static_cast<COLORREF>(ReadInt(section, key, static_cast<int>(fallback), path));
-}
-
-bool WriteInt(const wchar_t* section, const wchar_t* key, int value, const wchar_t* path)
-{
-    wchar_t text[16];
-    wsprintfW(text, L"%d", value);
+    wchar_t text[kNumberLength];
+    if (FAILED(StringCchPrintfW(text, std::size(text), format, value)))
+        return false;
     return WritePrivateProfileStringW(section, key, text, path) != FALSE;
 }
 
-bool WriteUnsigned(const wchar_t* section, const wchar_t* key, COLORREF value, const wchar_t* path)
+// The keys of handle i: "X000", "Y000", ... in lower-case hexadecimal.
+void HandleKey(wchar_t (&key)[kKeyLength], wchar_t axis, int i)
 {
-    wchar_t text[16];
-    wsprintfW(text, L"%u", static_cast<unsigned>(value));
-    return WritePrivateProfileStringW(section, key, text, path) != FALSE;
+    StringCchPrintfW(key, std::size(key), L"%c%03x", axis, i);
 }
 
-void XKey(wchar_t* key, int i)
-{
-    wsprintfW(key, L"X%03x", i);
-}
-void YKey(wchar_t* key, int i)
-{
-    wsprintfW(key, L"Y%03x", i);
-}
-
-// The first index from 2 upwards whose x or y key is missing, at most 255.
+// The first index from 2 upwards whose x or y key is missing, at most kMaxHandles.
 int CountHandles(const wchar_t* section, const wchar_t* path)
 {
-    wchar_t key[8];
+    wchar_t key[kKeyLength];
     int n = 2;
     while (n < 256) {
-        XKey(key, n);
+        HandleKey(key, L'X', n);
         if (!IsPresent(section, key, path))
             break;
-        YKey(key, n);
+        HandleKey(key, L'Y', n);
         if (!IsPresent(section, key, path))
             break;
         ++n;
     }
     return n > kMaxHandles ? kMaxHandles : n;
-}
-
-// Sizes the handle arrays to count (contents not kept) and reads every position.
-void ReadHandles(CRuler& view, int count, const wchar_t* section, int defaultY,
-                 const wchar_t* path)
-{
-    view.xs.SetSize(count);
-    view.ys.SetSize(count);
-    view.handles.SetSize(count);
-    view.count = count;
-    wchar_t key[8];
-    for (int i = 0; i < count; ++i) {
-        XKey(key, i);
-        view.xs.data[i] = ReadInt(section, key, kDefaultX + kDefaultStepX * i, path);
-        YKey(key, i);
-        view.ys.data[i] = ReadInt(section, key, defaultY, path);
-        view.handles.data[i] = POINT{0, 0};
-    }
-}
-
-// Screen position of a model coordinate. Wraps like the 32-bit value it is stored as instead
-// of overflowing, whatever a hand-edited file put into the model.
-int ToScreen(int model, LONG origin)
-{
-    return static_cast<int>(static_cast<unsigned>(model) + static_cast<unsigned>(origin));
 }
 
 // The profile calls read and delete only the first of several sections that share a name
@@ -120,50 +78,168 @@ void DeleteSection(const wchar_t* section, const wchar_t* path)
     for (int copy = 0; copy < 4096; ++copy) {
         // Deleting a section that does not exist is not a failure.
         WritePrivateProfileStringW(section, nullptr, nullptr, path);
-        if (GetPrivateProfileSectionW(section, probe, 4, path) == 0)
+        if (GetPrivateProfileSectionW(section, probe, static_cast<DWORD>(std::size(probe)),
+                                      path) == 0)
             return;
     }
 }
 
-// Deletes the position section and writes one x, y pair per handle.
-bool WriteHandles(const CRuler& view, const wchar_t* section, const wchar_t* path)
+// What a key holds, and so how it is read and written.
+enum class Kind {
+    flag,          // 0 or 1; any other number reads as 1
+    number,        // a signed 32-bit number
+    color,         // a COLORREF, written unsigned
+    customColors,  // the sixteen "IroMake0" to "IroMakeF"
+    handles,       // a section of "X000"/"Y000" pairs
+};
+
+// One row of the file: where it is stored and which member of the record it holds.
+struct Key {
+    const wchar_t* section;
+    const wchar_t* name;
+    Kind kind;
+    bool SettingsRecord::*flag;
+    int SettingsRecord::*number;
+    COLORREF SettingsRecord::*color;
+    std::vector<POINT> SettingsRecord::*handles;
+    bool needsFirstX;  // handles: the row counts only with handle 0's x
+};
+
+Key Flag(const wchar_t* section, const wchar_t* name, bool SettingsRecord::*field)
+{
+    return {section, name, Kind::flag, field, nullptr, nullptr, nullptr, false};
+}
+Key Number(const wchar_t* section, const wchar_t* name, int SettingsRecord::*field)
+{
+    return {section, name, Kind::number, nullptr, field, nullptr, nullptr, false};
+}
+Key Color(const wchar_t* section, const wchar_t* name, COLORREF SettingsRecord::*field)
+{
+    return {section, name, Kind::color, nullptr, nullptr, field, nullptr, false};
+}
+Key Handles(const wchar_t* section, std::vector<POINT> SettingsRecord::*field, bool needsFirstX)
+{
+    return {section, nullptr, Kind::handles, nullptr, nullptr, nullptr, field, needsFirstX};
+}
+
+// Every key of the file, in the order it is written.
+const Key kKeys[] = {
+    {kMirelo, L"IroMake%X", Kind::customColors, nullptr, nullptr, nullptr, nullptr, false},
+    Flag(kMirelo, L"Temae", &SettingsRecord::topmost),
+    Flag(kMirelo, L"Reverse", &SettingsRecord::rulerReversed),
+    Color(kMirelo, L"Haikei", &SettingsRecord::rulerBack),
+    Color(kMirelo, L"MaruIro", &SettingsRecord::rulerCircle),
+    Color(kMirelo, L"FuchiIro", &SettingsRecord::rulerEdge),
+    Color(kMirelo, L"MemoriIro", &SettingsRecord::rulerMark),
+    Flag(kMirelo, L"ScaleShow", &SettingsRecord::showScale),
+    Handles(kMireloPos, &SettingsRecord::rulerHandles, true),
+    Flag(kScale, L"Reverse", &SettingsRecord::scaleReversed),
+    Number(kScale, L"Unit", &SettingsRecord::unit),
+    Color(kScale, L"Haikei", &SettingsRecord::scaleBack),
+    Color(kScale, L"MaruIro", &SettingsRecord::scaleCircle),
+    Color(kScale, L"FuchiIro", &SettingsRecord::scaleEdge),
+    Color(kScale, L"MemoriIro", &SettingsRecord::scaleMark),
+    Number(kScale, L"Seigen", &SettingsRecord::lock),
+    Handles(kScalePos, &SettingsRecord::scaleHandles, false),
+};
+
+// A handle row: count positions, each key missing taking the default row's place for it
+// (x 64, 164, 264, ..., the default row's y).
+void ReadHandles(const Key& key, const SettingsRecord& defaults, SettingsRecord& record,
+                 const wchar_t* path)
+{
+    const std::vector<POINT>& fallback = defaults.*key.handles;
+    const int count = key.needsFirstX && !IsPresent(key.section, L"X000", path)
+        ? static_cast<int>(fallback.size())
+        : CountHandles(key.section, path);
+    std::vector<POINT>& row = record.*key.handles;
+    row.assign(static_cast<size_t>(count), POINT{0, 0});
+    wchar_t name[kKeyLength];
+    for (int i = 0; i < count; ++i) {
+        HandleKey(name, L'X', i);
+        row[static_cast<size_t>(i)].x =
+            ReadInt(key.section, name, kDefaultX + kDefaultStepX * i, path);
+        HandleKey(name, L'Y', i);
+        row[static_cast<size_t>(i)].y = ReadInt(key.section, name, fallback[0].y, path);
+    }
+}
+
+void ReadKey(const Key& key, const SettingsRecord& defaults, SettingsRecord& record,
+             const wchar_t* path)
+{
+    switch (key.kind) {
+    case Kind::flag:
+        record.*key.flag = ReadInt(key.section, key.name, defaults.*key.flag ? 1 : 0, path) != 0;
+        return;
+    case Kind::number:
+        record.*key.number = ReadInt(key.section, key.name, defaults.*key.number, path);
+        return;
+    case Kind::color:
+        record.*key.color = static_cast<COLORREF>(
+            ReadInt(key.section, key.name, static_cast<int>(defaults.*key.color), path));
+        return;
+    case Kind::customColors:
+        for (int i = 0; i < kCustomColorCount; ++i) {
+            wchar_t name[kKeyLength];
+            StringCchPrintfW(name, std::size(name), key.name, i);
+            record.customColors[i] = static_cast<COLORREF>(
+                ReadInt(key.section, name, static_cast<int>(defaults.customColors[i]), path));
+        }
+        return;
+    case Kind::handles:
+        ReadHandles(key, defaults, record, path);
+        return;
+    }
+}
+
+// Deletes a handle section and writes one x, y pair per handle.
+bool WriteHandles(const wchar_t* section, const std::vector<POINT>& row, const wchar_t* path)
 {
     DeleteSection(section, path);
     bool ok = true;
-    wchar_t key[8];
-    for (int i = 0; i < view.count; ++i) {
-        XKey(key, i);
-        ok = WriteInt(section, key, ToScreen(view.xs.data[i], view.screenOrigin.x), path) && ok;
-        YKey(key, i);
-        ok = WriteInt(section, key, ToScreen(view.ys.data[i], view.screenOrigin.y), path) && ok;
+    wchar_t name[kKeyLength];
+    for (size_t i = 0; i < row.size(); ++i) {
+        HandleKey(name, L'X', static_cast<int>(i));
+        ok = WriteText(section, name, L"%d", row[i].x, path) && ok;
+        HandleKey(name, L'Y', static_cast<int>(i));
+        ok = WriteText(section, name, L"%d", row[i].y, path) && ok;
     }
     return ok;
 }
 
-bool WriteColors(const CRuler& view, const wchar_t* section, const wchar_t* path)
+bool WriteKey(const Key& key, const SettingsRecord& record, const wchar_t* path)
 {
-    bool ok = WriteUnsigned(section, L"Haikei", view.backColor, path);
-    ok = WriteUnsigned(section, L"MaruIro", view.circleColor, path) && ok;
-    ok = WriteUnsigned(section, L"FuchiIro", view.edgeColor, path) && ok;
-    ok = WriteUnsigned(section, L"MemoriIro", view.markColor, path) && ok;
-    return ok;
+    switch (key.kind) {
+    case Kind::flag:
+        return WriteText(key.section, key.name, L"%d", record.*key.flag ? 1 : 0, path);
+    case Kind::number:
+        return WriteText(key.section, key.name, L"%d", record.*key.number, path);
+    case Kind::color:
+        return WriteText(key.section, key.name, L"%u", static_cast<int>(record.*key.color), path);
+    case Kind::customColors: {
+        bool ok = true;
+        for (int i = 0; i < kCustomColorCount; ++i) {
+            wchar_t name[kKeyLength];
+            StringCchPrintfW(name, std::size(name), key.name, i);
+            ok = WriteText(key.section, name, L"%u", static_cast<int>(record.customColors[i]),
+                           path) &&
+                ok;
+        }
+        return ok;
+    }
+    case Kind::handles:
+        return WriteHandles(key.section, record.*key.handles, path);
+    }
+    return false;
 }
 
-// The sections "Mirelo" and "MireloPos", in the file's write order.
-bool WriteRulerSections(HWND hwnd, const wchar_t* path)
+// Every key of the record into the file at path, in the table's order, and the profile
+// cache flushed. Not all-or-nothing by itself: the callers decide which file it writes.
+bool WriteRecord(const SettingsRecord& record, const wchar_t* path)
 {
     bool ok = true;
-    wchar_t key[16];
-    for (int i = 0; i < 16; ++i) {
-        wsprintfW(key, L"IroMake%X", i);
-        ok = WriteUnsigned(kMirelo, key, g_custColors[i], path) && ok;
-    }
-    const bool topmost = (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-    ok = WriteInt(kMirelo, L"Temae", topmost ? 1 : 0, path) && ok;
-    ok = WriteInt(kMirelo, L"Reverse", g_ruler.reversed ? 1 : 0, path) && ok;
-    ok = WriteColors(g_ruler, kMirelo, path) && ok;
-    ok = WriteInt(kMirelo, L"ScaleShow", g_ruler.showScale ? 1 : 0, path) && ok;
-    ok = WriteHandles(g_ruler, kMireloPos, path) && ok;
+    for (const Key& key : kKeys)
+        ok = WriteKey(key, record, path) && ok;
     return ok;
 }
 
@@ -205,8 +281,10 @@ int FolderLength(const wchar_t* path)
 // not even one character of the ini name fits.
 bool TempPath(const wchar_t* path, DWORD pid, wchar_t* temp)
 {
-    wchar_t suffix[16];
-    const int suffixLength = wsprintfW(suffix, L".%lx.tmp", pid);
+    wchar_t suffix[kKeyLength];
+    if (FAILED(StringCchPrintfW(suffix, std::size(suffix), L".%lx.tmp", pid)))
+        return false;
+    const int suffixLength = lstrlenW(suffix);
     const int folder = FolderLength(path);
     const int nameLength = lstrlenW(path + folder);
     int keep = kIniPathLength - 1 - folder - suffixLength;
@@ -216,7 +294,8 @@ bool TempPath(const wchar_t* path, DWORD pid, wchar_t* temp)
         return false;
     for (int i = 0; i < folder + keep; ++i)
         temp[i] = path[i];
-    lstrcpyW(temp + folder + keep, suffix);
+    StringCchCopyW(temp + folder + keep, static_cast<size_t>(kIniPathLength - folder - keep),
+                   suffix);
     return true;
 }
 
@@ -278,7 +357,7 @@ void RemoveStaleTemps(const wchar_t* path)
     wchar_t pattern[kIniPathLength];
     for (int i = 0; i < folder; ++i)
         pattern[i] = path[i];
-    lstrcpyW(pattern + folder, L"*.tmp");
+    StringCchCopyW(pattern + folder, static_cast<size_t>(kIniPathLength - folder), L"*.tmp");
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW(pattern, &found);
     if (search == INVALID_HANDLE_VALUE)
@@ -312,10 +391,9 @@ bool CanReplace(const wchar_t* path)
 
 // Every key written straight into the file, in the file's write order. Not all-or-nothing,
 // but where the file cannot be replaced it is the only way the values reach it.
-bool WriteInPlace(HWND hwnd, const wchar_t* path)
+bool WriteInPlace(const SettingsRecord& record, const wchar_t* path)
 {
-    bool ok = WriteRulerSections(hwnd, path);
-    ok = ReadWriteScaleSettings(path, false) && ok;
+    const bool ok = WriteRecord(record, path);
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
     return ok;
 }
@@ -331,7 +409,8 @@ enum class CopyWrite {
 // The all-or-nothing write: the keys go into a copy of the file, which then replaces it in
 // one step, so a process killed midway leaves the previous file whole. A copy that does not
 // make it is removed again.
-CopyWrite WriteThroughCopy(HWND hwnd, const wchar_t* path, const wchar_t* temp, bool existed)
+CopyWrite WriteThroughCopy(const SettingsRecord& record, const wchar_t* path, const wchar_t* temp,
+                           bool existed)
 {
     DiscardFile(temp);
     // Start from a copy so that sections and keys of others survive; no file, a fresh start.
@@ -339,8 +418,7 @@ CopyWrite WriteThroughCopy(HWND hwnd, const wchar_t* path, const wchar_t* temp, 
         DiscardFile(temp);
         return CopyWrite::noCopy;
     }
-    bool ok = WriteRulerSections(hwnd, temp);
-    ok = ReadWriteScaleSettings(temp, false) && ok;
+    bool ok = WriteRecord(record, temp);
     ok = FlushToDisk(temp) && ok;
     if (!ok) {
         DiscardFile(temp);
@@ -401,57 +479,42 @@ void GetIniPath(wchar_t* path)
     ComposeIniPath(module, path);
 }
 
-bool ReadWriteScaleSettings(const wchar_t* path, bool load)
+SettingsRecord DefaultSettings()
 {
-    CScale& scale = g_scale;
-    if (load) {
-        scale.reversed = ReadInt(kScale, L"Reverse", 0, path) != 0;
-        scale.unit = ReadInt(kScale, L"Unit", kDefaultUnit, path);
-        scale.backColor = ReadColor(kScale, L"Haikei", kScaleBack, path);
-        scale.circleColor = ReadColor(kScale, L"MaruIro", kCircle, path);
-        scale.edgeColor = ReadColor(kScale, L"FuchiIro", kEdge, path);
-        scale.markColor = ReadColor(kScale, L"MemoriIro", kMark, path);
-        const int lock = ReadInt(kScale, L"Seigen", 0, path);
-        scale.lock = (lock >= 0 && lock <= 2) ? lock : 0;
-        ReadHandles(scale, CountHandles(kScalePos, path), kScalePos, kScaleDefaultY, path);
-        return true;
-    }
-    bool ok = WriteInt(kScale, L"Reverse", scale.reversed ? 1 : 0, path);
-    ok = WriteInt(kScale, L"Unit", scale.unit, path) && ok;
-    ok = WriteColors(scale, kScale, path) && ok;
-    ok = WriteInt(kScale, L"Seigen", scale.lock, path) && ok;
-    ok = WriteHandles(scale, kScalePos, path) && ok;
-    return ok;
+    SettingsRecord record;
+    for (int i = 0; i < kCustomColorCount; ++i)
+        record.customColors[i] = kGreyStep * static_cast<COLORREF>(i);
+    record.topmost = false;
+    record.rulerReversed = false;
+    record.rulerBack = 0x66CCFF;
+    record.rulerCircle = 0x80FF00;
+    record.rulerEdge = 0x80FFFF;
+    record.rulerMark = 0x800000;
+    record.showScale = true;
+    record.rulerHandles = {{64, 96}, {164, 96}, {264, 96}};
+    record.scaleReversed = false;
+    record.unit = 100;
+    record.scaleBack = 0xFFCC00;
+    record.scaleCircle = record.rulerCircle;
+    record.scaleEdge = record.rulerEdge;
+    record.scaleMark = record.rulerMark;
+    record.lock = 0;
+    record.scaleHandles = {{64, 64}, {164, 64}};
+    return record;
 }
 
-void LoadSettings(HWND hwnd, const wchar_t* path)
+SettingsRecord LoadSettingsFile(const wchar_t* path)
 {
-    wchar_t key[16];
-    for (int i = 0; i < 16; ++i) {
-        wsprintfW(key, L"IroMake%X", i);
-        g_custColors[i] = ReadColor(kMirelo, key, kGreyStep * static_cast<COLORREF>(i), path);
-    }
-    const bool topmost = ReadInt(kMirelo, L"Temae", 0, path) != 0;
-    SetWindowPos(hwnd, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE);
-
-    CCurveRuler& ruler = g_ruler;
-    ruler.reversed = ReadInt(kMirelo, L"Reverse", 0, path) != 0;
-    ruler.backColor = ReadColor(kMirelo, L"Haikei", kRulerBack, path);
-    ruler.circleColor = ReadColor(kMirelo, L"MaruIro", kCircle, path);
-    ruler.edgeColor = ReadColor(kMirelo, L"FuchiIro", kEdge, path);
-    ruler.markColor = ReadColor(kMirelo, L"MemoriIro", kMark, path);
-    ruler.lock = 0;
-    ruler.showScale = ReadInt(kMirelo, L"ScaleShow", 1, path) != 0;
-
-    // Without handle 0's x the file's row is not trusted: three handles, the rest ignored.
-    const int count = IsPresent(kMireloPos, L"X000", path) ? CountHandles(kMireloPos, path) : 3;
-    ReadHandles(ruler, count, kMireloPos, kRulerDefaultY, path);
-
-    ReadWriteScaleSettings(path, true);
+    const SettingsRecord defaults = DefaultSettings();
+    SettingsRecord record = defaults;
+    for (const Key& key : kKeys)
+        ReadKey(key, defaults, record, path);
+    if (record.lock < 0 || record.lock > 2)
+        record.lock = 0;
+    return record;
 }
 
-bool SaveSettings(HWND hwnd, const wchar_t* path)
+bool SaveSettingsFile(const wchar_t* path, const SettingsRecord& record)
 {
     if (!path[0])
         return false;
@@ -465,7 +528,7 @@ bool SaveSettings(HWND hwnd, const wchar_t* path)
     // Named after this process, so that two copies ending together never share one.
     wchar_t temp[kIniPathLength];
     if ((!existed || CanReplace(path)) && TempPath(path, GetCurrentProcessId(), temp)) {
-        const CopyWrite result = WriteThroughCopy(hwnd, path, temp, existed);
+        const CopyWrite result = WriteThroughCopy(record, path, temp, existed);
         // A copy that failed to be written points at the disk; writing the file itself
         // then could tear it.
         if (result == CopyWrite::saved || result == CopyWrite::failed)
@@ -473,15 +536,5 @@ bool SaveSettings(HWND hwnd, const wchar_t* path)
     }
     // The file stays where it is and is still whole: it takes the keys directly, as far as
     // the file allows. A file held open without write sharing refuses every key.
-    return WriteInPlace(hwnd, path);
-}
-
-void CCurveRuler::ReadWriteSettings(HWND hwnd, bool load)
-{
-    wchar_t path[kIniPathLength];
-    GetIniPath(path);
-    if (load)
-        LoadSettings(hwnd, path);
-    else
-        SaveSettings(hwnd, path);
+    return WriteInPlace(record, path);
 }

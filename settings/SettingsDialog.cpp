@@ -1,13 +1,11 @@
-// The settings dialog: a private copy of the values in a CSettingsDraft, the colour swatches, the
-// unit check as it is typed, and the hand-over to both rulers on OK.
+// The settings dialog: the draft of the values it edits (a CSettingsDraft, its parameter), the
+// colour swatches and the unit check as it is typed.
 #include <windows.h>
 #include <commctrl.h>
 
-#include <new>
-
 #include "settings/ColorDialog.h"
+#include "resources/resource.h"
 #include "settings/SettingsDraft.h"
-#include "shell/App.h"
 
 namespace {
 
@@ -90,10 +88,15 @@ void CreateSwatchImages(CSettingsDraft& option, HWND hwnd)
         ReleaseDC(hwnd, dc);
 }
 
+HINSTANCE WindowModule(HWND hwnd)
+{
+    return reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
+}
+
 void OnInitDialog(CSettingsDraft& option, HWND hwnd)
 {
     option.smallIcon =
-        static_cast<HICON>(LoadImageW(g_hInst, MAKEINTRESOURCEW(IDI_ORVANE_SMALL), IMAGE_ICON,
+        static_cast<HICON>(LoadImageW(WindowModule(hwnd), MAKEINTRESOURCEW(IDI_ORVANE_SMALL), IMAGE_ICON,
                                       kSmallIconSize, kSmallIconSize, LR_DEFAULTCOLOR));
     SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(option.smallIcon));
     CheckDlgButton(hwnd, IDC_TOPMOST, option.topmost ? BST_CHECKED : BST_UNCHECKED);
@@ -109,12 +112,10 @@ void OnInitDialog(CSettingsDraft& option, HWND hwnd)
 void PickColor(CSettingsDraft& option, HWND hwnd, const ColorButton& button)
 {
     wchar_t name[kNameLength] = L"";
-    LoadStringW(g_hInst, button.nameId, name, kNameLength);
+    LoadStringW(WindowModule(hwnd), static_cast<UINT>(button.nameId), name, kNameLength);
     CColorDialog chooser;
-    g_colorDialog = &chooser;
-    chooser.Choose(name, hwnd, &(option.*button.field));
+    chooser.Choose(name, hwnd, &(option.*button.field), option.customColors);
     option.swatches[button.swatch].Draw(hwnd, true);
-    g_colorDialog = nullptr;
 }
 
 // Puts the unit into the edit, with the caret after it for more typing. The change this makes
@@ -286,9 +287,13 @@ CSettingsDraft::~CSettingsDraft()
 
 INT_PTR CALLBACK SettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (!g_option)
+    // The draft comes with the dialog's creation and stays in its dialog data.
+    if (message == WM_INITDIALOG)
+        SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
+    auto* draft = reinterpret_cast<CSettingsDraft*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+    if (!draft)
         return FALSE;
-    CSettingsDraft& option = *g_option;
+    CSettingsDraft& option = *draft;
     switch (message) {
     case WM_INITDIALOG:
         OnInitDialog(option, hwnd);
@@ -307,53 +312,4 @@ INT_PTR CALLBACK SettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     default:
         return FALSE;
     }
-}
-
-void CCurveRuler::RunSettingsDialog(HWND hwnd)
-{
-    CSettingsDraft* option = new (std::nothrow) CSettingsDraft;
-    if (!option)
-        return;
-    g_option = option;
-    option->topmost = (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-    option->rulerBack = backColor;
-    option->rulerCircle = circleColor;
-    option->rulerEdge = edgeColor;
-    option->rulerMark = markColor;
-    option->scaleBack = g_scale.backColor;
-    option->scaleCircle = g_scale.circleColor;
-    option->scaleEdge = g_scale.edgeColor;
-    option->scaleMark = g_scale.markColor;
-    option->unit = g_scale.unit;
-    // What the user sees now, not the stored flag: a hidden program shows no scale.
-    option->showScale = g_hScaleWnd && IsWindowVisible(g_hScaleWnd);
-
-    const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
-    const INT_PTR result =
-        DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_SETTINGS), hwnd, SettingsDlgProc, 0);
-    if (result == IDOK) {
-        SetWindowPos(hwnd, option->topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE);
-        backColor = option->rulerBack;
-        circleColor = option->rulerCircle;
-        edgeColor = option->rulerEdge;
-        markColor = option->rulerMark;
-        g_scale.backColor = option->scaleBack;
-        g_scale.circleColor = option->scaleCircle;
-        g_scale.edgeColor = option->scaleEdge;
-        g_scale.markColor = option->scaleMark;
-        g_scale.unit = option->unit;
-        showScale = option->showScale;
-        // Handled in this order once the dialog has gone: show or hide the scale, lay the
-        // scale out with its new colours and unit, then recompute the ruler's steps.
-        PostMessageW(hwnd, WM_COMMAND, showScale ? ID_SHOW_SCALE : ID_HIDE_SCALE, 0);
-        if (g_hScaleWnd)
-            PostMessageW(g_hScaleWnd, WM_COMMAND, ID_REFRESH, 0);
-        Rebuild(hwnd);
-        UpdateWindow(hwnd);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        PostMessageW(hwnd, WM_COMMAND, ID_REFRESH, 0);
-    }
-    delete option;
-    g_option = nullptr;
 }

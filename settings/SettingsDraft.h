@@ -1,4 +1,5 @@
-// The settings dialog: a private copy of the values, applied only on OK, and its swatches.
+// The settings dialog: the draft of the values it edits, applied by its caller only on OK, and
+// its colour swatches.
 #pragma once
 #include <windows.h>
 
@@ -18,7 +19,7 @@ public:
     COLORREF* edge = nullptr;
 };
 
-// Lives on the heap only while the dialog runs; g_option points to it meanwhile.
+// The values the dialog edits; lives only while the dialog runs.
 class CSettingsDraft {
 public:
     CSettingsDraft() = default;
@@ -35,6 +36,7 @@ public:
     COLORREF scaleMark = 0;
     int unit = 100;
     bool showScale = false;
+    COLORREF* customColors = nullptr;  // the colour dialog's sixteen, edited in place
     CColorSwatch swatches[6];
     HICON smallIcon = nullptr;
 
@@ -42,4 +44,6 @@ public:
     CSettingsDraft& operator=(const CSettingsDraft&) = delete;
 };
 
+// The dialog procedure of IDD_SETTINGS; the dialog is made with its CSettingsDraft as the
+// parameter (lParam of WM_INITDIALOG).
 INT_PTR CALLBACK SettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,18 +1,15 @@
-// Entry point: title and class name, the main window, and the message loop with accelerators.
+// Entry point: the program's state, its main window, and the message loop with accelerators.
 #include <windows.h>
 
-#include <iterator>
-
 #include "resources/resource.h"
-#include "shell/App.h"
+#include "shell/MainWindow.h"
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int nCmdShow)
 {
-    LoadStringW(hInstance, IDS_TITLE, g_title, static_cast<int>(std::size(g_title)));
-    LoadStringW(hInstance, IDS_WINDOW_CLASS, g_windowClass,
-                static_cast<int>(std::size(g_windowClass)));
+    // Outlives the main window, whose messages end before the loop does.
+    CMainWindow program;
     RegisterMainClass(hInstance);
-    if (!CreateMainWindow(hInstance, nCmdShow))
+    if (!CreateMainWindow(hInstance, nCmdShow, &program))
         return 0;
 
     // Accelerators are tried for every message, whichever window it is for.

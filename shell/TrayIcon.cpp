@@ -1,10 +1,10 @@
-// The notification-area icon's callbacks at the main window.
+// The notification-area icon's callbacks at the main window, and its menu.
 #include <windows.h>
 
 #include "resources/resource.h"
-#include "shell/App.h"
+#include "shell/MainWindow.h"
 
-LRESULT OnTrayNotify(HWND hwnd, WPARAM wParam, LPARAM lParam)
+LRESULT OnTrayNotify(CMainWindow& program, HWND hwnd, WPARAM wParam, LPARAM lParam)
 {
     switch (lParam) {
     case WM_LBUTTONDOWN:
@@ -21,11 +21,29 @@ LRESULT OnTrayNotify(HWND hwnd, WPARAM wParam, LPARAM lParam)
         SetForegroundWindow(hwnd);
         POINT point;
         GetCursorPos(&point);
-        g_ruler.ShowTrayMenu(hwnd, point);
+        program.ShowTrayMenu(hwnd, point);
         PostMessageW(hwnd, WM_NULL, 0, 0);
         return 0;
     }
     default:
         return DefWindowProcW(hwnd, WM_TRAYNOTIFY, wParam, lParam);
     }
+}
+
+void CMainWindow::ShowTrayMenu(HWND hwnd, POINT point)
+{
+    ruler.menuIndex = -1;
+    HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
+    HMENU menu = LoadMenuW(instance, MAKEINTRESOURCEW(IDR_CONTEXT_MENU));
+    if (menu == nullptr)
+        return;
+    HMENU submenu = GetSubMenu(menu, MENU_TRAY);
+    if (submenu == nullptr) {
+        DestroyMenu(menu);
+        return;
+    }
+    // The default item (bold) is what a double click on the icon would do.
+    SetMenuDefaultItem(submenu, IsWindowVisible(hwnd) ? ID_HIDE : ID_SHOW, FALSE);
+    TrackPopupMenu(submenu, TPM_RIGHTBUTTON, point.x, point.y, 0, hwnd, nullptr);
+    DestroyMenu(menu);
 }

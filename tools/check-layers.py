@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Fails when a source file includes a header from a layer above its own.
+"""Fails when a source file includes a header from a layer above its own, or when headers
+include each other in a cycle (which the layers alone cannot rule out inside one layer).
 
     check-layers.py ROOT       checks the checkout at ROOT
     check-layers.py --self-test
 
-The layers, from the bottom: geometry and resources, view, rulers, and the program (shell/ and
-settings/). A file may include headers of its own layer and of the layers below it. Tests and
-benchmarks belong to the layer they exercise. Every C++ or resource file must be in a folder
-listed here, so that a new folder gets its place in the order before it gets code.
+The layers, from the bottom: geometry and resources, view, rulers, settings, and the program
+(shell/). A file may include headers of its own layer and of the layers it is allowed to use.
+Tests and benchmarks belong to the layer they exercise. Every C++ or resource file must be in a
+folder listed here, so that a new folder gets its place in the order before it gets code.
 """
 import os
 import re
@@ -20,7 +21,9 @@ ALLOWED = {
     'resources': {'resources'},
     'view': {'geometry', 'resources', 'view'},
     'rulers': {'geometry', 'resources', 'view', 'rulers'},
-    'program': {'geometry', 'resources', 'view', 'rulers', 'program'},
+    # The settings file and dialogs know nothing of rulers or windows of the program.
+    'settings': {'geometry', 'resources', 'settings'},
+    'program': {'geometry', 'resources', 'view', 'rulers', 'settings', 'program'},
 }
 
 # The layer of each folder (the longest matching prefix counts).
@@ -30,9 +33,9 @@ FOLDERS = {
     'view': 'view',
     'rulers': 'rulers',
     'shell': 'program',
-    'settings': 'program',
+    'settings': 'settings',
     'tests/native': 'view',  # the geometry, and the read-out format, view/'s one portable file
-    'tests/native/settings': 'program',
+    'tests/native/settings': 'settings',
     'tests/win/geometry': 'geometry',
     'tests/win/resources': 'resources',
     'tests/win/support': 'view',
@@ -44,7 +47,7 @@ FOLDERS = {
     'bench/geometry': 'geometry',
     'bench/layout': 'rulers',
     'bench/drag': 'rulers',
-    'bench/settings': 'program',
+    'bench/settings': 'settings',
 }
 
 # Include paths that name a layer by their first folder; other quoted includes are the
@@ -55,7 +58,7 @@ INCLUDE_ROOTS = {
     'view': 'view',
     'rulers': 'rulers',
     'shell': 'program',
-    'settings': 'program',
+    'settings': 'settings',
     'support': 'view',  # the Windows tests' shared windows (tests/win/support)
 }
 
@@ -75,9 +78,47 @@ def layer_of(path):
     return best[1] if best else None
 
 
+def resolve(root, path, header):
+    """The file a quoted include names, relative to root: from the root when the path exists
+    there, else beside the including file; None for a header outside the checkout."""
+    for candidate in (header, os.path.join(os.path.dirname(path), header)):
+        candidate = os.path.normpath(candidate).replace(os.sep, '/')
+        if os.path.isfile(os.path.join(root, candidate)):
+            return candidate
+    return None
+
+
+def cycles(includes):
+    """One line for each include cycle in the graph {file: [included files]}, each cycle once."""
+    found = []
+    state = {}  # 1 while on the walk's path, 2 when done
+    for start in sorted(includes):
+        if state.get(start):
+            continue
+        # An explicit stack instead of recursion: (file, iterator over what it includes).
+        path = [start]
+        state[start] = 1
+        stack = [iter(includes.get(start, ()))]
+        while stack:
+            target = next(stack[-1], None)
+            if target is None:
+                state[path.pop()] = 2
+                stack.pop()
+                continue
+            if state.get(target) == 1:
+                loop = path[path.index(target):] + [target]
+                found.append(' -> '.join(loop))
+            elif not state.get(target):
+                state[target] = 1
+                path.append(target)
+                stack.append(iter(includes.get(target, ())))
+    return found
+
+
 def check(root):
     """Returns the problems found under root, one line each."""
     problems = []
+    includes = {}
     for top, dirs, files in os.walk(root):
         dirs[:] = sorted(d for d in dirs if d not in SKIP)
         for name in sorted(files):
@@ -94,10 +135,15 @@ def check(root):
                     if not match:
                         continue
                     header = match.group(1)
+                    resolved = resolve(root, path, header)
+                    if resolved is not None:
+                        includes.setdefault(path, []).append(resolved)
                     target = INCLUDE_ROOTS.get(header.split('/')[0]) if '/' in header else None
                     if target is not None and target not in ALLOWED[layer]:
                         problems.append(f'{path}:{number}: {layer} may not include {header} '
                                         f'({target} is above it)')
+    for loop in cycles(includes):
+        problems.append(f'{loop.split(" -> ")[0]}: headers include each other: {loop}')
     return problems
 
 
@@ -111,16 +157,22 @@ def self_test():
          False),
         ('view/Bad.cpp', '#include <windows.h>\n  #  include "rulers/Scale.h"\n', True),
         ('rulers/Scale.h', '#include "view/Ruler.h"\n#include "Local.h"\n', False),
-        ('rulers/Bad.h', '#include "shell/App.h"\n', True),
-        ('settings/Settings.cpp', '#include "shell/App.h"\n', False),
+        ('rulers/Bad.h', '#include "shell/MainWindow.h"\n', True),
+        ('settings/Settings.cpp', '#include "resources/resource.h"\n', False),
+        ('settings/Bad.cpp', '#include "shell/MainWindow.h"\n', True),
+        ('settings/Bad2.cpp', '#include "rulers/Scale.h"\n', True),
         ('shell/MainWnd.cpp', '#include "settings/Settings.h"\n', False),
         ('tests/win/view/Bad.cpp', '#include "support/TestWindow.h"\n#include "rulers/Scale.h"\n',
          True),
-        ('tests/win/shell/ScaleWndTest.cpp', '#include "Fixture.h"\n#include "shell/App.h"\n',
+        ('tests/win/shell/ScaleWndTest.cpp', '#include "Fixture.h"\n#include "shell/MainWindow.h"\n',
          False),
         ('bench/layout/Bad.cpp', '#include "settings/SettingsDraft.h"\n', True),
         ('newfolder/Thing.cpp', '#include "geometry/NaturalSpline.h"\n', True),
-        ('build/win64/Generated.cpp', '#include "shell/App.h"\n', False),
+        ('build/win64/Generated.cpp', '#include "shell/MainWindow.h"\n', False),
+        # A cycle inside one layer, through a neighbour include, and a file that only joins it.
+        ('view/CycleA.h', '#include "view/CycleB.h"\n', True),
+        ('view/CycleB.h', '#include "CycleA.h"\n', False),
+        ('view/UsesCycle.cpp', '#include "view/CycleA.h"\n', False),
     ]
     with tempfile.TemporaryDirectory() as root:
         for path, text, _ in cases:
@@ -152,7 +204,8 @@ def main(argv):
         print(f'check-layers: {len(problems)} problem(s); the layers and their order are in '
               'README.md (Source layout)')
         return 1
-    print('check-layers: every include points to its own layer or one below')
+    print('check-layers: every include points to its own layer or one below, and no headers '
+          'include each other')
     return 0
 
 

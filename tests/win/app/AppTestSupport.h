@@ -8,6 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "shell/MainWindow.h"
+
+// The program's state that the tests drive, and the module that holds its resources.
+extern CMainWindow g_app;
+extern HINSTANCE g_module;
+
 // A file in the test program's own folder.
 std::wstring TestPath(const wchar_t* name);
 // Writes text as bytes, each "\n" as "\r\n".

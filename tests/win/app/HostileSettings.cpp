@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "settings/Settings.h"
-#include "shell/App.h"
+#include "shell/MainWindow.h"
 
 namespace {
 
@@ -515,6 +515,10 @@ double Seconds()
 }
 
 std::uint64_t g_current = 0;  // the file being run, for the crash report
+// The program's state, as wWinMain has it, and the module with its resources.
+CMainWindow g_app;
+HINSTANCE g_module = nullptr;
+wchar_t g_windowClass[100];
 
 void Out(const std::string& line)
 {
@@ -538,10 +542,8 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* info)
 // The rulers as a new process has them: static construction, then nothing.
 void FreshRulers()
 {
-    g_ruler.~CCurveRuler();
-    g_scale.~CScale();
-    new (&g_scale) CScale();
-    new (&g_ruler) CCurveRuler(g_scale);
+    g_app.~CMainWindow();
+    new (&g_app) CMainWindow();
 }
 
 void WriteBytes(const wchar_t* path, const std::string& bytes)
@@ -682,13 +684,13 @@ Held HeldNow(bool topmost)
 {
     Held held{};
     for (int i = 0; i < 16; ++i)
-        held.custom[i] = g_custColors[i];
+        held.custom[i] = g_app.customColors[i];
     held.topmost = topmost;
-    held.showScale = g_ruler.showScale;
-    held.unit = g_scale.unit;
-    held.lock = g_scale.lock;
-    held.ruler = ValuesOf(g_ruler);
-    held.scale = ValuesOf(g_scale);
+    held.showScale = g_app.ruler.showScale;
+    held.unit = g_app.scale.unit;
+    held.lock = g_app.scale.lock;
+    held.ruler = ValuesOf(g_app.ruler);
+    held.scale = ValuesOf(g_app.scale);
     return held;
 }
 
@@ -739,18 +741,18 @@ std::string RunFile(const Child& child, const std::string& bytes)
     FreshRulers();
     WriteBytes(child.iniPath.c_str(), bytes);
 
-    if (!CreateMainWindow(g_hInst, SW_SHOWNOACTIVATE))
+    if (!CreateMainWindow(g_module, SW_SHOWNOACTIVATE, &g_app))
         return "the main window was not created";
     Pump();
     HWND main = ThreadMainWindow();
     if (!main)
         return "no main window";
-    std::string problem = CheckLaidOut("curve ruler", g_ruler, main);
+    std::string problem = CheckLaidOut("curve ruler", g_app.ruler, main);
     if (problem.empty())
-        problem = CheckLaidOut("reference scale", g_scale, g_hScaleWnd);
+        problem = CheckLaidOut("reference scale", g_app.scale, g_app.scaleWindow);
     if (problem.empty() && !IsWindowVisible(main))
         problem = "the curve ruler is not shown";
-    if (problem.empty() && (IsWindowVisible(g_hScaleWnd) != FALSE) != g_ruler.showScale)
+    if (problem.empty() && (IsWindowVisible(g_app.scaleWindow) != FALSE) != g_app.ruler.showScale)
         problem = "the reference scale's window does not follow its shown flag";
 
     const bool topmost = (GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
@@ -763,7 +765,7 @@ std::string RunFile(const Child& child, const std::string& bytes)
         return "a temporary file was left beside the settings file";
 
     FreshRulers();
-    LoadSettings(child.scratch, child.iniPath.c_str());
+    g_app.LoadSettings(child.scratch, child.iniPath.c_str());
     const bool backTopmost = (GetWindowLongW(child.scratch, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
     return Compare(held, HeldNow(backTopmost));
 }
@@ -774,16 +776,15 @@ int RunChild(std::uint64_t seed, std::uint64_t first, std::uint64_t count, std::
 {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(OnCrash);
-    g_hInst = GetModuleHandleW(nullptr);
-    LoadStringW(g_hInst, IDS_TITLE, g_title, 100);
-    LoadStringW(g_hInst, IDS_WINDOW_CLASS, g_windowClass, 100);
-    RegisterMainClass(g_hInst);
+    g_module = GetModuleHandleW(nullptr);
+    LoadStringW(g_module, IDS_WINDOW_CLASS, g_windowClass, 100);
+    RegisterMainClass(g_module);
 
     wchar_t path[kIniPathLength];
     GetIniPath(path);
     Child child{path,
                 CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                g_hInst, nullptr)};
+                                g_module, nullptr)};
     for (std::uint64_t i = first; i < first + count; ++i) {
         g_current = i;
         Out(Format("B %lld\n", static_cast<long long>(i)));

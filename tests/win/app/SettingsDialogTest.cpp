@@ -12,7 +12,7 @@
 #include "AppTestSupport.h"
 #include "settings/SettingsDraft.h"
 #include "settings/Settings.h"
-#include "shell/App.h"
+#include "shell/MainWindow.h"
 
 namespace {
 
@@ -34,9 +34,10 @@ struct ModelessDialog {
         option->scaleEdge = RGB(90, 40, 10);
         option->scaleMark = RGB(10, 40, 90);
         option->showScale = showScale;
-        g_option = option;
-        hwnd = CreateDialogParamW(g_hInst, MAKEINTRESOURCEW(IDD_SETTINGS), owner.hwnd,
-                                  SettingsDlgProc, 0);
+        option->customColors = g_app.customColors;
+        g_app.draft = option;
+        hwnd = CreateDialogParamW(g_module, MAKEINTRESOURCEW(IDD_SETTINGS), owner.hwnd,
+                                  SettingsDlgProc, reinterpret_cast<LPARAM>(option));
         if (visible)
             ShowWindow(hwnd, SW_SHOW);
     }
@@ -44,7 +45,7 @@ struct ModelessDialog {
     {
         DestroyWindow(hwnd);
         delete option;
-        g_option = nullptr;
+        g_app.draft = nullptr;
     }
     ModelessDialog(const ModelessDialog&) = delete;
     ModelessDialog& operator=(const ModelessDialog&) = delete;
@@ -365,7 +366,6 @@ TEST_CASE("each colour button edits its own colour through the chooser")
             dialog.Click(c.button);
             CHECK(script.finished());
         }
-        CHECK(g_colorDialog == nullptr);
         for (COLORREF CSettingsDraft::*field :
              {&CSettingsDraft::rulerBack, &CSettingsDraft::rulerCircle, &CSettingsDraft::rulerEdge, &CSettingsDraft::rulerMark,
               &CSettingsDraft::scaleBack, &CSettingsDraft::scaleCircle, &CSettingsDraft::scaleEdge, &CSettingsDraft::scaleMark})
@@ -401,16 +401,16 @@ namespace {
 struct RunFixture {
     explicit RunFixture(bool scaleVisible) : main(true), scale(scaleVisible)
     {
-        LoadSettings(main.hwnd, L"");
-        g_ruler.screenOrigin = POINT{0, 0};
-        g_ruler.Initialize(main.hwnd);
-        g_hScaleWnd = scale.hwnd;
+        g_app.LoadSettings(main.hwnd, L"");
+        g_app.ruler.screenOrigin = POINT{0, 0};
+        g_app.ruler.Initialize(main.hwnd);
+        g_app.scaleWindow = scale.hwnd;
         PumpMessages();
         g_commandLog.clear();
     }
     ~RunFixture()
     {
-        g_hScaleWnd = nullptr;
+        g_app.scaleWindow = nullptr;
         PumpMessages();
         g_commandLog.clear();
     }
@@ -450,11 +450,11 @@ TEST_CASE("Cancel, the close box and Escape apply nothing")
     for (const Ending ending : {kCancelButton, kCloseBox, kEscape}) {
         CAPTURE(ending);
         RunFixture fixture(true);
-        const COLORREF back = g_ruler.backColor;
-        const int unit = g_scale.unit;
+        const COLORREF back = g_app.ruler.backColor;
+        const int unit = g_app.scale.unit;
         ModalScript script({
             OnSettingsDialog([](HWND dialog) {
-                CHECK(g_option != nullptr);
+                CHECK(g_app.draft != nullptr);
                 SetDlgItemTextW(dialog, IDC_UNIT, L"150");
                 SendDlgItemMessageW(dialog, IDC_TOPMOST, BM_CLICK, 0, 0);
                 SendDlgItemMessageW(dialog, IDC_SHOW_SCALE, BM_CLICK, 0, 0);
@@ -464,8 +464,8 @@ TEST_CASE("Cancel, the close box and Escape apply nothing")
             }),
             AnswerChooser(L"背景 - Orvane", &kChosen, IDOK),
             OnSettingsDialog([ending](HWND dialog) {
-                CHECK(g_option->rulerBack == kChosen);
-                CHECK(g_option->unit == 150);
+                CHECK(g_app.draft->rulerBack == kChosen);
+                CHECK(g_app.draft->unit == 150);
                 if (ending == kCancelButton) {
                     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
                 } else if (ending == kCloseBox) {
@@ -477,13 +477,13 @@ TEST_CASE("Cancel, the close box and Escape apply nothing")
                 }
             }),
         });
-        g_ruler.RunSettingsDialog(fixture.main.hwnd);
+        g_app.RunSettingsDialog(fixture.main.hwnd);
         CHECK(script.finished());
-        CHECK(g_option == nullptr);
-        CHECK(g_ruler.backColor == back);
-        CHECK(g_scale.unit == unit);
+        CHECK(g_app.draft == nullptr);
+        CHECK(g_app.ruler.backColor == back);
+        CHECK(g_app.scale.unit == unit);
         CHECK_FALSE(fixture.Topmost());
-        CHECK(g_ruler.showScale);
+        CHECK(g_app.ruler.showScale);
         PumpMessages();
         CHECK(g_commandLog.empty());
     }
@@ -495,7 +495,7 @@ TEST_CASE("OK applies the copy and posts show or hide, then both refreshes")
     for (const bool scaleVisible : {true, false}) {
         CAPTURE(scaleVisible);
         RunFixture fixture(scaleVisible);
-        g_ruler.showScale = true;
+        g_app.ruler.showScale = true;
         ModalScript script({
             OnSettingsDialog([scaleVisible](HWND dialog) {
                 CHECK((IsDlgButtonChecked(dialog, IDC_SHOW_SCALE) == BST_CHECKED) == scaleVisible);
@@ -508,19 +508,19 @@ TEST_CASE("OK applies the copy and posts show or hide, then both refreshes")
             AnswerChooser(L"目盛り - Orvane", &kChosen, IDOK),
             OnSettingsDialog([](HWND dialog) {
                 // Nothing reaches the rulers before OK.
-                CHECK(g_scale.unit == 100);
-                CHECK(g_ruler.markColor == RGB(0, 0, 128));
+                CHECK(g_app.scale.unit == 100);
+                CHECK(g_app.ruler.markColor == RGB(0, 0, 128));
                 PostMessageW(dialog, WM_COMMAND, IDOK, 0);
             }),
         });
-        g_ruler.RunSettingsDialog(fixture.main.hwnd);
+        g_app.RunSettingsDialog(fixture.main.hwnd);
         CHECK(script.finished());
-        CHECK(g_option == nullptr);
-        CHECK(g_scale.unit == 150);
+        CHECK(g_app.draft == nullptr);
+        CHECK(g_app.scale.unit == 150);
         CHECK(fixture.Topmost());
-        CHECK(g_ruler.markColor == kChosen);
-        CHECK(g_ruler.backColor == RGB(255, 204, 102));
-        CHECK(g_ruler.showScale == scaleVisible);
+        CHECK(g_app.ruler.markColor == kChosen);
+        CHECK(g_app.ruler.backColor == RGB(255, 204, 102));
+        CHECK(g_app.ruler.showScale == scaleVisible);
 
         PumpMessages();
         const std::vector<std::pair<HWND, int>> expected = {

@@ -12,7 +12,7 @@
 
 #include "AppTestSupport.h"
 #include "settings/Settings.h"
-#include "shell/App.h"
+#include "shell/MainWindow.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ struct IniFixture {
     IniFixture() : path(TestPath(kIniName))
     {
         Clean();
-        g_ruler.screenOrigin = POINT{0, 0};
-        g_scale.screenOrigin = POINT{0, 0};
+        g_app.ruler.screenOrigin = POINT{0, 0};
+        g_app.scale.screenOrigin = POINT{0, 0};
     }
     ~IniFixture()
     {
@@ -43,11 +43,11 @@ struct IniFixture {
     void Load(const std::string& text)
     {
         WriteText(path, text);
-        LoadSettings(window.hwnd, path.c_str());
+        g_app.LoadSettings(window.hwnd, path.c_str());
     }
     bool Save()
     {
-        return SaveSettings(window.hwnd, path.c_str());
+        return g_app.SaveSettings(window.hwnd, path.c_str());
     }
     bool Topmost() const
     {
@@ -192,33 +192,33 @@ TEST_CASE_FIXTURE(IniFixture, "no settings file gives every default")
     for (const bool emptyPath : {false, true}) {
         CAPTURE(emptyPath);
         SetWindowPos(window.hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        g_ruler.lock = 2;
-        g_scale.lock = 1;
-        g_ruler.reversed = true;
-        g_scale.unit = 7;
-        LoadSettings(window.hwnd, emptyPath ? L"" : path.c_str());
+        g_app.ruler.lock = 2;
+        g_app.scale.lock = 1;
+        g_app.ruler.reversed = true;
+        g_app.scale.unit = 7;
+        g_app.LoadSettings(window.hwnd, emptyPath ? L"" : path.c_str());
 
         for (int i = 0; i < 16; ++i)
-            CHECK(g_custColors[i] == 0x101010u * static_cast<unsigned>(i));
+            CHECK(g_app.customColors[i] == 0x101010u * static_cast<unsigned>(i));
         CHECK_FALSE(Topmost());
-        CHECK_FALSE(g_ruler.reversed);
-        CHECK(g_ruler.backColor == RGB(255, 204, 102));
-        CHECK(g_ruler.circleColor == RGB(0, 255, 128));
-        CHECK(g_ruler.edgeColor == RGB(255, 255, 128));
-        CHECK(g_ruler.markColor == RGB(0, 0, 128));
-        CHECK(g_ruler.lock == 0);
-        CHECK(g_ruler.showScale);
-        CHECK(Row(g_ruler) == "64,96 164,96 264,96");
-        CHECK(g_ruler.handles.size >= 3);
+        CHECK_FALSE(g_app.ruler.reversed);
+        CHECK(g_app.ruler.backColor == RGB(255, 204, 102));
+        CHECK(g_app.ruler.circleColor == RGB(0, 255, 128));
+        CHECK(g_app.ruler.edgeColor == RGB(255, 255, 128));
+        CHECK(g_app.ruler.markColor == RGB(0, 0, 128));
+        CHECK(g_app.ruler.lock == 0);
+        CHECK(g_app.ruler.showScale);
+        CHECK(Row(g_app.ruler) == "64,96 164,96 264,96");
+        CHECK(g_app.ruler.handles.size >= 3);
 
-        CHECK_FALSE(g_scale.reversed);
-        CHECK(g_scale.unit == 100);
-        CHECK(g_scale.backColor == RGB(0, 204, 255));
-        CHECK(g_scale.circleColor == RGB(0, 255, 128));
-        CHECK(g_scale.edgeColor == RGB(255, 255, 128));
-        CHECK(g_scale.markColor == RGB(0, 0, 128));
-        CHECK(g_scale.lock == 0);
-        CHECK(Row(g_scale) == "64,64 164,64");
+        CHECK_FALSE(g_app.scale.reversed);
+        CHECK(g_app.scale.unit == 100);
+        CHECK(g_app.scale.backColor == RGB(0, 204, 255));
+        CHECK(g_app.scale.circleColor == RGB(0, 255, 128));
+        CHECK(g_app.scale.edgeColor == RGB(255, 255, 128));
+        CHECK(g_app.scale.markColor == RGB(0, 0, 128));
+        CHECK(g_app.scale.lock == 0);
+        CHECK(Row(g_app.scale) == "64,64 164,64");
     }
     CHECK_FALSE(FileExists(path));
 }
@@ -247,25 +247,25 @@ TEST_CASE_FIXTURE(IniFixture, "the handle count follows the keys present")
         const std::string name = c.name;
         CAPTURE(name);
         Load("[MireloPos]\n" + c.section);
-        CHECK(Row(g_ruler) == std::string(c.row));
+        CHECK(Row(g_app.ruler) == std::string(c.row));
     }
 
     SUBCASE("the reference scale always counts from handle 2")
     {
         Load("[ScalePos]\n" + Pairs(1, 3));
-        CHECK(Row(g_scale) == "64,64 1001,2001 1002,2002 1003,2003");
+        CHECK(Row(g_app.scale) == "64,64 1001,2001 1002,2002 1003,2003");
         Load("[ScalePos]\nX000=300\n");
-        CHECK(Row(g_scale) == "300,64 164,64");
+        CHECK(Row(g_app.scale) == "300,64 164,64");
     }
 }
 
 TEST_CASE_FIXTURE(IniFixture, "more than 255 handle pairs read and write as 255")
 {
     Load("[MireloPos]\n" + Pairs(0, 299) + "[ScalePos]\n" + Pairs(0, 299));
-    CHECK(g_ruler.count == 255);
-    CHECK(g_scale.count == 255);
-    CHECK(g_ruler.xs.data[254] == 1254);
-    CHECK(g_ruler.ys.data[254] == 2254);
+    CHECK(g_app.ruler.count == 255);
+    CHECK(g_app.scale.count == 255);
+    CHECK(g_app.ruler.xs.data[254] == 1254);
+    CHECK(g_app.ruler.ys.data[254] == 2254);
 
     REQUIRE(Save());
     const std::vector<std::string> lines = ReadLines(path);
@@ -288,21 +288,21 @@ TEST_CASE_FIXTURE(IniFixture, "values outside the usual ranges")
         const std::string seigen = c.seigen;
         CAPTURE(seigen);
         Load(std::string("[Scale]\nSeigen=") + c.seigen + "\n");
-        CHECK(g_scale.lock == c.lock);
+        CHECK(g_app.scale.lock == c.lock);
     }
     for (const int unit : {0, 1000, -5}) {
         CAPTURE(unit);
         Load("[Scale]\nUnit=" + std::to_string(unit) + "\n");
-        CHECK(g_scale.unit == unit);
+        CHECK(g_app.scale.unit == unit);
     }
 }
 
 TEST_CASE_FIXTURE(IniFixture, "a fresh file is written in the fixed order")
 {
-    LoadSettings(window.hwnd, L"");
+    g_app.LoadSettings(window.hwnd, L"");
     SetWindowPos(window.hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    g_ruler.reversed = true;
-    g_scale.lock = 2;
+    g_app.ruler.reversed = true;
+    g_app.scale.lock = 2;
     REQUIRE(Save());
 
     std::vector<std::string> expected = {"[Mirelo]"};
@@ -342,11 +342,11 @@ TEST_CASE_FIXTURE(IniFixture, "a file in write order survives a read and a write
             "Seigen=1\n[ScalePos]\nX000=-300\nY000=-400\nX001=-200\nY001=-400\n";
     Load(text);
     CHECK(Topmost());
-    CHECK(g_custColors[15] == 16777200u);
-    CHECK(Row(g_ruler) == "-1500,-20 -2147483648,2147483646 0,-1 300,400");
-    CHECK_FALSE(g_ruler.showScale);
-    CHECK(g_scale.markColor == 16777215u);
-    CHECK(Row(g_scale) == "-300,-400 -200,-400");
+    CHECK(g_app.customColors[15] == 16777200u);
+    CHECK(Row(g_app.ruler) == "-1500,-20 -2147483648,2147483646 0,-1 300,400");
+    CHECK_FALSE(g_app.ruler.showScale);
+    CHECK(g_app.scale.markColor == 16777215u);
+    CHECK(Row(g_app.scale) == "-300,-400 -200,-400");
 
     REQUIRE(Save());
     // The position sections are deleted and written anew, so they move to the file's end;
@@ -366,7 +366,7 @@ TEST_CASE_FIXTURE(IniFixture, "a file in write order survives a read and a write
 TEST_CASE_FIXTURE(IniFixture, "positions are written as model plus screen origin")
 {
     Load("[MireloPos]\nX000=0\nY000=0\nX001=50\nY001=-10\n");
-    g_ruler.screenOrigin = POINT{-1920, 300};
+    g_app.ruler.screenOrigin = POINT{-1920, 300};
     REQUIRE(Save());
     CHECK(Section(ReadLines(path), "MireloPos") ==
           std::vector<std::string>{"X000=-1920", "Y000=300", "X001=-1870", "Y001=290"});
@@ -378,12 +378,12 @@ TEST_CASE_FIXTURE(IniFixture, "writing replaces the position sections and keeps 
          "[Mirelo]\nExtra=5\nHaikei=1\n"
          "[MireloPos]\nForeign=1\n" +
          Pairs(0, 9) + "[ScalePos]\n" + Pairs(0, 5) + "Stale=1\n");
-    REQUIRE(g_ruler.count == 10);
-    REQUIRE(g_scale.count == 6);
+    REQUIRE(g_app.ruler.count == 10);
+    REQUIRE(g_app.scale.count == 6);
     // As after deleting handles: the arrays stay larger than the count.
-    g_ruler.count = 3;
-    g_scale.count = 2;
-    g_ruler.backColor = 99;
+    g_app.ruler.count = 3;
+    g_app.scale.count = 2;
+    g_app.ruler.backColor = 99;
     REQUIRE(Save());
 
     const std::vector<std::string> lines = ReadLines(path);
@@ -407,14 +407,14 @@ TEST_CASE_FIXTURE(IniFixture, "repeated position sections are all replaced by th
     Load("[MireloPos]\n" + Pairs(0, 3) + "[Other]\nfoo=bar\n[mireloPOS]\n" + Pairs(0, 9) +
          "[MireloPos]\n" + Pairs(0, 20) + "[SCALEPOS]\n" + Pairs(0, 7) + "[scalepos]\n" +
          Pairs(0, 30));
-    REQUIRE(g_ruler.count == 4);
-    REQUIRE(g_scale.count == 8);
-    g_scale.count = 2;
+    REQUIRE(g_app.ruler.count == 4);
+    REQUIRE(g_app.scale.count == 8);
+    g_app.scale.count = 2;
     REQUIRE(Save());
 
-    LoadSettings(window.hwnd, path.c_str());
-    CHECK(g_ruler.count == 4);
-    CHECK(Row(g_scale) == "1000,2000 1001,2001");
+    g_app.LoadSettings(window.hwnd, path.c_str());
+    CHECK(g_app.ruler.count == 4);
+    CHECK(Row(g_app.scale) == "1000,2000 1001,2001");
     CHECK(Section(ReadLines(path), "Other") == std::vector<std::string>{"foo=bar"});
 }
 
@@ -422,8 +422,8 @@ TEST_CASE_FIXTURE(IniFixture, "a write that cannot finish leaves the file as it 
 {
     const std::string text = "[Other]\nfoo=bar\n[MireloPos]\nX000=1\nY000=2\nX001=3\nY001=4\n";
     WriteText(path, text);
-    LoadSettings(window.hwnd, path.c_str());
-    g_ruler.xs.data[0] = 500;
+    g_app.LoadSettings(window.hwnd, path.c_str());
+    g_app.ruler.xs.data[0] = 500;
     const std::string before = ReadBytes(path);
 
     SUBCASE("read-only file")
@@ -464,7 +464,7 @@ TEST_CASE_FIXTURE(IniFixture,
             CAPTURE(share);
             Load(text);
             const std::string before = ReadBytes(path);
-            g_scale.unit = 150;
+            g_app.scale.unit = 150;
             HANDLE holder = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
             REQUIRE(holder != INVALID_HANDLE_VALUE);
@@ -555,7 +555,7 @@ TEST_CASE_FIXTURE(IniFixture, "saves beside settings paths up to the length limi
         const std::wstring ini = TestPath((relative + L"\\" + kIniName).c_str());
         REQUIRE(static_cast<int>(ini.size()) == length);
         WriteText(ini, "[Other]\nfoo=bar\n[Scale]\nUnit=70\n");
-        LoadSettings(window.hwnd, ini.c_str());
+        g_app.LoadSettings(window.hwnd, ini.c_str());
         wchar_t staleName[kIniPathLength];
         const int folder = static_cast<int>(ini.size()) - lstrlenW(kIniName);
         const std::wstring suffix = L".7ffffff0.tmp";
@@ -564,8 +564,8 @@ TEST_CASE_FIXTURE(IniFixture, "saves beside settings paths up to the length limi
         lstrcpyW(staleName, (ini.substr(0, folder + keep) + suffix).c_str());
         WriteText(staleName, "[Scale]\nUnit=7");
 
-        g_scale.unit = 150;
-        CHECK(SaveSettings(window.hwnd, ini.c_str()));
+        g_app.scale.unit = 150;
+        CHECK(g_app.SaveSettings(window.hwnd, ini.c_str()));
         const std::vector<std::string> lines = ReadLines(ini);
         CHECK(Contains(Section(lines, "Scale"), "Unit=150"));
         CHECK(Section(lines, "Other") == std::vector<std::string>{"foo=bar"});
@@ -573,7 +573,7 @@ TEST_CASE_FIXTURE(IniFixture, "saves beside settings paths up to the length limi
 
         // A fresh file, where there is none yet.
         RemoveFile(ini);
-        CHECK(SaveSettings(window.hwnd, ini.c_str()));
+        CHECK(g_app.SaveSettings(window.hwnd, ini.c_str()));
         CHECK(Contains(Section(ReadLines(ini), "Scale"), "Unit=150"));
         CHECK(FolderFiles(relative) == std::vector<std::wstring>{kIniName});
 
@@ -581,21 +581,21 @@ TEST_CASE_FIXTURE(IniFixture, "saves beside settings paths up to the length limi
     }
 }
 
-TEST_CASE("ReadWriteSettings uses the ini beside the program")
+TEST_CASE("the settings round-trip through the ini beside the program")
 {
     wchar_t ini[kIniPathLength];
     GetIniPath(ini);
     RemoveFile(ini);
     RecorderWindow window;
-    g_ruler.screenOrigin = POINT{0, 0};
-    g_scale.screenOrigin = POINT{0, 0};
+    g_app.ruler.screenOrigin = POINT{0, 0};
+    g_app.scale.screenOrigin = POINT{0, 0};
     WriteText(ini, "[Scale]\nUnit=77\n[MireloPos]\nX000=5\nY000=6\n");
-    g_ruler.ReadWriteSettings(window.hwnd, true);
-    CHECK(g_scale.unit == 77);
-    CHECK(Row(g_ruler) == "5,6 164,96");
+    g_app.LoadSettings(window.hwnd, ini);
+    CHECK(g_app.scale.unit == 77);
+    CHECK(Row(g_app.ruler) == "5,6 164,96");
 
-    g_scale.unit = 88;
-    g_ruler.ReadWriteSettings(window.hwnd, false);
+    g_app.scale.unit = 88;
+    CHECK(g_app.SaveSettings(window.hwnd, ini));
     const std::vector<std::string> scale = Section(ReadLines(ini), "Scale");
     CHECK(Contains(scale, "Unit=88"));
     RemoveFile(ini);

@@ -9,7 +9,7 @@
 #include "TestWindow.h"
 #include "resources/resource.h"
 #include "settings/Settings.h"
-#include "shell/App.h"
+#include "shell/MainWindow.h"
 
 TEST_CASE("start show command: a minimised start stays hidden, maximised shows normally")
 {
@@ -70,7 +70,7 @@ bool g_aboutSeenOpen = false;
 bool g_aboutFound = false;
 BOOL CALLBACK FindAbout(HWND hwnd, LPARAM)
 {
-    if (hwnd != g_hScaleWnd && GetWindow(hwnd, GW_OWNER) == g_mainWindow && IsWindowVisible(hwnd)) {
+    if (hwnd != g_app.scaleWindow && GetWindow(hwnd, GW_OWNER) == g_mainWindow && IsWindowVisible(hwnd)) {
         g_aboutFound = true;
         SendMessageW(hwnd, WM_COMMAND, IDOK, 0);
         return FALSE;
@@ -79,7 +79,7 @@ BOOL CALLBACK FindAbout(HWND hwnd, LPARAM)
 }
 VOID CALLBACK CloseAbout(HWND, UINT, UINT_PTR id, DWORD)
 {
-    g_aboutSeenOpen = g_aboutOpen;
+    g_aboutSeenOpen = g_app.aboutOpen;
     EnumThreadWindows(GetCurrentThreadId(), FindAbout, 0);
     if (g_aboutFound)
         KillTimer(nullptr, id);
@@ -127,29 +127,30 @@ TEST_CASE("main window: minimised start, icon toggle, menus, About box, session 
     GetIniPath(iniPath);
     DeleteFileW(iniPath);
 
-    LoadStringW(g_hInst, IDS_TITLE, g_title, static_cast<int>(std::size(g_title)));
-    LoadStringW(g_hInst, IDS_WINDOW_CLASS, g_windowClass,
-                static_cast<int>(std::size(g_windowClass)));
-    REQUIRE(std::wstring(g_windowClass) == std::wstring(L"MIRELO"));
-    RegisterMainClass(g_hInst);
+    wchar_t title[100];
+    wchar_t windowClass[100];
+    LoadStringW(g_module, IDS_TITLE, title, static_cast<int>(std::size(title)));
+    LoadStringW(g_module, IDS_WINDOW_CLASS, windowClass, static_cast<int>(std::size(windowClass)));
+    REQUIRE(std::wstring(windowClass) == std::wstring(L"MIRELO"));
+    RegisterMainClass(g_module);
 
     // A minimised start: created, icon added, the scale window made, nothing shown yet.
-    REQUIRE(CreateMainWindow(g_hInst, SW_SHOWMINNOACTIVE));
-    HWND main = FindWindowW(g_windowClass, g_title);
+    REQUIRE(CreateMainWindow(g_module, SW_SHOWMINNOACTIVE, &g_app));
+    HWND main = FindWindowW(windowClass, title);
     REQUIRE(main != nullptr);
     g_mainWindow = main;
-    CHECK(g_ruler.currentState == 0);
-    REQUIRE(g_hScaleWnd != nullptr);
-    CHECK(GetWindow(g_hScaleWnd, GW_OWNER) == main);
+    CHECK(g_app.tray.currentState == 0);
+    REQUIRE(g_app.scaleWindow != nullptr);
+    CHECK(GetWindow(g_app.scaleWindow, GW_OWNER) == main);
     CHECK((GetWindowLongPtrW(main, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0);
     CHECK_FALSE(IsWindowVisible(main));
-    CHECK(IsWindowVisible(g_hScaleWnd) == g_ruler.showScale);
+    CHECK(IsWindowVisible(g_app.scaleWindow) == g_app.ruler.showScale);
     const MSG hide = TakePosted(main, WM_COMMAND, WM_COMMAND);
     CHECK(hide.wParam == static_cast<WPARAM>(ID_HIDE));
     DispatchMessageW(&hide);
     CHECK_FALSE(IsWindowVisible(main));
-    CHECK_FALSE(IsWindowVisible(g_hScaleWnd));
-    const bool wantsScale = g_ruler.showScale;
+    CHECK_FALSE(IsWindowVisible(g_app.scaleWindow));
+    const bool wantsScale = g_app.ruler.showScale;
 
     g_mainProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchMenus)));
@@ -159,30 +160,30 @@ TEST_CASE("main window: minimised start, icon toggle, menus, About box, session 
         SendMessageW(main, WM_TRAYNOTIFY, TRAY_ICON_ID, WM_LBUTTONDBLCLK);
         Pump();
         CHECK(IsWindowVisible(main));
-        CHECK(IsWindowVisible(g_hScaleWnd) == wantsScale);
+        CHECK(IsWindowVisible(g_app.scaleWindow) == wantsScale);
 
         // The scale asked for while hidden shows with the next show, not before.
         SendMessageW(main, WM_COMMAND, ID_HIDE, 0);
         SendMessageW(main, WM_COMMAND, ID_SHOW_SCALE, 0);
-        CHECK(g_ruler.showScale);
-        CHECK_FALSE(IsWindowVisible(g_hScaleWnd));
+        CHECK(g_app.ruler.showScale);
+        CHECK_FALSE(IsWindowVisible(g_app.scaleWindow));
         SendMessageW(main, WM_TRAYNOTIFY, TRAY_ICON_ID, WM_LBUTTONDBLCLK);
         Pump();
         CHECK(IsWindowVisible(main));
-        CHECK(IsWindowVisible(g_hScaleWnd));
+        CHECK(IsWindowVisible(g_app.scaleWindow));
 
         SendMessageW(main, WM_TRAYNOTIFY, TRAY_ICON_ID, WM_LBUTTONDBLCLK);
         Pump();
         CHECK_FALSE(IsWindowVisible(main));
-        CHECK_FALSE(IsWindowVisible(g_hScaleWnd));
-        CHECK(g_ruler.showScale);
+        CHECK_FALSE(IsWindowVisible(g_app.scaleWindow));
+        CHECK(g_app.ruler.showScale);
 
         SendMessageW(main, WM_COMMAND, ID_SHOW, 0);
         SendMessageW(main, WM_COMMAND, ID_HIDE_SCALE, 0);
-        CHECK_FALSE(g_ruler.showScale);
+        CHECK_FALSE(g_app.ruler.showScale);
         CHECK(IsWindowVisible(main));
-        CHECK_FALSE(IsWindowVisible(g_hScaleWnd));
-        g_ruler.showScale = wantsScale;
+        CHECK_FALSE(IsWindowVisible(g_app.scaleWindow));
+        g_app.ruler.showScale = wantsScale;
     }
 
     SUBCASE("the icon's menu offers only the toggle that changes the state, as default")
@@ -211,17 +212,17 @@ TEST_CASE("main window: minimised start, icon toggle, menus, About box, session 
         KillTimer(nullptr, timer);
         CHECK(g_aboutFound);
         CHECK(g_aboutSeenOpen);
-        CHECK_FALSE(g_aboutOpen);
+        CHECK_FALSE(g_app.aboutOpen);
     }
 
     SUBCASE("a re-created taskbar gets the icon back, in the hidden state the program is in")
     {
-        g_ruler.DeleteIcon(main);
-        CHECK(g_ruler.currentState == -1);
-        SendMessageW(main, g_taskbarCreatedMsg, 0, 0);
-        CHECK(g_ruler.currentState == 0);
-        CHECK(g_ruler.shownState == 1);
-        CHECK(g_ruler.ModifyIcon(main, 1) == TRUE);
+        g_app.tray.DeleteIcon(main);
+        CHECK(g_app.tray.currentState == -1);
+        SendMessageW(main, g_app.taskbarCreated, 0, 0);
+        CHECK(g_app.tray.currentState == 0);
+        CHECK(g_app.tray.shownState == 1);
+        CHECK(g_app.tray.ModifyIcon(main, 1) == TRUE);
     }
 
     SUBCASE("a main window minimised from outside keeps its handles where they were")
@@ -262,8 +263,8 @@ TEST_CASE("main window: minimised start, icon toggle, menus, About box, session 
     // Esc ends the program as the exit command does.
     SendMessageW(main, WM_KEYDOWN, VK_ESCAPE, 0);
     CHECK_FALSE(IsWindow(main));
-    CHECK(g_hScaleWnd == nullptr);
-    CHECK(g_ruler.currentState == -1);
+    CHECK(g_app.scaleWindow == nullptr);
+    CHECK(g_app.tray.currentState == -1);
     CHECK(FileExists(iniPath));
     MSG quit;
     REQUIRE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));

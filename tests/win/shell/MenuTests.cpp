@@ -6,7 +6,7 @@
 #include "TestWindow.h"
 #include "resources/resource.h"
 #include "settings/SettingsDraft.h"
-#include "shell/App.h"
+#include "shell/MainWindow.h"
 
 namespace {
 
@@ -64,8 +64,8 @@ const MenuCase kCases[] = {
 
 TEST_CASE("menu rules grey and remove items of a freshly loaded menu")
 {
-    const int savedIndex = g_ruler.menuIndex;
-    const int savedCount = g_ruler.count;
+    const int savedIndex = g_app.ruler.menuIndex;
+    const int savedCount = g_app.ruler.count;
     CSettingsDraft option;
     TestWindow shown(true);
     TestWindow hidden(false);
@@ -74,18 +74,18 @@ TEST_CASE("menu rules grey and remove items of a freshly loaded menu")
         const std::string name = c.name;
         CAPTURE(name);
         const TestWindow& window = c.visible ? shown : hidden;
-        HMENU menu = LoadMenuW(g_hInst, MAKEINTRESOURCEW(IDR_CONTEXT_MENU));
+        HMENU menu = LoadMenuW(g_module, MAKEINTRESOURCEW(IDR_CONTEXT_MENU));
         REQUIRE(menu != nullptr);
         HMENU submenu = GetSubMenu(menu, c.submenu);
         REQUIRE(submenu != nullptr);
 
-        g_ruler.menuIndex = c.menuIndex;
-        g_ruler.count = c.count;
-        g_aboutOpen = c.aboutOpen;
-        g_option = c.settingsOpen ? &option : nullptr;
-        g_ruler.OnInitMenuPopup(submenu, window.hwnd);
-        g_aboutOpen = false;
-        g_option = nullptr;
+        g_app.ruler.menuIndex = c.menuIndex;
+        g_app.ruler.count = c.count;
+        g_app.aboutOpen = c.aboutOpen;
+        g_app.draft = c.settingsOpen ? &option : nullptr;
+        g_app.OnInitMenuPopup(submenu, window.hwnd);
+        g_app.aboutOpen = false;
+        g_app.draft = nullptr;
 
         for (int i = 0; i < 11; ++i) {
             CAPTURE(kItems[i]);
@@ -96,6 +96,6 @@ TEST_CASE("menu rules grey and remove items of a freshly loaded menu")
         CHECK(GetMenuItemCount(submenu) == loaded - 1);
         DestroyMenu(menu);
     }
-    g_ruler.menuIndex = savedIndex;
-    g_ruler.count = savedCount;
+    g_app.ruler.menuIndex = savedIndex;
+    g_app.ruler.count = savedCount;
 }

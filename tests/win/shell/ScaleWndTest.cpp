@@ -1,32 +1,35 @@
-// The reference-scale window: what its messages do to g_scale and post to the main window.
+// The reference-scale window: what its messages do to g_app.scale and post to the main window.
 #include <doctest.h>
 
 #include <cmath>
 
 #include "Fixture.h"
-#include "shell/App.h"
+#include "shell/MainWindow.h"
 #include "settings/SettingsDraft.h"
 
 namespace {
 
-// g_scale with the given handles in dialog 107, owned by a window that records its commands.
+// The program's state whose scale the window drives, as wWinMain has it.
+CMainWindow g_app;
+
+// g_app.scale with the given handles in dialog 107, owned by a window that records its commands.
 struct ScaleWindow {
     explicit ScaleWindow(std::initializer_list<POINT> handles, int lock = 0)
     {
-        SetUpRuler(g_scale, handles);
-        g_scale.lock = lock;
-        g_scale.reversed = false;
-        g_scale.unit = 100;
-        g_scale.dragIndex = -1;
-        g_scale.menuIndex = -1;
-        g_scale.originX = g_scale.originY = 0;
-        g_scale.screenOrigin = POINT{0, 0};
-        if (g_scale.font) {
-            DeleteObject(g_scale.font);
-            g_scale.font = nullptr;
+        SetUpRuler(g_app.scale, handles);
+        g_app.scale.lock = lock;
+        g_app.scale.reversed = false;
+        g_app.scale.unit = 100;
+        g_app.scale.dragIndex = -1;
+        g_app.scale.menuIndex = -1;
+        g_app.scale.originX = g_app.scale.originY = 0;
+        g_app.scale.screenOrigin = POINT{0, 0};
+        if (g_app.scale.font) {
+            DeleteObject(g_app.scale.font);
+            g_app.scale.font = nullptr;
         }
         hwnd = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SCALE),
-                                  owner.hwnd, ScaleDlgProc, 0);
+                                  owner.hwnd, ScaleDlgProc, reinterpret_cast<LPARAM>(&g_app));
         REQUIRE(hwnd);
         ShowWindow(hwnd, SW_SHOWNOACTIVATE);
         UpdateWindow(hwnd);
@@ -45,7 +48,7 @@ struct ScaleWindow {
     // A model point on the screen, and the cursor put there.
     static POINT Screen(POINT model)
     {
-        return POINT{model.x + g_scale.screenOrigin.x, model.y + g_scale.screenOrigin.y};
+        return POINT{model.x + g_app.scale.screenOrigin.x, model.y + g_app.scale.screenOrigin.y};
     }
     static void PointAt(POINT model)
     {
@@ -84,9 +87,9 @@ TEST_CASE("the scale window straightens a stored lock, lays the scale out and pa
 {
     ScaleWindow w({{250, 250}, {310, 330}}, 1);
     CHECK(GetParent(w.hwnd) == w.owner.hwnd);
-    CHECK(ScreenOf(g_scale, 0) == POINT{230, 290});
-    CHECK(ScreenOf(g_scale, 1) == POINT{330, 290});
-    CHECK(g_scale.length == doctest::Approx(100.0));
+    CHECK(ScreenOf(g_app.scale, 0) == POINT{230, 290});
+    CHECK(ScreenOf(g_app.scale, 1) == POINT{330, 290});
+    CHECK(g_app.scale.length == doctest::Approx(100.0));
     CHECK((GetWindowLongW(w.hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0);
 
     // The band, above the edge, shows the scale's background; the screen beside it does not
@@ -108,15 +111,15 @@ TEST_CASE("every drag step posts ID_REFRESH, for a handle and for the whole wind
         ScaleWindow::PointAt(POINT{100, -4});
         const POINT start = CursorPos();
         SendMessageW(w.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
-        CHECK(g_scale.dragIndex == 1);
+        CHECK(g_app.scale.dragIndex == 1);
         CHECK(GetCapture() == w.hwnd);
 
         SetCursorPos(start.x + 15, start.y);
         SendMessageW(w.hwnd, WM_MOUSEMOVE, MK_LBUTTON, 0);
         PumpMessages();
         CHECK(w.owner.commands == Commands{ID_REFRESH});
-        CHECK(ScreenOf(g_scale, 1) == POINT{415, 300});
-        CHECK(g_scale.length == doctest::Approx(115.0));
+        CHECK(ScreenOf(g_app.scale, 1) == POINT{415, 300});
+        CHECK(g_app.scale.length == doctest::Approx(115.0));
 
         // Moves without the button do nothing.
         w.owner.commands.clear();
@@ -124,10 +127,10 @@ TEST_CASE("every drag step posts ID_REFRESH, for a handle and for the whole wind
         SendMessageW(w.hwnd, WM_MOUSEMOVE, 0, 0);
         PumpMessages();
         CHECK(w.owner.commands.empty());
-        CHECK(ScreenOf(g_scale, 1) == POINT{415, 300});
+        CHECK(ScreenOf(g_app.scale, 1) == POINT{415, 300});
 
         SendMessageW(w.hwnd, WM_LBUTTONUP, 0, 0);
-        CHECK(g_scale.dragIndex == -1);
+        CHECK(g_app.scale.dragIndex == -1);
         CHECK(GetCapture() != w.hwnd);
     }
     SUBCASE("the whole window")
@@ -136,7 +139,7 @@ TEST_CASE("every drag step posts ID_REFRESH, for a handle and for the whole wind
         const POINT start = CursorPos();
         const RECT before = w.Rect();
         SendMessageW(w.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
-        CHECK(g_scale.dragIndex == -1);
+        CHECK(g_app.scale.dragIndex == -1);
         SetCursorPos(start.x + 20, start.y + 10);
         SendMessageW(w.hwnd, WM_MOUSEMOVE, MK_LBUTTON, 0);
         PumpMessages();
@@ -165,7 +168,7 @@ TEST_CASE("a double click drags like a press; a move with the button down but no
         SendMessageW(w.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
         SendMessageW(w.hwnd, WM_LBUTTONUP, 0, 0);
         SendMessageW(w.hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
-        CHECK(g_scale.dragIndex == c.index);
+        CHECK(g_app.scale.dragIndex == c.index);
         CHECK(GetCapture() == w.hwnd);
         SetCursorPos(start.x + 15, start.y);
         SendMessageW(w.hwnd, WM_MOUSEMOVE, MK_LBUTTON, 0);
@@ -176,7 +179,7 @@ TEST_CASE("a double click drags like a press; a move with the button down but no
             CHECK(after.left == before.left + 15);
         } else {
             CHECK(after.left == before.left);
-            CHECK(ScreenOf(g_scale, 1) == POINT{415, 300});
+            CHECK(ScreenOf(g_app.scale, 1) == POINT{415, 300});
         }
         SendMessageW(w.hwnd, WM_LBUTTONUP, 0, 0);
         CHECK(GetCapture() != w.hwnd);
@@ -186,14 +189,14 @@ TEST_CASE("a double click drags like a press; a move with the button down but no
     // The button held down over the window after a press it never saw as one: the state of the
     // drag before stays unused.
     const RECT before = w.Rect();
-    const POINT handle = ScreenOf(g_scale, 1);
+    const POINT handle = ScreenOf(g_app.scale, 1);
     SetCursorPos(before.left + 40, before.top + 30);
     SendMessageW(w.hwnd, WM_MOUSEMOVE, MK_LBUTTON, 0);
     PumpMessages();
     CHECK(w.owner.commands.empty());
     const RECT after = w.Rect();
     CHECK(EqualRect(&after, &before));
-    CHECK(ScreenOf(g_scale, 1) == handle);
+    CHECK(ScreenOf(g_app.scale, 1) == handle);
 }
 
 TEST_CASE("arrow keys step a handle and post ID_REFRESH, or move the window and post nothing")
@@ -206,9 +209,9 @@ TEST_CASE("arrow keys step a handle and post ID_REFRESH, or move the window and 
         CHECK(ScaleDlgProc(w.hwnd, WM_KEYDOWN, VK_RIGHT, 0) == TRUE);
         PumpMessages();
         CHECK(w.owner.commands == Commands{ID_REFRESH});
-        CHECK(ScreenOf(g_scale, 0) == POINT{301, 300});
+        CHECK(ScreenOf(g_app.scale, 0) == POINT{301, 300});
         CHECK(CursorPos() == POINT{cursor.x + 1, cursor.y});
-        CHECK(g_scale.length == doctest::Approx(99.0));
+        CHECK(g_app.scale.length == doctest::Approx(99.0));
     }
     SUBCASE("over a handle of a horizontally locked scale the up step is taken away")
     {
@@ -217,7 +220,7 @@ TEST_CASE("arrow keys step a handle and post ID_REFRESH, or move the window and 
         CHECK(ScaleDlgProc(w.hwnd, WM_KEYDOWN, VK_UP, 0) == TRUE);
         PumpMessages();
         CHECK(w.owner.commands == Commands{ID_REFRESH});
-        CHECK(ScreenOf(g_scale, 1) == POINT{400, 300});
+        CHECK(ScreenOf(g_app.scale, 1) == POINT{400, 300});
     }
     SUBCASE("elsewhere on the scale")
     {
@@ -230,13 +233,13 @@ TEST_CASE("arrow keys step a handle and post ID_REFRESH, or move the window and 
         const RECT after = w.Rect();
         CHECK(after.top == before.top + 1);
         CHECK(after.left == before.left);
-        CHECK(g_scale.xs.data[1] == 100);
-        CHECK(g_scale.ys.data[1] == 0);
+        CHECK(g_app.scale.xs.data[1] == 100);
+        CHECK(g_app.scale.ys.data[1] == 0);
 
         // Destroying the window brings the model up to the window's new place.
         DestroyWindow(w.hwnd);
-        CHECK(g_scale.screenOrigin.x == 300);
-        CHECK(g_scale.screenOrigin.y == 301);
+        CHECK(g_app.scale.screenOrigin.x == 300);
+        CHECK(g_app.scale.screenOrigin.y == 301);
     }
     SUBCASE("other keys are left to the dialog")
     {
@@ -252,7 +255,7 @@ TEST_CASE("the hand cursor shows over a scale handle only")
     const LPARAM hit = MAKELPARAM(HTCLIENT, WM_MOUSEMOVE);
     ScaleWindow::PointAt(POINT{100, -4});
     CHECK(ScaleDlgProc(w.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(w.hwnd), hit) == TRUE);
-    CHECK(GetCursor() == g_scale.handCursor);
+    CHECK(GetCursor() == g_app.scale.handCursor);
     ScaleWindow::PointAt(POINT{50, -10});
     CHECK(ScaleDlgProc(w.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(w.hwnd), hit) == FALSE);
 }
@@ -282,14 +285,14 @@ TEST_CASE("the scale window's commands")
             CHECK(w.Command(row.command, 1) == row.result);
             CHECK(w.owner.commands == row.posted);
         }
-        CHECK(g_scale.count == 2);
-        CHECK(ScreenOf(g_scale, 1) == POINT{400, 300});
+        CHECK(g_app.scale.count == 2);
+        CHECK(ScreenOf(g_app.scale, 1) == POINT{400, 300});
     }
     SUBCASE("flipping moves the band and posts nothing")
     {
         ScaleWindow w({{300, 300}, {400, 300}});
         CHECK(w.Command(ID_FLIP) == TRUE);
-        CHECK(g_scale.reversed);
+        CHECK(g_app.scale.reversed);
         CHECK(w.owner.commands.empty());
         CHECK(WindowFromPoint(ScaleWindow::Screen(POINT{50, 10})) == w.hwnd);
     }
@@ -297,25 +300,25 @@ TEST_CASE("the scale window's commands")
     {
         ScaleWindow w({{200, 300}, {260, 380}});
         CHECK(w.Command(ID_HORIZONTAL) == TRUE);
-        CHECK(g_scale.lock == 1);
-        CHECK(ScreenOf(g_scale, 0).y == ScreenOf(g_scale, 1).y);
+        CHECK(g_app.scale.lock == 1);
+        CHECK(ScreenOf(g_app.scale, 0).y == ScreenOf(g_app.scale, 1).y);
         CHECK(w.Command(ID_VERTICAL) == TRUE);
-        CHECK(g_scale.lock == 2);
-        CHECK(ScreenOf(g_scale, 0).x == ScreenOf(g_scale, 1).x);
+        CHECK(g_app.scale.lock == 2);
+        CHECK(ScreenOf(g_app.scale, 0).x == ScreenOf(g_app.scale, 1).x);
         CHECK(w.owner.commands == Commands{ID_REFRESH, ID_REFRESH});
     }
     SUBCASE("adding and deleting a handle post ID_REFRESH")
     {
         ScaleWindow w({{300, 300}, {400, 300}}, 1);
-        g_scale.menuIndex = 1;
+        g_app.scale.menuIndex = 1;
         CHECK(w.Command(ID_ADD_HANDLE) == TRUE);
-        CHECK(g_scale.count == 3);
-        CHECK(g_scale.lock == 0);
-        CHECK(ScreenOf(g_scale, 2) == POINT{440, 300});
-        g_scale.menuIndex = 1;
+        CHECK(g_app.scale.count == 3);
+        CHECK(g_app.scale.lock == 0);
+        CHECK(ScreenOf(g_app.scale, 2) == POINT{440, 300});
+        g_app.scale.menuIndex = 1;
         CHECK(w.Command(ID_DELETE_HANDLE) == TRUE);
-        CHECK(g_scale.count == 2);
-        CHECK(ScreenOf(g_scale, 1) == POINT{440, 300});
+        CHECK(g_app.scale.count == 2);
+        CHECK(ScreenOf(g_app.scale, 1) == POINT{440, 300});
         CHECK(w.owner.commands == Commands{ID_REFRESH, ID_REFRESH});
     }
 }
@@ -367,12 +370,12 @@ TEST_CASE("the scale's menu is prepared for the scale as it is")
     CSettingsDraft option;
     for (const Row& row : rows) {
         CAPTURE(row.name);
-        g_scale.count = row.count;
-        g_scale.menuIndex = row.menuIndex;
-        g_scale.lock = row.lock;
-        g_scale.menuPoint = POINT{row.click.x + 300, row.click.y + 300};
+        g_app.scale.count = row.count;
+        g_app.scale.menuIndex = row.menuIndex;
+        g_app.scale.lock = row.lock;
+        g_app.scale.menuPoint = POINT{row.click.x + 300, row.click.y + 300};
         ShowWindow(w.hwnd, row.visible ? SW_SHOWNOACTIVATE : SW_HIDE);
-        g_option = row.settingsOpen ? &option : nullptr;
+        g_app.draft = row.settingsOpen ? &option : nullptr;
 
         HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_CONTEXT_MENU));
         REQUIRE(menu);
@@ -392,6 +395,6 @@ TEST_CASE("the scale's menu is prepared for the scale as it is")
         CHECK(GetMenuItemCount(popup) == 12);
         DestroyMenu(menu);
     }
-    g_option = nullptr;
-    g_scale.count = 3;
+    g_app.draft = nullptr;
+    g_app.scale.count = 3;
 }

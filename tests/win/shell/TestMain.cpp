@@ -2,11 +2,14 @@
 #define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest.h>
 
-#include "shell/App.h"
+#include "TestWindow.h"
+
+// The program's state, as wWinMain has it, and the module with the program's resources.
+CMainWindow g_app;
+HINSTANCE g_module = GetModuleHandleW(nullptr);
 
 int main(int argc, char** argv)
 {
-    g_hInst = GetModuleHandleW(nullptr);
     doctest::Context context(argc, argv);
     return context.run();
 }

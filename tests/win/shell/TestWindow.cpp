@@ -23,7 +23,7 @@ LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 {
     switch (message) {
     case WM_TRAYNOTIFY:
-        return OnTrayNotify(hwnd, wParam, lParam);
+        return OnTrayNotify(g_app, hwnd, wParam, lParam);
     case WM_INITMENUPOPUP:
         RecordMenu(reinterpret_cast<HMENU>(wParam));
         return 0;

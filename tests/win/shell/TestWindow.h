@@ -6,7 +6,11 @@
 
 #include <string>
 
-#include "shell/App.h"
+#include "shell/MainWindow.h"
+
+// The program's state that the tests drive, and the module that holds its resources.
+extern CMainWindow g_app;
+extern HINSTANCE g_module;
 
 // A popup window whose procedure hands WM_TRAYNOTIFY to the icon dispatch, as the main
 // window does, and records every popup menu that opens for it.

@@ -8,7 +8,7 @@
 
 #include "TestWindow.h"
 #include "resources/resource.h"
-#include "shell/App.h"
+#include "shell/MainWindow.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ bool IconAlive(HICON icon)
 std::wstring LoadText(int id)
 {
     wchar_t buffer[128] = {};
-    LoadStringW(g_hInst, static_cast<UINT>(id), buffer, 128);
+    LoadStringW(g_module, static_cast<UINT>(id), buffer, 128);
     return buffer;
 }
 
@@ -67,7 +67,7 @@ TEST_CASE("icon records: no icon yet, four states, each with a picture and tip t
         CHECK(s.tipId == expected[i].tipId);
         CHECK(LoadText(s.tipId) == std::wstring(expected[i].tip));
         HANDLE icon =
-            LoadImageW(g_hInst, MAKEINTRESOURCEW(s.iconId), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR);
+            LoadImageW(g_module, MAKEINTRESOURCEW(s.iconId), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR);
         CHECK(icon != nullptr);
         if (icon)
             DestroyIcon(static_cast<HICON>(icon));

@@ -1,0 +1,496 @@
+// The main window: class, creation, message and command tables, menu rules, settings, About box.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cwchar>
+#include <iterator>
+
+#include "geometry/ArcLength.h"
+#include "resources/resource.h"
+#include "settings/Settings.h"
+#include "shell/MainWindow.h"
+
+namespace {
+
+// Room for the title and the window class's name, and for one number of a read-out.
+constexpr int kNameLength = 100;
+constexpr int kNumberTextLength = 64;
+constexpr int kReadoutLength = 128;
+
+// The pointer now, in screen coordinates; messages' own coordinates are never used.
+POINT CursorOnScreen()
+{
+    POINT point;
+    GetCursorPos(&point);
+    return point;
+}
+
+POINT CursorInClient(HWND hwnd)
+{
+    POINT point = CursorOnScreen();
+    ScreenToClient(hwnd, &point);
+    return point;
+}
+
+HINSTANCE WindowModule(HWND hwnd)
+{
+    return reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
+}
+
+void ShowScale(CMainWindow& program, HWND hwnd)
+{
+    program.ruler.showScale = true;
+    if (IsWindowVisible(hwnd)) {
+        ShowWindow(program.scaleWindow, SW_SHOWNORMAL);
+        InvalidateRect(program.scaleWindow, nullptr, FALSE);
+    }
+}
+
+void HideScale(CMainWindow& program)
+{
+    program.ruler.showScale = false;
+    ShowWindow(program.scaleWindow, SW_HIDE);
+}
+
+void RunAbout(CMainWindow& program, HWND hwnd)
+{
+    program.aboutOpen = true;
+    DialogBoxParamW(WindowModule(hwnd), MAKEINTRESOURCEW(IDD_ABOUT), hwnd, AboutDlgProc, 0);
+    program.aboutOpen = false;
+}
+
+void Refresh(CCurveRuler& ruler, HWND hwnd)
+{
+    ruler.UpdateSteps();
+    ruler.Rebuild(hwnd);
+    UpdateWindow(hwnd);
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// While a handle of the reference scale is dragged, its read-out shows the new calibration and
+// what it makes of the curve ruler's length.
+void ShowScaleDragReadout(CMainWindow& program)
+{
+    CScale& scale = program.scale;
+    const HWND window = program.scaleWindow;
+    if (!scale.dragging || scale.dragIndex < 0 || !IsWindow(window) || GetCapture() != window)
+        return;
+    wchar_t text[kReadoutLength];
+    if (program.ruler.scaleFactor > 0.0) {
+        wchar_t number[kNumberTextLength];
+        wchar_t pixels[kNumberTextLength];
+        wchar_t total[kNumberTextLength];
+        std::swprintf(number, std::size(number), L"%d", scale.unit);
+        FormatReadout(scale.length, pixels, kNumberTextLength);
+        FormatReadout(ToUnits(program.ruler.arc.Total(), program.ruler.scaleFactor), total,
+                      kNumberTextLength);
+        FormatReadoutString(window, IDS_READOUT_SCALE_DRAG, text, kReadoutLength, number, pixels,
+                            total);
+    } else {
+        scale.ReadoutText(window, text, kReadoutLength);
+    }
+    scale.readout.Show(window, text);
+}
+
+// A drag lays the ruler out, and a handle's drag shows the total; without a button the pointer
+// asks for the hover read-out, and a read-out already shown follows it.
+void OnMouseMove(const CMainWindow& program, CCurveRuler& ruler, HWND hwnd, WPARAM buttons)
+{
+    if (buttons & MK_LBUTTON) {
+        if (ruler.DragTo(CursorInClient(hwnd), hwnd) && ruler.dragIndex >= 0)
+            ruler.ShowReadout(hwnd, false);
+        return;
+    }
+    CReadoutTip::ArmHover(hwnd);
+    if (ruler.readout.IsShown() && program.ReadoutAllowed(buttons))
+        ruler.ShowReadout(hwnd, true);
+}
+
+void OnLeftButtonDown(CCurveRuler& ruler, HWND hwnd)
+{
+    // A drag, of a handle or of the whole ruler, is one step; a press ends a row of arrow keys.
+    ruler.history.EndRow();
+    ruler.BeginChange(hwnd);
+    ruler.BeginDrag(CursorInClient(hwnd), hwnd);
+    if (ruler.dragIndex >= 0)
+        ruler.ShowReadout(hwnd, false);
+    else
+        ruler.readout.Hide();
+}
+
+// Logging off or shutting down does not destroy the main window, so the settings that are
+// otherwise written on destruction are written here. Writing them again on a later
+// destruction stores the same values.
+bool SaveAtSessionEnd(CMainWindow& program, HWND hwnd)
+{
+    if (IsWindow(program.scaleWindow))
+        program.scale.Normalize(program.scaleWindow);
+    program.ruler.Normalize(hwnd);
+    wchar_t path[kIniPathLength];
+    GetIniPath(path);
+    return program.SaveSettings(hwnd, path);
+}
+
+// The main window's commands; false for a number it does not act on.
+bool RunCommand(CMainWindow& program, HWND hwnd, WORD id)
+{
+    CCurveRuler& ruler = program.ruler;
+    switch (id) {
+    case ID_ABOUT:
+        RunAbout(program, hwnd);
+        return true;
+    case ID_EXIT:
+        DestroyWindow(hwnd);
+        return true;
+    case ID_SETTINGS:
+        program.RunSettingsDialog(hwnd);
+        return true;
+    case ID_ADD_HANDLE:
+        ruler.Step(hwnd, [&ruler, hwnd] { ruler.AddHandle(hwnd); });
+        return true;
+    case ID_INSERT_HANDLE:
+        ruler.Step(hwnd, [&ruler, hwnd] { ruler.InsertHandle(hwnd); });
+        return true;
+    case ID_DELETE_HANDLE:
+        ruler.Step(hwnd, [&ruler, hwnd] { ruler.DeleteHandle(hwnd); });
+        return true;
+    case ID_FLIP:
+        ruler.Step(hwnd, [&ruler, hwnd] { ruler.Flip(hwnd); });
+        return true;
+    case ID_REVERSE_MARKS:
+        ruler.Step(hwnd, [&ruler, hwnd] { ruler.ReverseMarks(hwnd); });
+        return true;
+    case ID_UNDO:
+        ruler.Undo(hwnd);
+        return true;
+    case ID_REDO:
+        ruler.Redo(hwnd);
+        return true;
+    case ID_HIDE:
+        program.HideAll(hwnd);
+        return true;
+    case ID_SHOW:
+        program.ShowAll(hwnd);
+        return true;
+    case ID_HIDE_SCALE:
+        HideScale(program);
+        return true;
+    case ID_SHOW_SCALE:
+        ShowScale(program, hwnd);
+        return true;
+    case ID_REFRESH:
+        Refresh(ruler, hwnd);
+        ShowScaleDragReadout(program);
+        return true;
+    case ID_COPY:
+        ruler.CopyLength(hwnd);
+        return true;
+    default:
+        return false;  // ID_HORIZONTAL and ID_VERTICAL belong to the scale window
+    }
+}
+
+// Arrow keys nudge, Insert and Delete insert and delete at the pointer, Esc ends the program;
+// false for any other key.
+bool RunKey(CCurveRuler& ruler, HWND hwnd, WPARAM key)
+{
+    switch (key) {
+    case VK_ESCAPE:
+        DestroyWindow(hwnd);
+        return true;
+    case VK_LEFT:
+        ruler.NudgeStep(hwnd, -1, 0);
+        return true;
+    case VK_UP:
+        ruler.NudgeStep(hwnd, 0, -1);
+        return true;
+    case VK_RIGHT:
+        ruler.NudgeStep(hwnd, 1, 0);
+        return true;
+    case VK_DOWN:
+        ruler.NudgeStep(hwnd, 0, 1);
+        return true;
+    case VK_INSERT:
+        ruler.Step(hwnd, [&ruler, hwnd] { ruler.InsertAtPointer(hwnd); });
+        return true;
+    case VK_DELETE:
+        ruler.Step(hwnd, [&ruler, hwnd] { ruler.DeleteAtPointer(hwnd); });
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PaintWindow(CCurveRuler& ruler, HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    ruler.Paint(dc);
+    EndPaint(hwnd, &ps);
+}
+
+}  // namespace
+
+CMainWindow::CMainWindow()
+    : ruler(scale), taskbarCreated(RegisterWindowMessageW(L"TaskbarCreated"))
+{
+}
+
+CMainWindow* CMainWindow::Of(HWND hwnd)
+{
+    return reinterpret_cast<CMainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+bool CMainWindow::ReadoutAllowed(WPARAM buttons) const
+{
+    return !aboutOpen && draft == nullptr && !MenuOpen() &&
+        (buttons & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0;
+}
+
+StartShow StartShowFor(int nCmdShow)
+{
+    switch (nCmdShow) {
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+    case SW_FORCEMINIMIZE:
+        return {true, SW_HIDE};
+    case SW_SHOWMAXIMIZED:
+        // The window's size always comes from the ruler's layout.
+        return {false, SW_SHOWNORMAL};
+    default:
+        return {false, nCmdShow};
+    }
+}
+
+void RegisterMainClass(HINSTANCE hInstance)
+{
+    wchar_t className[kNameLength];
+    LoadStringW(hInstance, IDS_WINDOW_CLASS, className, static_cast<int>(std::size(className)));
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.style = 0;  // no double-click messages
+    wc.lpfnWndProc = MainWndProc;
+    wc.hInstance = hInstance;
+    wc.hIcon = LoadIconW(hInstance, MAKEINTRESOURCEW(IDI_ORVANE));
+    wc.hIconSm = LoadIconW(hInstance, MAKEINTRESOURCEW(IDI_ORVANE_SMALL));
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = className;
+    RegisterClassExW(&wc);
+}
+
+bool CreateMainWindow(HINSTANCE hInstance, int nCmdShow, CMainWindow* program)
+{
+    wchar_t title[kNameLength];
+    wchar_t className[kNameLength];
+    LoadStringW(hInstance, IDS_TITLE, title, static_cast<int>(std::size(title)));
+    LoadStringW(hInstance, IDS_WINDOW_CLASS, className, static_cast<int>(std::size(className)));
+    // The creation handler gives the window its real place, size and shape.
+    HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, className, title, WS_POPUP, CW_USEDEFAULT, 0,
+                                CW_USEDEFAULT, 0, nullptr, nullptr, hInstance, program);
+    if (hwnd == nullptr)
+        return false;
+    const StartShow start = StartShowFor(nCmdShow);
+    if (start.hidden) {
+        PostMessageW(hwnd, WM_COMMAND, ID_HIDE, 0);
+        return true;
+    }
+    ShowWindow(hwnd, start.command);
+    UpdateWindow(hwnd);
+    return true;
+}
+
+void CMainWindow::OnCreate(HWND hwnd)
+{
+    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    wchar_t path[kIniPathLength];
+    GetIniPath(path);
+    LoadSettings(hwnd, path);
+    tray.AddIcon(hwnd);
+    scaleWindow = CreateDialogParamW(WindowModule(hwnd), MAKEINTRESOURCEW(IDD_SCALE), hwnd,
+                                     ScaleDlgProc, reinterpret_cast<LPARAM>(this));
+    if (scaleWindow != nullptr) {
+        if (ruler.showScale) {
+            ShowWindow(scaleWindow, SW_SHOW);
+            UpdateWindow(scaleWindow);
+        } else {
+            ShowWindow(scaleWindow, SW_HIDE);
+        }
+    }
+    // Needs the unit read above and the length the scale window's layout measured.
+    ruler.UpdateSteps();
+    ruler.Initialize(hwnd);
+}
+
+bool CMainWindow::OnDestroy(HWND hwnd)
+{
+    // The scale window normalises the scale while it is destroyed.
+    if (IsWindow(scaleWindow))
+        DestroyWindow(scaleWindow);
+    scaleWindow = nullptr;
+    ruler.Normalize(hwnd);
+    tray.DeleteIcon(hwnd);
+    // Reads the topmost flag from the window, so it runs while the window still exists.
+    wchar_t path[kIniPathLength];
+    GetIniPath(path);
+    return SaveSettings(hwnd, path);
+}
+
+void CMainWindow::OnInitMenuPopup(HMENU hmenu, HWND hwnd)
+{
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    if (draft != nullptr)
+        EnableMenuItem(hmenu, ID_SETTINGS, MF_BYCOMMAND | MF_GRAYED);
+    // Handles are added only at an end; deleting needs a handle and leaves at least two.
+    const int index = ruler.menuIndex;
+    const int count = ruler.count;
+    if (index != 0 && index != count - 1)
+        EnableMenuItem(hmenu, ID_ADD_HANDLE, MF_BYCOMMAND | MF_GRAYED);
+    if (index < 0 || index >= count || count <= 2)
+        EnableMenuItem(hmenu, ID_DELETE_HANDLE, MF_BYCOMMAND | MF_GRAYED);
+    // A handle goes in where the band was clicked, off every handle, while there is room.
+    if (!ruler.CanInsertAtMenu(hwnd))
+        EnableMenuItem(hmenu, ID_INSERT_HANDLE, MF_BYCOMMAND | MF_GRAYED);
+    // Of show and hide only the one that changes the current state is offered.
+    if (IsWindowVisible(hwnd)) {
+        RemoveMenu(hmenu, ID_SHOW, MF_BYCOMMAND);
+    } else {
+        EnableMenuItem(hmenu, ID_FLIP, MF_BYCOMMAND | MF_GRAYED);
+        EnableMenuItem(hmenu, ID_FIT_LINE, MF_BYCOMMAND | MF_GRAYED);
+        RemoveMenu(hmenu, ID_HIDE, MF_BYCOMMAND);
+    }
+    if (aboutOpen)
+        EnableMenuItem(hmenu, ID_ABOUT, MF_BYCOMMAND | MF_GRAYED);
+}
+
+void CMainWindow::ShowAll(HWND hwnd)
+{
+    if (ruler.showScale) {
+        ShowWindow(scaleWindow, SW_SHOWNORMAL);
+        InvalidateRect(scaleWindow, nullptr, FALSE);
+    }
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    tray.ModifyIcon(hwnd, 0);
+}
+
+void CMainWindow::HideAll(HWND hwnd)
+{
+    ShowWindow(scaleWindow, SW_HIDE);
+    ShowWindow(hwnd, SW_HIDE);
+    tray.ModifyIcon(hwnd, 1);
+}
+
+LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The program object comes with the creation and stays in the window's user data; the
+    // few messages before it go to the default handling.
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    CMainWindow* program = CMainWindow::Of(hwnd);
+    if (program == nullptr)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    return program->HandleMessage(hwnd, message, wParam, lParam);
+}
+
+LRESULT CMainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The shell's taskbar was re-created: the icon must be added again, as it was.
+    if (taskbarCreated != 0 && message == taskbarCreated)
+        tray.ReAddIcon(hwnd);
+
+    switch (message) {
+    case WM_CREATE:
+        OnCreate(hwnd);
+        return 0;
+    case WM_DESTROY:
+        ruler.readout.Destroy();
+        saveFailed = !OnDestroy(hwnd);
+        PostQuitMessage(0);
+        return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wParam)
+            saveFailed = !SaveAtSessionEnd(*this, hwnd);
+        return 0;
+    case WM_PAINT:
+        PaintWindow(ruler, hwnd);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;  // the layout image covers the whole window
+    case WM_SETCURSOR:
+        if (!aboutOpen && draft == nullptr && ruler.UpdateCursor(CursorInClient(hwnd)))
+            return 0;
+        break;
+    case WM_KEYDOWN:
+        if (RunKey(ruler, hwnd, wParam))
+            return 0;
+        break;
+    case WM_COMMAND:
+        if (RunCommand(*this, hwnd, LOWORD(wParam)))
+            return 0;
+        break;
+    case WM_INITMENUPOPUP:
+        OnInitMenuPopup(reinterpret_cast<HMENU>(wParam), hwnd);
+        return 0;
+    case WM_MOUSEMOVE:
+        OnMouseMove(*this, ruler, hwnd, wParam);
+        return 0;
+    case WM_MOUSEHOVER:
+        if (ReadoutAllowed(wParam))
+            ruler.ShowReadout(hwnd, true);
+        return 0;
+    case WM_MOUSELEAVE:
+        if (!ruler.dragging)
+            ruler.readout.Hide();
+        return 0;
+    case WM_LBUTTONDOWN:
+        OnLeftButtonDown(ruler, hwnd);
+        return 0;
+    case WM_LBUTTONUP:
+        ReleaseCapture();
+        ruler.EndDrag();
+        ruler.EndChange(hwnd);
+        ruler.readout.Hide();
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != hwnd) {
+            ruler.EndDrag();
+            ruler.EndChange(hwnd);
+            ruler.readout.Hide();
+        }
+        return 0;
+    case WM_RBUTTONDOWN:
+        ruler.readout.Hide();
+        ruler.ShowContextMenu(CursorOnScreen(), hwnd);
+        return 0;
+    case WM_TRAYNOTIFY:
+        return OnTrayNotify(*this, hwnd, wParam, lParam);
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK AboutDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        return TRUE;
+    case WM_COMMAND: {
+        const WORD id = LOWORD(wParam);
+        if (id == IDOK || id == IDCANCEL) {
+            EndDialog(hDlg, id);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    default:
+        return FALSE;
+    }
+}

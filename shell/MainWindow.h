@@ -1,0 +1,89 @@
+// The program: one main window that owns both rulers, the notification icon and the
+// reference-scale window, and runs the start, the end, the menus and the settings work.
+#pragma once
+#include <windows.h>
+
+#include "resources/resource.h"
+#include "rulers/CurveRuler.h"
+#include "rulers/Scale.h"
+#include "settings/Settings.h"
+#include "view/TrayNotify.h"
+
+class CSettingsDraft;
+
+// The state of the running program, reached from the main window through its user data
+// (GWLP_USERDATA), and from the scale window through its dialog data (DWLP_USER). It must
+// outlive both windows. Nothing else of the program is kept in globals.
+class CMainWindow {
+public:
+    CMainWindow();
+    CMainWindow(const CMainWindow&) = delete;
+    CMainWindow& operator=(const CMainWindow&) = delete;
+
+    // The object of a main window; null before its WM_NCCREATE stored it.
+    static CMainWindow* Of(HWND hwnd);
+
+    LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Start: reads the settings, adds the icon, makes the scale window, lays the ruler out.
+    void OnCreate(HWND hwnd);
+    // End: destroys the scale window, removes the icon and writes the settings; the save's
+    // result.
+    bool OnDestroy(HWND hwnd);
+    void OnInitMenuPopup(HMENU hmenu, HWND hwnd);
+    void ShowAll(HWND hwnd);
+    void HideAll(HWND hwnd);
+    // The notification-area menu at a point on the screen.
+    void ShowTrayMenu(HWND hwnd, POINT point);
+    void RunSettingsDialog(HWND hwnd);
+
+    // The file at path into both rulers, the custom colours and hwnd's topmost style; an
+    // empty path gives every default.
+    void LoadSettings(HWND hwnd, const wchar_t* path);
+    // Both rulers, the custom colours and hwnd's topmost style into the file at path; false
+    // when the values did not all reach it (an empty path among them).
+    bool SaveSettings(HWND hwnd, const wchar_t* path) const;
+    // What would be written now.
+    SettingsRecord CurrentSettings(HWND hwnd) const;
+
+    // Whether a ruler window may show its hover read-out: the pointer rests with no button
+    // down (buttons as a mouse message carries them), and no menu, About box or settings
+    // dialog is open.
+    bool ReadoutAllowed(WPARAM buttons) const;
+
+    CScale scale;
+    CCurveRuler ruler;  // reads scale's calibration, so it is made after it
+    CTrayNotify tray;
+    HWND scaleWindow = nullptr;
+    bool aboutOpen = false;
+    CSettingsDraft* draft = nullptr;  // while the settings dialog runs
+    COLORREF customColors[kCustomColorCount] = {};
+    bool saveFailed = false;  // the last save of the settings did not all reach the file
+    // The shell's message that its taskbar was re-created, which asks for the icon again.
+    const UINT taskbarCreated;
+};
+
+// How the main window first appears for the start's show command: a minimised start stays
+// hidden with only its icon; otherwise ShowWindow gets command (maximised becomes normal).
+struct StartShow {
+    bool hidden;
+    int command;
+};
+StartShow StartShowFor(int nCmdShow);
+
+// The main window's class, named by the string IDS_WINDOW_CLASS of hInstance.
+void RegisterMainClass(HINSTANCE hInstance);
+// Makes the main window for program, which must outlive it, and shows it as nCmdShow asks.
+bool CreateMainWindow(HINSTANCE hInstance, int nCmdShow, CMainWindow* program);
+LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK AboutDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The icon's callback (WM_TRAYNOTIFY) at the main window, dispatched on the mouse message in
+// lParam: press brings the program forward, double click toggles shown and hidden, right
+// button up opens the menu; anything else goes to DefWindowProcW.
+LRESULT OnTrayNotify(CMainWindow& program, HWND hwnd, WPARAM wParam, LPARAM lParam);
+
+// Dialog procedure of the reference-scale window, made with the CMainWindow as its
+// parameter, and its menu preparation.
+INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void ScaleInitMenuPopup(const CMainWindow& program, HMENU menu, HWND hwnd);
