@@ -92,7 +92,8 @@ inline bool SamePoint(const POINT& a, const POINT& b)
 }
 
 // Appends vertices to a buffer of fixed capacity. The count may reach capacity - 1 only
-// through the closing vertex; any other vertex that brings it there raises the overflow.
+// through the closing vertex; any other vertex that brings it there marks the buffer full,
+// and the caller stops.
 class CVertexWriter {
 public:
     CVertexWriter(POINT* vertices, int capacity) : data(vertices), limit(capacity - 1) { }
@@ -102,16 +103,20 @@ public:
         return count;
     }
 
+    bool Full() const
+    {
+        return count >= limit;
+    }
+
     void Put(const POINT& p)
     {
         data[count++] = p;
     }
 
+    // Only while not Full.
     void PutChecked(const POINT& p)
     {
         data[count++] = p;
-        if (count >= limit)
-            throw kOverflowSignal;
     }
 
     void PutNewChecked(const POINT& p)
@@ -172,17 +177,26 @@ int OutlinePolygon(CArray<POINT>& vertices, const double* xs, const double* ys, 
     out.Put(p);
     out.Put(POINT{Round(xs[0]), Round(ys[0])});
 
-    for (int j = 1; j <= S; ++j)
+    for (int j = 1; j <= S; ++j) {
         out.PutNewChecked(POINT{Round(xs[j]), Round(ys[j])});
+        if (out.Full())
+            return kOutlineOverflow;
+    }
 
     CapPoint(0, &p, reversed, kCapLength, xs[S], ys[S], xs[S - 1], ys[S - 1]);
     out.PutChecked(p);
+    if (out.Full())
+        return kOutlineOverflow;
     CapPoint(kBandWidth, &p, reversed, kCapLength, xs[S], ys[S], xs[S - 1], ys[S - 1]);
     out.PutChecked(p);
+    if (out.Full())
+        return kOutlineOverflow;
 
     for (int j = S; j >= 1; --j) {
         FarEdgePoint(&p, reversed, xs[j], ys[j], xs[j - 1], ys[j - 1]);
         out.PutNewChecked(p);
+        if (out.Full())
+            return kOutlineOverflow;
     }
 
     NormalPoint(&p, reversed, -kBandWidth, xs[0], ys[0], xs[1], ys[1]);

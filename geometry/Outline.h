@@ -3,8 +3,8 @@
 #include "geometry/Array.h"
 #include "geometry/Point.h"
 
-// The overflow signal that the graduation builders and the outline raise when a buffer runs out.
-constexpr int kOverflowSignal = 1;
+// What OutlinePolygon returns when its buffer runs out: the caller lays out again with more room.
+constexpr int kOutlineOverflow = -1;
 
 // Point at signed distance a along the normal of the segment (x0,y0)->(x1,y1), rounded;
 // returns the normal's angle in radians (a further half turn when reversed).
@@ -15,6 +15,6 @@ void CapPoint(int a, POINT* result, bool reversed, int b, double x0, double y0, 
               double y1);
 
 // Builds the outline polygon of samples xs/ys[0..S] into vertices (sized here from S and
-// factor) and returns the vertex count; throws kOverflowSignal when the buffer fills.
+// factor) and returns the vertex count, or kOutlineOverflow when the buffer fills.
 int OutlinePolygon(CArray<POINT>& vertices, const double* xs, const double* ys, int S,
                    bool reversed, int factor);

@@ -95,7 +95,7 @@ void CCurveRuler::ReserveMarks(int samples, int factor)
 // Walks the samples once, summing the length, and puts graduation k on the sample whose length
 // times scaleFactor lies nearest to k minorStep: the nearest is the last one before the distance
 // starts to grow again. Graduations point into the band, numbers hang from its far side.
-void CCurveRuler::MakeMarks(int samples)
+bool CCurveRuler::MakeMarks(int samples)
 {
     const double* x = sampleXs.data;
     const double* y = sampleYs.data;
@@ -113,7 +113,7 @@ void CCurveRuler::MakeMarks(int samples)
 
     // Without a usable calibration there is nothing to graduate beyond the start.
     if (!(scaleFactor > 0.0) || !std::isfinite(scaleFactor))
-        return;
+        return true;
 
     int next = minorStep;
     double best = DBL_MAX;
@@ -155,12 +155,13 @@ void CCurveRuler::MakeMarks(int samples)
         // Room for one more graduation and one more label, or the layout is redone with more.
         if (markCount >= markCounts.size || 2 * markCount + 2 > markPoints.size ||
             numberCount >= numberPoints.size || numberCount >= numberAngles.size)
-            throw kOverflowSignal;
+            return false;
         // A value past the 32-bit range cannot be a graduation: the walk ends there.
         if (next > INT_MAX - minorStep)
-            return;
+            return true;
         next = next + minorStep;
     }
+    return true;
 }
 
 void CCurveRuler::DrawNumbers(HDC dc)
@@ -181,24 +182,24 @@ int CCurveRuler::GetMenuIndex()
 void CCurveRuler::ReadoutText(HWND hwnd, bool atPointer, wchar_t* text, int cap) const
 {
     const bool calibrated = scaleFactor > 0.0;
-    wchar_t total[64];
-    FormatLength(arc.Total(), scaleFactor, total, 64);
+    wchar_t total[kReadoutNumberLength];
+    FormatLength(arc.Total(), scaleFactor, total, kReadoutNumberLength);
     if (!atPointer) {
         FormatReadoutString(hwnd, calibrated ? IDS_READOUT_TOTAL : IDS_READOUT_PX_TOTAL, text, cap,
                             total);
         return;
     }
     const double pixels = PixelsAtPointer(hwnd);
-    wchar_t at[64];
-    FormatLength(pixels < 0 ? 0.0 : pixels, scaleFactor, at, 64);
+    wchar_t at[kReadoutNumberLength];
+    FormatLength(pixels < 0 ? 0.0 : pixels, scaleFactor, at, kReadoutNumberLength);
     FormatReadoutString(hwnd, calibrated ? IDS_READOUT_AT : IDS_READOUT_PX_AT, text, cap, at,
                         total);
 }
 
 void CCurveRuler::ShowReadout(HWND hwnd, bool atPointer)
 {
-    wchar_t text[128];
-    ReadoutText(hwnd, atPointer, text, 128);
+    wchar_t text[kReadoutTextLength];
+    ReadoutText(hwnd, atPointer, text, kReadoutTextLength);
     ShowTip(hwnd, text);
 }
 
@@ -208,11 +209,11 @@ bool CCurveRuler::CopyLength(HWND hwnd) const
 {
     if (arc.Samples() < 0)
         return false;
-    wchar_t number[64];
-    FormatLength(arc.Total(), scaleFactor, number, 64);
+    wchar_t number[kReadoutNumberLength];
+    FormatLength(arc.Total(), scaleFactor, number, kReadoutNumberLength);
     if (scaleFactor > 0.0)
         return CopyTextToClipboard(hwnd, number);
-    wchar_t text[64];
-    FormatReadoutString(hwnd, IDS_READOUT_PX, text, 64, number);
+    wchar_t text[kReadoutTextLength];
+    FormatReadoutString(hwnd, IDS_READOUT_PX, text, kReadoutTextLength, number);
     return CopyTextToClipboard(hwnd, text);
 }

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cwchar>
+#include <iterator>
 
 #include "geometry/ArcLength.h"
 #include "geometry/Numeric.h"
@@ -57,7 +58,7 @@ void CScale::ReserveMarks(int, int)
     numberCount = 0;
 }
 
-void CScale::MakeMarks(int samples)
+bool CScale::MakeMarks(int samples)
 {
     const double* x = sampleXs.data;
     const double* y = sampleYs.data;
@@ -86,6 +87,7 @@ void CScale::MakeMarks(int samples)
         sum = sum + std::sqrt(dx * dx + dy * dy);
     }
     length = sum;
+    return true;
 }
 
 int CScale::GetMenuIndex()
@@ -151,27 +153,27 @@ void CScale::StraightenLocked()
 
 void CScale::ReadoutText(HWND window, wchar_t* text, int cap) const
 {
-    wchar_t pixels[64];
-    FormatReadout(length, pixels, 64);
+    wchar_t pixels[kReadoutNumberLength];
+    FormatReadout(length, pixels, kReadoutNumberLength);
     if (CalibrationFactor(unit, length) == 0.0) {
         FormatReadoutString(window, IDS_READOUT_PX, text, cap, pixels);
         return;
     }
-    wchar_t number[16];
-    std::swprintf(number, 16, L"%d", unit);
+    wchar_t number[kReadoutNumberLength];
+    std::swprintf(number, std::size(number), L"%d", unit);
     FormatReadoutString(window, IDS_READOUT_SCALE, text, cap, number, pixels);
 }
 
 void CScale::ShowReadout(HWND window)
 {
-    wchar_t text[128];
-    ReadoutText(window, text, 128);
+    wchar_t text[kReadoutTextLength];
+    ReadoutText(window, text, kReadoutTextLength);
     ShowTip(window, text);
 }
 
 bool CScale::CopyLength(HWND window) const
 {
-    wchar_t text[64];
-    FormatReadout(length, text, 64);
+    wchar_t text[kReadoutNumberLength];
+    FormatReadout(length, text, kReadoutNumberLength);
     return CopyTextToClipboard(window, text);
 }

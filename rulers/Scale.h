@@ -9,7 +9,7 @@ public:
 
     void DrawNumbers(HDC dc) override;
     void ReserveMarks(int samples, int factor) override;
-    void MakeMarks(int samples) override;
+    bool MakeMarks(int samples) override;
     int GetMenuIndex() override;
 
     void ToggleHorizontalLock(HWND window);

@@ -36,11 +36,18 @@ bool IsPresent(const wchar_t* section, const wchar_t* key, const wchar_t* path)
     return ReadInt(section, key, kAbsent, path) != kAbsent;
 }
 
-bool WriteText(const wchar_t* section, const wchar_t* key, const wchar_t* format, int value,
-               const wchar_t* path)
+bool WriteInt(const wchar_t* section, const wchar_t* key, int value, const wchar_t* path)
 {
     wchar_t text[kNumberLength];
-    if (FAILED(StringCchPrintfW(text, std::size(text), format, value)))
+    if (FAILED(StringCchPrintfW(text, std::size(text), L"%d", value)))
+        return false;
+    return WritePrivateProfileStringW(section, key, text, path) != FALSE;
+}
+
+bool WriteColor(const wchar_t* section, const wchar_t* key, COLORREF value, const wchar_t* path)
+{
+    wchar_t text[kNumberLength];
+    if (FAILED(StringCchPrintfW(text, std::size(text), L"%u", static_cast<unsigned>(value))))
         return false;
     return WritePrivateProfileStringW(section, key, text, path) != FALSE;
 }
@@ -200,9 +207,9 @@ bool WriteHandles(const wchar_t* section, const std::vector<POINT>& row, const w
     wchar_t name[kKeyLength];
     for (size_t i = 0; i < row.size(); ++i) {
         HandleKey(name, L'X', static_cast<int>(i));
-        ok = WriteText(section, name, L"%d", row[i].x, path) && ok;
+        ok = WriteInt(section, name, row[i].x, path) && ok;
         HandleKey(name, L'Y', static_cast<int>(i));
-        ok = WriteText(section, name, L"%d", row[i].y, path) && ok;
+        ok = WriteInt(section, name, row[i].y, path) && ok;
     }
     return ok;
 }
@@ -211,19 +218,17 @@ bool WriteKey(const Key& key, const SettingsRecord& record, const wchar_t* path)
 {
     switch (key.kind) {
     case Kind::flag:
-        return WriteText(key.section, key.name, L"%d", record.*key.flag ? 1 : 0, path);
+        return WriteInt(key.section, key.name, record.*key.flag ? 1 : 0, path);
     case Kind::number:
-        return WriteText(key.section, key.name, L"%d", record.*key.number, path);
+        return WriteInt(key.section, key.name, record.*key.number, path);
     case Kind::color:
-        return WriteText(key.section, key.name, L"%u", static_cast<int>(record.*key.color), path);
+        return WriteColor(key.section, key.name, record.*key.color, path);
     case Kind::customColors: {
         bool ok = true;
         for (int i = 0; i < kCustomColorCount; ++i) {
             wchar_t name[kKeyLength];
             StringCchPrintfW(name, std::size(name), key.name, i);
-            ok = WriteText(key.section, name, L"%u", static_cast<int>(record.customColors[i]),
-                           path) &&
-                ok;
+            ok = WriteColor(key.section, name, record.customColors[i], path) && ok;
         }
         return ok;
     }

@@ -12,10 +12,8 @@
 
 namespace {
 
-// Room for the title and the window class's name, and for one number of a read-out.
+// Room for the title and for the window class's name.
 constexpr int kNameLength = 100;
-constexpr int kNumberTextLength = 64;
-constexpr int kReadoutLength = 128;
 
 // The pointer now, in screen coordinates; messages' own coordinates are never used.
 POINT CursorOnScreen()
@@ -75,19 +73,19 @@ void ShowScaleDragReadout(CMainWindow& program)
     const HWND window = program.scaleWindow;
     if (!scale.dragging || scale.dragIndex < 0 || !IsWindow(window) || GetCapture() != window)
         return;
-    wchar_t text[kReadoutLength];
+    wchar_t text[kReadoutTextLength];
     if (program.ruler.scaleFactor > 0.0) {
-        wchar_t number[kNumberTextLength];
-        wchar_t pixels[kNumberTextLength];
-        wchar_t total[kNumberTextLength];
+        wchar_t number[kReadoutNumberLength];
+        wchar_t pixels[kReadoutNumberLength];
+        wchar_t total[kReadoutNumberLength];
         std::swprintf(number, std::size(number), L"%d", scale.unit);
-        FormatReadout(scale.length, pixels, kNumberTextLength);
+        FormatReadout(scale.length, pixels, kReadoutNumberLength);
         FormatReadout(ToUnits(program.ruler.arc.Total(), program.ruler.scaleFactor), total,
-                      kNumberTextLength);
-        FormatReadoutString(window, IDS_READOUT_SCALE_DRAG, text, kReadoutLength, number, pixels,
+                      kReadoutNumberLength);
+        FormatReadoutString(window, IDS_READOUT_SCALE_DRAG, text, kReadoutTextLength, number, pixels,
                             total);
     } else {
-        scale.ReadoutText(window, text, kReadoutLength);
+        scale.ReadoutText(window, text, kReadoutTextLength);
     }
     scale.readout.Show(window, text);
 }

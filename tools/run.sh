@@ -5,8 +5,9 @@
 #
 # With a working X display (DISPLAY set) the program runs there until you end it (Esc, or
 # "終了(&X)" from a context menu). Without one it runs on a private Xvfb: once its window is
-# up, a screenshot is saved to build/screenshot.png, the program is ended with Esc (so that it
-# writes its settings file) and the Xvfb is stopped.
+# up, a screenshot of Orvane's windows (the screen cut to the box around them) is saved to
+# build/screenshot.png, the program is ended with Esc (so that it writes its settings file)
+# and the Xvfb is stopped.
 #   ORVANE_SKIP_INSTALL=1      do not look for missing packages
 #   ORVANE_SCREENSHOT_DELAY=S  seconds between the window showing and the screenshot (default 3)
 set -u -o pipefail
@@ -53,6 +54,22 @@ window=$(orvane_wait_main_window "$run" "$pid")
 sleep "${ORVANE_SCREENSHOT_DELAY:-3}"
 kill -0 "$pid" 2>/dev/null || echo "run.sh: orvane.exe ended by itself before the screenshot" >&2
 "$run" --exec import -window root "$shot" || fail "the screenshot failed"
+# The box around the program's visible windows (Wine names their X class after the program),
+# with a margin; the whole screen when none is found.
+box=$("$run" --exec bash -c '
+    for id in $(xdotool search --onlyvisible --class "orvane.exe" 2>/dev/null); do
+        xdotool getwindowgeometry --shell "$id" 2>/dev/null | tr "\n" " "; echo
+    done' | awk '
+    { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
+      if (v["WIDTH"] < 2 || v["HEIGHT"] < 2) next
+      if (!n || v["X"] < x0) x0 = v["X"]; if (!n || v["Y"] < y0) y0 = v["Y"]
+      if (!n || v["X"] + v["WIDTH"] > x1) x1 = v["X"] + v["WIDTH"]
+      if (!n || v["Y"] + v["HEIGHT"] > y1) y1 = v["Y"] + v["HEIGHT"]; n++ }
+    END { if (n) { m = 16; x0 = x0 < m ? 0 : x0 - m; y0 = y0 < m ? 0 : y0 - m
+                   printf "%dx%d+%d+%d", x1 - x0 + m, y1 - y0 + m, x0, y0 } }')
+if [ -n "$box" ]; then
+    convert "$shot" -crop "$box" +repage "$shot" || echo "run.sh: cropping the screenshot failed" >&2
+fi
 echo "=== screenshot saved to $shot"
 
 # End the program as a user would: Esc in the main window.

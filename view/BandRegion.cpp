@@ -9,7 +9,7 @@
 
 // *region is written only once the polygon has fitted its buffer; a polygon too tall for
 // any window (its rows refused) gives no region, as a platform that cannot make one does.
-void BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S,
+bool BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S,
                   int factor, BandScratch& scratch)
 {
     // The polygon's buffer is sized from S; one that must grow gets half as much again, so
@@ -18,13 +18,16 @@ void BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* regio
     if (capacity > scratch.vertices.size && capacity < INT_MAX / 2)
         scratch.vertices.SetSize(static_cast<int>(capacity + capacity / 2));
     const int count = OutlinePolygon(scratch.vertices, xs, ys, S, reversed, factor);
+    if (count == kOutlineOverflow)
+        return false;
     *region = scratch.rows.Scan(scratch.vertices.data, count) ? RegionOfRows(scratch.rows, 0, 0)
                                                               : nullptr;
+    return true;
 }
 
-void BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S,
+bool BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S,
                   int factor)
 {
     BandScratch scratch;
-    BuildOutline(xs, ys, reversed, region, S, factor, scratch);
+    return BuildOutline(xs, ys, reversed, region, S, factor, scratch);
 }

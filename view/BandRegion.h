@@ -15,10 +15,11 @@ struct BandScratch {
 };
 
 // Makes the band region (the outline polygon's interior by the winding rule, made from its
-// rows) and stores it in *region, null when the platform cannot make it; on overflow the
-// signal propagates and *region keeps its value.
-void BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S,
+// rows) and stores it in *region, null when the platform cannot make it. False when the
+// outline outgrew its buffer: *region then keeps its value and the caller lays out again
+// with a larger factor.
+bool BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S,
                   int factor, BandScratch& scratch);
 // The same with buffers of its own.
-void BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S,
+bool BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S,
                   int factor);

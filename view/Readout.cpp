@@ -60,9 +60,9 @@ void CReadoutTip::Show(HWND window, const wchar_t* text, const TipBand* band)
         SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
     TTTOOLINFOW tool = ToolOf(window, current);
-    if (std::wcsncmp(current, text, 127) != 0) {
-        std::wcsncpy(current, text, 127);
-        current[127] = L'\0';
+    if (std::wcsncmp(current, text, kReadoutTextLength - 1) != 0) {
+        std::wcsncpy(current, text, kReadoutTextLength - 1);
+        current[kReadoutTextLength - 1] = L'\0';
         SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     }
     POINT pointer;
@@ -135,8 +135,8 @@ void FormatReadoutString(HWND window, UINT id, wchar_t* text, int cap, const wch
         return;
     text[0] = L'\0';
     const HINSTANCE module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
-    wchar_t pattern[128];
-    if (LoadStringW(module, id, pattern, 128) <= 0)
+    wchar_t pattern[kReadoutTextLength];
+    if (LoadStringW(module, id, pattern, kReadoutTextLength) <= 0)
         return;
     const wchar_t* none = L"";
     DWORD_PTR inserts[3] = {reinterpret_cast<DWORD_PTR>(first ? first : none),

@@ -43,7 +43,7 @@ public:
     HWND owner = nullptr;
     bool shown = false;
     // What the tooltip shows now and where, so that a move that changes neither costs nothing.
-    wchar_t current[128] = L"";
+    wchar_t current[kReadoutTextLength] = L"";
     POINT place = {0, 0};
 };
 

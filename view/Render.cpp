@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 
 #include "geometry/NaturalSpline.h"
 #include "geometry/Outline.h"
@@ -63,85 +64,86 @@ bool CRuler::Rebuild(HWND window)
     Normalize(window);
     sampleXs.SetSize(samples + 1);
     sampleYs.SetSize(samples + 1);
-    core.Compute(count, samples, sampleXs.data, sampleYs.data, xs.data, ys.data);
+    spline.Compute(count, samples, sampleXs.data, sampleYs.data, xs.data, ys.data);
     // Once per layout, so that a read-out between layouts costs only the nearest-sample search.
     arc.Measure(sampleXs.data, sampleYs.data, samples);
     for (int i = 0; i < count; ++i)
         handles.data[i] = POINT{xs.data[i], ys.data[i]};
 
+    // Buffers are sized from the sample count rather than counted in advance; a curve that
+    // outgrows them is laid out once more with twice the room.
     HRGN newRegion = nullptr;
+    bool fits = false;
+    for (int factor = 1; factor <= 2 && !fits; ++factor) {
+        ReserveMarks(samples, factor);
+        fits = MakeMarks(samples) &&
+            BuildOutline(sampleXs.data, sampleYs.data, reversed, &newRegion, samples, factor,
+                         outline);
+    }
+    // Still too little room, or the platform could not make the region: nothing to hand over.
+    if (!fits || !newRegion) {
+        KeepWindowOrigin(window);
+        return false;
+    }
+    return ShowLayout(window, newRegion);
+}
+
+// Phase 2 of a layout: the window takes the new region's box, its image and the region. A
+// step that fails leaves the window as it stands and frees what this made.
+bool CRuler::ShowLayout(HWND window, HRGN newRegion)
+{
+    RECT box;
+    GetRgnBox(newRegion, &box);
+    originX = -box.left;
+    originY = -box.top;
+    const int width = box.right - box.left;
+    const int height = box.bottom - box.top;
+    OffsetRgn(newRegion, originX, originY);
+
     HDC memory = nullptr;
     HGDIOBJ previousBitmap = nullptr;
-    try {
-        // Buffers are sized from the sample count rather than counted in advance; a curve that
-        // outgrows them is laid out once more with twice the room.
-        try {
-            ReserveMarks(samples, 1);
-            MakeMarks(samples);
-            BuildOutline(sampleXs.data, sampleYs.data, reversed, &newRegion, samples, 1, outline);
-        } catch (int) {
-            ReserveMarks(samples, 2);
-            MakeMarks(samples);
-            BuildOutline(sampleXs.data, sampleYs.data, reversed, &newRegion, samples, 2, outline);
-        }
-        // The platform could not make the region: nothing to measure or hand over.
-        if (!newRegion) {
-            KeepWindowOrigin(window);
-            return false;
-        }
-
-        // Phase 2: the window.
-        RECT box;
-        GetRgnBox(newRegion, &box);
-        originX = -box.left;
-        originY = -box.top;
-        const int width = box.right - box.left;
-        const int height = box.bottom - box.top;
-        OffsetRgn(newRegion, originX, originY);
-
-        HDC screen = GetDC(nullptr);
-        if (!screen)
-            throw kFailNoScreenDC;
-        if (bitmap) {
-            DeleteObject(bitmap);
-            bitmap = nullptr;
-        }
-        bitmap = CreateCompatibleBitmap(screen, width, height);
-        memory = CreateCompatibleDC(screen);
-        ReleaseDC(nullptr, screen);
-        if (!bitmap || !memory)
-            throw kFailNoBitmap;
-
-        previousBitmap = SelectObject(memory, bitmap);
-        RECT whole = {0, 0, width, height};
-        HBRUSH back = CreateSolidBrush(backColor);
-        FillRect(memory, &whole, back);
-        DeleteObject(back);
-        if (!SetViewportOrgEx(memory, originX, originY, nullptr))
-            throw kFailViewportOrigin;
-        DrawBody(memory);
-        SelectObject(memory, previousBitmap);
-        DeleteDC(memory);
-        memory = nullptr;
-
-        MoveWindow(window, screenOrigin.x - originX, screenOrigin.y - originY, width, height, TRUE);
-        // From here on the window owns the region; one it refuses is still ours to delete.
-        if (SetWindowRgn(window, newRegion, TRUE))
-            region = newRegion;
-        else
-            DeleteObject(newRegion);
-        return false;
-    } catch (int) {
+    auto fail = [&]() {
         KeepWindowOrigin(window);
-        if (newRegion)
-            DeleteObject(newRegion);
+        DeleteObject(newRegion);
         if (memory) {
             if (previousBitmap)
                 SelectObject(memory, previousBitmap);
             DeleteDC(memory);
         }
         return false;
+    };
+
+    HDC screen = GetDC(nullptr);
+    if (!screen)
+        return fail();
+    if (bitmap) {
+        DeleteObject(bitmap);
+        bitmap = nullptr;
     }
+    bitmap = CreateCompatibleBitmap(screen, width, height);
+    memory = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    if (!bitmap || !memory)
+        return fail();
+
+    previousBitmap = SelectObject(memory, bitmap);
+    RECT whole = {0, 0, width, height};
+    HBRUSH back = CreateSolidBrush(backColor);
+    FillRect(memory, &whole, back);
+    DeleteObject(back);
+    if (!SetViewportOrgEx(memory, originX, originY, nullptr))
+        return fail();
+    DrawBody(memory);
+    SelectObject(memory, previousBitmap);
+    DeleteDC(memory);
+
+    MoveWindow(window, screenOrigin.x - originX, screenOrigin.y - originY, width, height, TRUE);
+    // From here on the window owns the region; one it refuses is still ours to delete.
+    if (SetWindowRgn(window, newRegion, TRUE))
+        region = newRegion;
+    else
+        DeleteObject(newRegion);
+    return false;
 }
 
 // A layout that ends before the window is moved leaves the window where it stands, while the
@@ -226,7 +228,7 @@ void CRuler::DrawNumber(int angle, HDC dc, int x, int y, int value)
         return;
 
     wchar_t text[16];
-    const int length = std::swprintf(text, sizeof text / sizeof text[0], L"%d", value);
+    const int length = std::swprintf(text, std::size(text), L"%d", value);
 
     HGDIOBJ previousFont = SelectObject(dc, rotated);
     const UINT previousAlign = SetTextAlign(dc, pose.alignment);

@@ -12,11 +12,6 @@
 #include "view/BandRegion.h"
 #include "view/Readout.h"
 
-// Failure codes thrown inside a layout and caught by Rebuild.
-constexpr int kFailNoScreenDC = 3;
-constexpr int kFailNoBitmap = 4;
-constexpr int kFailViewportOrigin = 5;
-
 // How a number label at a given angle (degrees, any value) is drawn: the escapement and
 // orientation of its font in tenths of a degree, and its text alignment. Labels at 90 to 269
 // degrees are turned a half turn so that they read upright.
@@ -41,7 +36,9 @@ public:
     // Implemented by each ruler.
     virtual void DrawNumbers(HDC dc) = 0;
     virtual void ReserveMarks(int samples, int factor) = 0;
-    virtual void MakeMarks(int samples) = 0;
+    // False when the buffers that ReserveMarks sized ran out: the layout is made again with
+    // a larger factor.
+    virtual bool MakeMarks(int samples) = 0;
     virtual int GetMenuIndex() = 0;
 
     // Model
@@ -52,6 +49,8 @@ public:
     // Layout and drawing
     void Initialize(HWND window);
     bool Rebuild(HWND window);  // true: handles too close together, nothing changed
+    // The window side of a layout with its new region (which it takes over); false always.
+    bool ShowLayout(HWND window, HRGN newRegion);
     // After a layout that ended before moving the window.
     void KeepWindowOrigin(HWND window);
     void Paint(HDC dc);
@@ -132,7 +131,7 @@ public:
     COLORREF circleColor;
     COLORREF edgeColor;
     COLORREF markColor;
-    CNaturalSpline core;
+    CNaturalSpline spline;
     int count;
     CArray<int> xs;
     CArray<int> ys;

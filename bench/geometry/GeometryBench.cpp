@@ -60,7 +60,7 @@ Row WavyRow(int samples)
 
 // Our side: the buffers live across rounds, as they do in a ruler during a drag.
 struct Ours {
-    CNaturalSpline core;
+    CNaturalSpline spline;
     CArray<double> xs;
     CArray<double> ys;
     CArray<POINT> outline;
@@ -73,7 +73,7 @@ struct Ours {
         S = SampleCount(n, row.xs.data(), row.ys.data());
         xs.SetSize(S + 1);
         ys.SetSize(S + 1);
-        core.Compute(n, S, xs.data, ys.data, row.xs.data(), row.ys.data());
+        spline.Compute(n, S, xs.data, ys.data, row.xs.data(), row.ys.data());
     }
 
     void Outline()

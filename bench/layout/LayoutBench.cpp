@@ -48,8 +48,8 @@ Blocks BlocksOf(const CCurveRuler& r)
     return Blocks{
         r.xs.data,         r.ys.data,           r.handles.data,       r.markPoints.data,
         r.markCounts.data, r.numberPoints.data, r.numberAngles.data,  r.sampleXs.data,
-        r.sampleYs.data,   r.core.params.data,  r.core.momentsX.data, r.core.momentsY.data,
-        r.core.spans.data, r.core.pivots.data,  r.arc.lengths.data,   r.arc.boxes.data,
+        r.sampleYs.data,   r.spline.params.data,  r.spline.momentsX.data, r.spline.momentsY.data,
+        r.spline.spans.data, r.spline.pivots.data,  r.arc.lengths.data,   r.arc.boxes.data,
         r.outline.vertices.data, r.outline.rows.rects.data};
 }
 int Changed(const Blocks& a, const Blocks& b)
@@ -114,7 +114,7 @@ void Phases(CCurveRuler& ruler, PhaseTimes& times)
 {
     const int samples = SampleCount(ruler.count, ruler.xs.data, ruler.ys.data);
     double t = Now();
-    ruler.core.Compute(ruler.count, samples, ruler.sampleXs.data, ruler.sampleYs.data,
+    ruler.spline.Compute(ruler.count, samples, ruler.sampleXs.data, ruler.sampleYs.data,
                        ruler.xs.data, ruler.ys.data);
     times.curve.push_back(Now() - t);
 
@@ -123,10 +123,8 @@ void Phases(CCurveRuler& ruler, PhaseTimes& times)
     times.lengths.push_back(Now() - t);
 
     t = Now();
-    try {
-        ruler.ReserveMarks(samples, 1);
-        ruler.MakeMarks(samples);
-    } catch (int) {
+    ruler.ReserveMarks(samples, 1);
+    if (!ruler.MakeMarks(samples)) {
         ruler.ReserveMarks(samples, 2);
         ruler.MakeMarks(samples);
     }
@@ -135,13 +133,11 @@ void Phases(CCurveRuler& ruler, PhaseTimes& times)
     CArray<POINT> vertices;
     int count = 0;
     t = Now();
-    try {
-        count = OutlinePolygon(vertices, ruler.sampleXs.data, ruler.sampleYs.data, samples,
-                               ruler.reversed, 1);
-    } catch (int) {
+    count = OutlinePolygon(vertices, ruler.sampleXs.data, ruler.sampleYs.data, samples,
+                           ruler.reversed, 1);
+    if (count == kOutlineOverflow)
         count = OutlinePolygon(vertices, ruler.sampleXs.data, ruler.sampleYs.data, samples,
                                ruler.reversed, 2);
-    }
     times.polygon.push_back(Now() - t);
     t = Now();
     ruler.outline.rows.Scan(vertices.data, count);

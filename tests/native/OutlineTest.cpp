@@ -58,12 +58,8 @@ void CheckSame(const std::vector<POINT>& actual, const std::vector<POINT>& expec
 int OverflowValue(const Curve& c, int factor)
 {
     CArray<POINT> buffer;
-    try {
-        OutlinePolygon(buffer, c.xs.data(), c.ys.data(), c.S, false, factor);
-    } catch (int signal) {
-        return signal;
-    }
-    return 0;
+    const int count = OutlinePolygon(buffer, c.xs.data(), c.ys.data(), c.S, false, factor);
+    return count == kOutlineOverflow ? kOutlineOverflow : 0;
 }
 
 // The outline as the exact construction makes it, every offset point from NormalPoint and
@@ -106,8 +102,8 @@ ExactOutline Exact(const Curve& c, bool reversed)
     return e;
 }
 
-// OutlinePolygon gives the exact construction's vertices, or the overflow signal exactly
-// when they reach capacity - 1 before the closing vertex.
+// OutlinePolygon gives the exact construction's vertices, or the overflow exactly when they
+// reach capacity - 1 before the closing vertex.
 void CheckMatchesExact(const Curve& c, bool reversed, int factor)
 {
     CAPTURE(reversed);
@@ -116,18 +112,12 @@ void CheckMatchesExact(const Curve& c, bool reversed, int factor)
     const ExactOutline exact = Exact(c, reversed);
     const size_t capacity = static_cast<size_t>((2 * c.S * factor) / 3 + 128);
     CArray<POINT> buffer;
-    int count = -1;
-    int signal = 0;
-    try {
-        count = OutlinePolygon(buffer, c.xs.data(), c.ys.data(), c.S, reversed, factor);
-    } catch (int value) {
-        signal = value;
-    }
+    const int count = OutlinePolygon(buffer, c.xs.data(), c.ys.data(), c.S, reversed, factor);
     if (exact.beforeClosing >= capacity - 1) {
-        CHECK(signal == kOverflowSignal);
+        CHECK(count == kOutlineOverflow);
         return;
     }
-    REQUIRE(signal == 0);
+    REQUIRE(count != kOutlineOverflow);
     REQUIRE(count == static_cast<int>(exact.vertices.size()));
     size_t first = 0;
     while (first < exact.vertices.size() && buffer.data[first].x == exact.vertices[first].x &&
@@ -379,7 +369,7 @@ TEST_CASE("the buffer overflows when the count reaches capacity - 1")
     // Samples 1 pixel apart: 2S + 5 vertices before the closing one; capacity (2S) / 3 + 128.
     SUBCASE("S = 91: 187 vertices reach 188 - 1")
     {
-        CHECK(OverflowValue(Straight(91), 1) == kOverflowSignal);
+        CHECK(OverflowValue(Straight(91), 1) == kOutlineOverflow);
     }
     SUBCASE("one rounded duplicate fewer: 186 vertices fit")
     {

@@ -120,13 +120,7 @@ TEST_CASE("an overflowing outline leaves the caller's region as it was")
     REQUIRE(previous.handle != nullptr);
     HRGN region = previous.handle;
 
-    int signal = 0;
-    try {
-        BuildOutline(c.xs.data(), c.ys.data(), false, &region, c.S, 1);
-    } catch (int value) {
-        signal = value;
-    }
-    CHECK(signal == kOverflowSignal);
+    CHECK_FALSE(BuildOutline(c.xs.data(), c.ys.data(), false, &region, c.S, 1));
     CHECK(region == previous.handle);
     const RECT box = Box(region);
     CHECK(box.left == 1);
@@ -134,7 +128,7 @@ TEST_CASE("an overflowing outline leaves the caller's region as it was")
 
     // The retry with factor 2 fits.
     CRegion retried;
-    BuildOutline(c.xs.data(), c.ys.data(), false, &retried.handle, c.S, 2);
+    CHECK(BuildOutline(c.xs.data(), c.ys.data(), false, &retried.handle, c.S, 2));
     REQUIRE(retried.handle != nullptr);
     CHECK(Box(retried.handle).right == 91 + 14);
 }

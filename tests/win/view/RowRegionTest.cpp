@@ -38,12 +38,9 @@ bool SamePixels(HRGN a, HRGN b)
 std::vector<POINT> OutlineOf(const Curve& c, bool reversed)
 {
     CArray<POINT> buffer;
-    int count = 0;
-    try {
-        count = OutlinePolygon(buffer, c.xs.data(), c.ys.data(), c.S, reversed, 1);
-    } catch (int) {
+    int count = OutlinePolygon(buffer, c.xs.data(), c.ys.data(), c.S, reversed, 1);
+    if (count == kOutlineOverflow)
         count = OutlinePolygon(buffer, c.xs.data(), c.ys.data(), c.S, reversed, 2);
-    }
     return std::vector<POINT>(buffer.data, buffer.data + count);
 }
 

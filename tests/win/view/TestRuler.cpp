@@ -21,10 +21,10 @@ void CTestRuler::ReserveMarks(int, int factor)
     numberCount = 0;
 }
 
-void CTestRuler::MakeMarks(int samples)
+bool CTestRuler::MakeMarks(int samples)
 {
     if (overflowOn & (factors.back() == 1 ? 1 : 2))
-        throw kOverflowSignal;
+        return false;
     const double* x = sampleXs.data;
     const double* y = sampleYs.data;
     const int n = samples;
@@ -40,6 +40,7 @@ void CTestRuler::MakeMarks(int samples)
         NormalPoint(&numberPoints.data[0], reversed, 17, x[m + 1], y[m + 1], x[m], y[m]);
     numberAngles.data[0] = Round(angle * 180.0 / kPi + 450.0);
     numberCount = 1;
+    return true;
 }
 
 RulerFixture::RulerFixture(std::initializer_list<POINT> points, bool topmost)

@@ -14,13 +14,13 @@ class CTestRuler : public CRuler {
 public:
     void DrawNumbers(HDC dc) override;
     void ReserveMarks(int samples, int factor) override;
-    void MakeMarks(int samples) override;
+    bool MakeMarks(int samples) override;
     int GetMenuIndex() override
     {
         return 1;
     }
 
-    // Raise the overflow signal from MakeMarks on these attempts (bit 0: factor 1, bit 1: factor 2).
+    // Report full buffers from MakeMarks on these attempts (bit 0: factor 1, bit 1: factor 2).
     int overflowOn = 0;
     std::vector<int> factors;  // factor of every ReserveMarks call, in order
 };
