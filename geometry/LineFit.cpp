@@ -16,6 +16,8 @@ constexpr double kPi = 3.141592653589793;
 constexpr int kMaxBarWidth = 12;
 // The widest line looked for under the curve ruler.
 constexpr int kMaxLineWidth = 8;
+// How much farther than its handles a span may stray where the grid keeps them off the line.
+constexpr double kGridSlack = 0.1;
 
 std::size_t At(int i)
 {
@@ -108,6 +110,7 @@ private:
 // A traced centre line with its walked length and unit tangent at every point.
 struct Path {
     std::vector<double> x, y, s, tx, ty;
+    std::vector<double> bend;  // signed curvature: turn of the tangent per pixel
 
     int Size() const
     {
@@ -133,6 +136,16 @@ struct Path {
                 tx[At(i)] = dx / d;
                 ty[At(i)] = dy / d;
             }
+        }
+        bend.assign(x.size(), 0.0);
+        for (int i = 0; i < n; ++i) {
+            const int a = std::max(0, i - 3);
+            const int b = std::min(n - 1, i + 3);
+            const double ds = s[At(b)] - s[At(a)];
+            if (ds > 0)
+                bend[At(i)] = std::atan2(tx[At(a)] * ty[At(b)] - ty[At(a)] * tx[At(b)],
+                                         tx[At(a)] * tx[At(b)] + ty[At(a)] * ty[At(b)]) /
+                    ds;
         }
     }
 };
@@ -196,22 +209,21 @@ double NearDistance2(const double* xs, const double* ys, int lo, int hi, double 
 // A row of handles: each on the path at index at[k], rounded to the pixel xs/ys[k].
 struct Row {
     std::vector<int> at, xs, ys;
+    std::vector<double> across;  // each handle's distance from the line at its path point
 
     int Size() const
     {
         return static_cast<int>(at.size());
     }
-    void Insert(int k, int index, POINT p)
+    void Insert(int k, int index, POINT p, const Path& path)
     {
+        const double vx = p.x - path.x[At(index)];
+        const double vy = p.y - path.y[At(index)];
         at.insert(at.begin() + k, index);
         xs.insert(xs.begin() + k, p.x);
         ys.insert(ys.begin() + k, p.y);
-    }
-    void Erase(int k)
-    {
-        at.erase(at.begin() + k);
-        xs.erase(xs.begin() + k);
-        ys.erase(ys.begin() + k);
+        across.insert(across.begin() + k,
+                      std::fabs(vy * path.tx[At(index)] - vx * path.ty[At(index)]));
     }
 };
 
@@ -294,14 +306,23 @@ void SnapEnds(const Path& path, POINT* first, POINT* last)
         }
 }
 
+// How far a span of the curve lies from the path, and by how much it makes the length differ.
+struct SpanFit {
+    double distance = 0;  // largest distance between the two, both ways
+    double lengthShift = 0;  // first-order length of the curve less the path's: -sum of bend x
+                             // offset (outwards positive) x step, so a curve that cuts a bend on
+                             // the inside counts short even within the distance
+};
+
 // Measures how far the curve's spans lie from the path.
 class Deviations {
 public:
     explicit Deviations(const Path& path) : path_(path) { }
 
-    // The largest distance between span k of the curve and the path between the span's handles,
-    // both ways: every sample to the path, every path point to the samples.
-    double Span(const RowCurve& curve, const Row& row, int k)
+    // The fit of span k of the curve to the path between the span's handles: the largest
+    // distance both ways (every sample to the path, every path point to the samples) and the
+    // shift of the length.
+    SpanFit Span(const RowCurve& curve, const Row& row, int k)
     {
         int first = 0, last = 0;
         curve.Span(k, &first, &last);
@@ -326,11 +347,34 @@ public:
                                                 sx_[At(i - a)], sy_[At(i - a)], &j, lo == 0,
                                                 hi == n - 1));
         int m = 0;
-        for (int p = row.at[At(k)]; p <= row.at[At(k + 1)]; ++p)
-            most = std::max(most, NearDistance2(sx_.data(), sy_.data(), 0, b - a, path_.x[At(p)],
-                                                path_.y[At(p)], &m, a == 0,
-                                                b == curve.Samples()));
-        return std::sqrt(most);
+        double shift = 0;
+        const int p0 = row.at[At(k)];
+        const int p1 = row.at[At(k + 1)];
+        for (int p = p0; p <= p1; ++p) {
+            const double px = path_.x[At(p)];
+            const double py = path_.y[At(p)];
+            most = std::max(most, NearDistance2(sx_.data(), sy_.data(), 0, b - a, px, py, &m,
+                                                a == 0, b == curve.Samples()));
+            // The signed offset of the curve across the path here, from the foot on the nearest
+            // segment, and this point's share of the span's length.
+            const int q = std::min(m, b - a - 1);
+            if (q < 0)
+                continue;
+            const double vx = sx_[At(q + 1)] - sx_[At(q)];
+            const double vy = sy_[At(q + 1)] - sy_[At(q)];
+            const double vv = vx * vx + vy * vy;
+            const double f = vv > 0 ? ((px - sx_[At(q)]) * vx + (py - sy_[At(q)]) * vy) / vv : 0;
+            const double fx = sx_[At(q)] + vx * f - px;
+            const double fy = sy_[At(q)] + vy * f - py;
+            const double offset = -fx * path_.ty[At(p)] + fy * path_.tx[At(p)];
+            const double step = (path_.s[At(std::min(p + 1, p1))] -
+                                 path_.s[At(std::max(p - 1, p0))]) / 2;
+            shift -= path_.bend[At(p)] * offset * step;
+        }
+        SpanFit fit;
+        fit.distance = std::sqrt(most);
+        fit.lengthShift = shift;
+        return fit;
     }
 
 private:
@@ -381,12 +425,23 @@ public:
                 else
                     lo = mid;
             }
-            *deviation = Refine(best_, 1000);
+            bool fits = false;
+            *deviation = Refine(best_, 1000, &fits);
             return best_;
         }
-        Row row = Spread(most);
-        *deviation = Refine(row, 1000);
-        return row;
+        // Nothing keeps within the tolerance everywhere (a trace that wavers by more than the
+        // grid leaves room for): the smallest row that comes within a tenth of a pixel of
+        // the closest one.
+        double closest = 1e300;
+        for (const Tried& tried : tried_)
+            closest = std::min(closest, tried.deviation);
+        const Tried* chosen = nullptr;
+        for (const Tried& tried : tried_)
+            if (tried.deviation <= closest + 0.1 &&
+                (!chosen || tried.row.Size() < chosen->row.Size()))
+                chosen = &tried;
+        *deviation = chosen->deviation;
+        return chosen->row;
     }
 
 private:
@@ -438,7 +493,7 @@ private:
     {
         const int n = path_.Size();
         Row row;
-        row.Insert(0, 0, first_);
+        row.Insert(0, 0, first_, path_);
         const double total = density_.back();
         const auto begin = density_.begin();
         for (int j = 1; j < m; ++j) {
@@ -446,9 +501,9 @@ private:
                 std::lower_bound(begin, density_.end(), total * j / m) - begin);
             if (i <= 0 || i >= n - 1 || !Spaced(row.at.back(), i) || !Spaced(i, n - 1))
                 continue;
-            row.Insert(row.Size(), i, SnapHandle(path_, i));
+            row.Insert(row.Size(), i, SnapHandle(path_, i), path_);
         }
-        row.Insert(row.Size(), n - 1, last_);
+        row.Insert(row.Size(), n - 1, last_, path_);
         return row;
     }
 
@@ -457,8 +512,12 @@ private:
     bool Try(int m)
     {
         Row row = Spread(m);
-        if (Refine(row, 2) > kFitTolerance)
+        bool fits = false;
+        const double deviation = Refine(row, 2, &fits);
+        if (!fits) {
+            tried_.push_back(Tried{row, deviation});
             return false;
+        }
         if (best_.Size() == 0 || row.Size() < best_.Size())
             best_ = row;
         return true;
@@ -477,26 +536,59 @@ private:
         return i > a && i < b && Spaced(a, i) && Spaced(i, b) ? i : -1;
     }
 
-    // Adds a handle to every span that strays too far, for up to `rounds` rounds, while the row
-    // has room; returns the largest deviation left.
-    double Refine(Row& row, int rounds)
+    // How far span k may stray: the tolerance, or a tenth of a pixel more than its handles lie
+    // from the line where the pixel grid has no pixel nearer (a line between two pixel rows).
+    double Tolerance(const Row& row, int k) const
     {
-        double most = 0;
+        return std::max(kFitTolerance,
+                        std::max(row.across[At(k)], row.across[At(k + 1)]) + kGridSlack);
+    }
+
+    // What the fit may make the length differ by, to first order: a third of what it may be
+    // off in all (0.1 % of the length or a pixel).
+    double LengthAllowance() const
+    {
+        return std::max(0.001 * path_.s.back(), 1.0) / 3;
+    }
+
+    // Adds a handle to every span that strays too far, and when the spans together shift the
+    // length by more than the allowance, to those that shift it the most that way, for up to
+    // `rounds` rounds, while the row has room; returns the largest distance left, and in *fits
+    // whether the row now keeps within the tolerance and keeps the length.
+    double Refine(Row& row, int rounds, bool* fits)
+    {
         for (int round = 0;; ++round) {
             curve_.Solve(row.xs, row.ys);
             splits_.clear();
-            most = 0;
+            fits_.resize(At(row.Size() - 1));
+            double most = 0;
+            double shift = 0;
+            bool close = true;
             for (int k = 0; k + 1 < row.Size(); ++k) {
-                const double d = deviations_.Span(curve_, row, k);
-                most = std::max(most, d);
-                if (d > kFitTolerance) {
+                fits_[At(k)] = deviations_.Span(curve_, row, k);
+                most = std::max(most, fits_[At(k)].distance);
+                close = close && fits_[At(k)].distance <= Tolerance(row, k);
+                shift += fits_[At(k)].lengthShift;
+            }
+            const double allowance = LengthAllowance();
+            const bool kept = std::fabs(shift) <= allowance;
+            const double total = path_.s.back();
+            for (int k = 0; k + 1 < row.Size(); ++k) {
+                const SpanFit& fit = fits_[At(k)];
+                const double span = path_.s[At(row.at[At(k + 1)])] - path_.s[At(row.at[At(k)])];
+                const bool shifts = !kept && fit.lengthShift * shift > 0 &&
+                    std::fabs(fit.lengthShift) > allowance * span / total;
+                if (fit.distance > Tolerance(row, k) || shifts) {
                     const int i = SplitPoint(row, k);
                     if (i >= 0)
-                        splits_.push_back(Split{k, i, d});
+                        splits_.push_back(Split{k, i, fit.distance});
                 }
             }
-            if (splits_.empty() || round >= rounds || row.Size() >= kMaxFitHandles)
+            const bool done = close && kept;
+            if (done || splits_.empty() || round >= rounds || row.Size() >= kMaxFitHandles) {
+                *fits = done;
                 return most;
+            }
             // The worst spans first when the row cannot take them all.
             const std::size_t room = At(kMaxFitHandles - row.Size());
             if (splits_.size() > room) {
@@ -508,7 +600,7 @@ private:
             }
             for (std::size_t s = splits_.size(); s-- > 0;) {
                 const Split& split = splits_[s];
-                row.Insert(split.span + 1, split.index, SnapHandle(path_, split.index));
+                row.Insert(split.span + 1, split.index, SnapHandle(path_, split.index), path_);
             }
         }
     }
@@ -526,6 +618,12 @@ private:
     POINT first_{}, last_{};
     Row best_;
     std::vector<Split> splits_;
+    std::vector<SpanFit> fits_;
+    struct Tried {
+        Row row;
+        double deviation;
+    };
+    std::vector<Tried> tried_;  // the rows that did not fit, for when none does
 };
 
 bool Inside(const ImageView& image, long long x, long long y)

@@ -227,7 +227,7 @@ bool MeasureCentre(const ImageView& image, const LineAnchor& a, double x, double
     const Run* run = NearestRun(s);
     if (!run || std::fabs(run->offset) > reach)
         return false;
-    if (run->width < 0.4 * a.width - 0.3 || run->width > 1.7 * a.width + 1.5)
+    if (run->width < 0.6 * a.width - 0.2 || run->width > 1.7 * a.width + 1.5)
         return false;
     *offset = run->offset;
     *width = run->width;
@@ -275,8 +275,9 @@ public:
         const double qx = xs.back() + pdx * kWalkStep;
         const double qy = ys.back() + pdy * kWalkStep;
 
-        const double reach = std::min(anchor_.width / 2 + 1.0 + 0.25 * covered_,
-                                      anchor_.width / 2 + 4.0);
+        // Over a gap the line may have drifted from the straight way by a little.
+        const double reach = std::min(anchor_.width / 2 + 1.0 + 0.08 * covered_,
+                                      anchor_.width / 2 + 3.0);
         double offset = 0;
         double width = 0;
         if (!MeasureCentre(image_, anchor_, qx, qy, pdx, pdy, reach, scratch_, &offset, &width)) {
@@ -285,7 +286,7 @@ public:
             ys.push_back(qy);
             dx_ = pdx;
             dy_ = pdy;
-            omega_ *= 0.8;
+            omega_ *= 0.5;
             lastMeasured = false;
             if (covered_ > 20.0 + 2.0 * anchor_.width)
                 Lose();
@@ -643,26 +644,59 @@ TraceStatus TraceThrough(const ImageView& image, const LineAnchor* anchors, int 
     return kTraceOk;
 }
 
+namespace {
+
+// One point smoothed with the Savitzky-Golay weights of a quadratic over 2m + 1 points.
+void SmoothPoint(const std::vector<double>& xs, const std::vector<double>& ys, int i, int m,
+                 double* x, double* y)
+{
+    const double norm = (2.0 * m - 1) * (2.0 * m + 1) * (2.0 * m + 3);
+    double sx = 0, sy = 0;
+    for (int k = -m; k <= m; ++k) {
+        const double w = 3.0 * (3.0 * m * m + 3.0 * m - 1 - 5.0 * k * k) / norm;
+        sx += w * xs[static_cast<std::size_t>(i + k)];
+        sy += w * ys[static_cast<std::size_t>(i + k)];
+    }
+    *x = sx;
+    *y = sy;
+}
+
+}  // namespace
+
 void SmoothLine(std::vector<double>& xs, std::vector<double>& ys)
 {
-    // Savitzky-Golay weights of a quadratic over 2m + 1 points, m = 10 inside and as many as fit
-    // near the ends; the end points themselves are measured positions and stay.
-    constexpr int kHalf = 10;
+    // A local quadratic keeps a bend of radius R to within a few hundredths of a pixel over up to
+    // 0.9 R^(3/4) points on either side, so the window widens where the line runs straighter (and
+    // the staircase of a line drawn without anti-aliasing is longer), up to 24 points. The radius
+    // comes from a first pass over 6 points either way. The end points stay: they are measured.
+    constexpr int kFirst = 6;
+    constexpr int kWidest = 24;
     const int n = static_cast<int>(xs.size());
-    const std::vector<double> x0 = xs;
-    const std::vector<double> y0 = ys;
+    std::vector<double> fx = xs, fy = ys;
     for (int i = 1; i + 1 < n; ++i) {
-        const int m = std::min(kHalf, std::min(i, n - 1 - i));
-        if (m < 2)
-            continue;
-        const double norm = (2.0 * m - 1) * (2.0 * m + 1) * (2.0 * m + 3);
-        double sx = 0, sy = 0;
-        for (int k = -m; k <= m; ++k) {
-            const double w = 3.0 * (3.0 * m * m + 3.0 * m - 1 - 5.0 * k * k) / norm;
-            sx += w * x0[static_cast<std::size_t>(i + k)];
-            sy += w * y0[static_cast<std::size_t>(i + k)];
+        const int m = std::min(kFirst, std::min(i, n - 1 - i));
+        if (m >= 2)
+            SmoothPoint(xs, ys, i, m, &fx[static_cast<std::size_t>(i)],
+                        &fy[static_cast<std::size_t>(i)]);
+    }
+    std::vector<double> ox = xs, oy = ys;
+    for (int i = 1; i + 1 < n; ++i) {
+        const int a = std::max(0, i - 5);
+        const int b = std::min(n - 1, i + 5);
+        const auto at = [](int k) { return static_cast<std::size_t>(k); };
+        // Curvature from the turn between the chords to either side of the point.
+        const double ux = fx[at(i)] - fx[at(a)], uy = fy[at(i)] - fy[at(a)];
+        const double vx = fx[at(b)] - fx[at(i)], vy = fy[at(b)] - fy[at(i)];
+        const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+        double widest = kWidest;
+        if (lu > 0 && lv > 0) {
+            const double turn = std::fabs(std::atan2(ux * vy - uy * vx, ux * vx + uy * vy));
+            const double bend = turn / ((lu + lv) / 2);
+            if (bend > 0)
+                widest = std::min(widest, 0.9 * std::pow(1.0 / bend, 0.75));
         }
-        xs[static_cast<std::size_t>(i)] = sx;
-        ys[static_cast<std::size_t>(i)] = sy;
+        const int m = std::min(static_cast<int>(widest), std::min(i, n - 1 - i));
+        if (m >= 2)
+            SmoothPoint(ox, oy, i, m, &xs[at(i)], &ys[at(i)]);
     }
 }
