@@ -20,6 +20,9 @@ constexpr double kOffAxis = 0.45;
 constexpr double kMinContrast = 28.0;
 // The walk's step along the line, in pixels.
 constexpr double kWalkStep = 1.0;
+// The longest stretch over which the walk guesses its way where the line does not show (a gap,
+// a crossing, a label), beyond twice the line's width.
+constexpr double kLongestGap = 32.0;
 
 Rgb operator+(const Rgb& a, const Rgb& b)
 {
@@ -227,7 +230,7 @@ bool MeasureCentre(const ImageView& image, const LineAnchor& a, double x, double
     const Run* run = NearestRun(s);
     if (!run || std::fabs(run->offset) > reach)
         return false;
-    if (run->width < 0.6 * a.width - 0.2 || run->width > 1.7 * a.width + 1.5)
+    if (run->width < 0.6 * a.width - 0.2 || run->width > 1.3 * a.width + 1.0)
         return false;
     *offset = run->offset;
     *width = run->width;
@@ -275,20 +278,26 @@ public:
         const double qx = xs.back() + pdx * kWalkStep;
         const double qy = ys.back() + pdy * kWalkStep;
 
-        // Over a gap the line may have drifted from the straight way by a little.
-        const double reach = std::min(anchor_.width / 2 + 1.0 + 0.08 * covered_,
-                                      anchor_.width / 2 + 3.0);
+        // Over a gap the line may have drifted from the predicted way by a little.
+        const double reach = std::min(anchor_.width / 2 + 1.0 + 0.12 * covered_,
+                                      anchor_.width / 2 + 4.0);
         double offset = 0;
         double width = 0;
-        if (!MeasureCentre(image_, anchor_, qx, qy, pdx, pdy, reach, scratch_, &offset, &width)) {
+        const bool seen = skip_ > 0
+            ? false
+            : MeasureCentre(image_, anchor_, qx, qy, pdx, pdy, reach, scratch_, &offset, &width);
+        if (!seen) {
+            if (covered_ == 0 && skip_ == 0 && Retreat())
+                return true;
+            skip_ = std::max(0, skip_ - 1);
             covered_ += kWalkStep;
             xs.push_back(qx);
             ys.push_back(qy);
             dx_ = pdx;
             dy_ = pdy;
-            omega_ *= 0.5;
+            omega_ *= 0.98;
             lastMeasured = false;
-            if (covered_ > 20.0 + 2.0 * anchor_.width)
+            if (covered_ > kLongestGap + 2.0 * anchor_.width)
                 Lose();
             return !lost;
         }
@@ -335,6 +344,36 @@ public:
     }
 
 private:
+    // Where the line is lost, the last few points measured may already lean towards what covers
+    // it: goes back a few points, to go on from there with the direction and the rate of turning
+    // of the stretch behind, from the two halves of a chord over 16 points, and guesses the next
+    // few points without measuring them. False when the walk is too short to look back on.
+    bool Retreat()
+    {
+        const int back = 3 + static_cast<int>(anchor_.width);
+        const int end = lastGood_ - back;
+        if (end < 8)
+            return false;
+        const int start = std::max(0, end - 16);
+        const int mid = (start + end) / 2;
+        const auto at = [](int k) { return static_cast<std::size_t>(k); };
+        const double ax = xs[at(mid)] - xs[at(start)], ay = ys[at(mid)] - ys[at(start)];
+        const double bx = xs[at(end)] - xs[at(mid)], by = ys[at(end)] - ys[at(mid)];
+        const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+        if (!(la > 0.5 && lb > 0.5))
+            return false;
+        const double rate = TurnBetween(ax, ay, bx, by) / ((la + lb) / 2);
+        const double ahead = rate * lb / 2;
+        dx_ = (bx * std::cos(ahead) - by * std::sin(ahead)) / lb;
+        dy_ = (bx * std::sin(ahead) + by * std::cos(ahead)) / lb;
+        omega_ = std::max(-0.3, std::min(0.3, rate));
+        xs.resize(at(end) + 1);
+        ys.resize(at(end) + 1);
+        lastGood_ = end;
+        skip_ = back;
+        return true;
+    }
+
     // Replaces the guessed points since the last measured one by a straight piece to (x, y).
     void Bridge(double x, double y)
     {
@@ -365,6 +404,7 @@ private:
     bool haveChord_ = false;
     double covered_ = 0;
     int lastGood_ = 0;
+    int skip_ = 0;  // steps still to guess without measuring, after a retreat
     int budget_ = 0;
     SectionScratch scratch_;
 };
@@ -381,6 +421,11 @@ public:
     // Looks at the walk's newest points; true once the anchor is passed.
     bool Look(const Walker& walk)
     {
+        // A walk that went back has dropped its last points, and maybe the nearest one.
+        if (from_ > walk.xs.size())
+            from_ = walk.xs.size();
+        if (index_ >= walk.xs.size())
+            best_ = 1e300;
         for (; from_ < walk.xs.size(); ++from_) {
             const double d = std::hypot(walk.xs[from_] - x_, walk.ys[from_] - y_);
             if (d < best_) {

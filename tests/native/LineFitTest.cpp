@@ -75,6 +75,86 @@ TEST_CASE("the fit follows every road at every width, drawn and grounded every w
     }
 }
 
+// What else a map draws on and across a road: the fit keeps to the road's own line.
+TEST_CASE("the fit keeps to its line past crossings, labels and gaps")
+{
+    enum class Obstacle { kCrossing, kOtherColour, kShallow, kLabelOn, kLabelBeside, kGap };
+    struct Case {
+        const char* name;
+        Obstacle obstacle;
+        double size;              // crossing angle in degrees, or gap length in pixels
+        std::vector<int> widths;  // of the road and of what crosses it
+    };
+    // Not covered: a line of the road's own colour and width crossing at a shallow angle when
+    // both are wide (it hides the road for 30 pixels and more), and a label over a road of one
+    // pixel (its strokes are as wide as the road).
+    const Case cases[] = {
+        {"a line of its colour across it", Obstacle::kCrossing, 90, {1, 3, 6}},
+        {"a line of its colour at 45 degrees", Obstacle::kCrossing, 45, {1, 3}},
+        {"a line of another colour at 35 degrees", Obstacle::kOtherColour, 35, {1, 3, 6}},
+        {"a line of its colour at a shallow 25 degrees", Obstacle::kShallow, 25, {1, 3}},
+        {"a label over it", Obstacle::kLabelOn, 0, {3, 6}},
+        {"a label beside it", Obstacle::kLabelBeside, 0, {1, 3, 6}},
+        {"a gap of 4 pixels", Obstacle::kGap, 4, {1, 3, 6}},
+        {"a gap of 10 pixels", Obstacle::kGap, 10, {1, 3, 6}},
+        {"a gap of 16 pixels", Obstacle::kGap, 16, {1, 3, 6}},
+    };
+    const Rgb8 kRed{200, 30, 40};
+    for (Shape shape : {Shape::kGentle, Shape::kHairpin})
+        for (const Case& c : cases)
+            for (int width : c.widths) {
+                const Road road = MakeShape(shape);
+                CAPTURE(std::string(Name(shape)));
+                CAPTURE(std::string(c.name));
+                CAPTURE(width);
+                const Look& look = kLooks[width % 2];
+                Picture picture(640, 640, look.ground, Ground::kNoisy, 17);
+                // Two places on the road: a third and two thirds of the way.
+                std::vector<std::pair<double, double>> gaps;
+                if (c.obstacle == Obstacle::kGap)
+                    for (double f : {1 / 3.0, 2 / 3.0})
+                        gaps.push_back({road.Length() * f, road.Length() * f + c.size});
+                picture.Draw(road, width, look.line, true, gaps);
+                for (double f : {1 / 3.0, 2 / 3.0}) {
+                    double x, y, tx, ty;
+                    road.At(road.Length() * f, &x, &y);
+                    road.Tangent(road.Length() * f, &tx, &ty);
+                    const double a = c.size * kPi / 180;
+                    const double dx = tx * std::cos(a) - ty * std::sin(a);
+                    const double dy = tx * std::sin(a) + ty * std::cos(a);
+                    switch (c.obstacle) {
+                    case Obstacle::kCrossing:
+                    case Obstacle::kShallow:
+                    case Obstacle::kOtherColour:
+                        picture.Draw(Straight(x - 80 * dx, y - 80 * dy, x + 80 * dx, y + 80 * dy),
+                                     width, c.obstacle == Obstacle::kOtherColour ? kRed : look.line,
+                                     true);
+                        break;
+                    case Obstacle::kLabelOn:
+                        picture.Label(x - 14, y - 5, 4, 10, look.line, 3);
+                        break;
+                    case Obstacle::kLabelBeside: {
+                        // Its box (35 x 10) clear of the road by 4 pixels on the left.
+                        const double clear =
+                            width / 2.0 + 4 + 17.5 * std::fabs(ty) + 5 * std::fabs(tx);
+                        picture.Label(x + ty * clear - 17.5, y - tx * clear - 5, 4, 10,
+                                      look.line, 3);
+                        break;
+                    }
+                    case Obstacle::kGap:
+                        break;
+                    }
+                }
+                const Measured m = FitAndMeasure(picture, road, LayEnds(road, shape, width));
+                REQUIRE(m.fit.status == kFitOk);
+                CAPTURE(m.total);
+                CAPTURE(m.exact);
+                CHECK(std::fabs(m.total - m.exact) <= LengthTolerance(m.exact));
+                CHECK(m.handleOff <= 0.75);
+                CHECK(m.curveOff <= 0.9);
+            }
+}
+
 TEST_CASE("a fit that cannot follow a line changes nothing and says why")
 {
     const Road road = MakeShape(Shape::kGentle);
