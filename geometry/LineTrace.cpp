@@ -283,19 +283,31 @@ public:
                                       anchor_.width / 2 + 4.0);
         double offset = 0;
         double width = 0;
-        const bool seen = skip_ > 0
-            ? false
-            : MeasureCentre(image_, anchor_, qx, qy, pdx, pdy, reach, scratch_, &offset, &width);
+        bool seen = skip_ == 0 &&
+            MeasureCentre(image_, anchor_, qx, qy, pdx, pdy, reach, scratch_, &offset, &width);
+        // A line found again after a gap must run the way the walk does: three pixels on, it
+        // lies within 25 degrees of that way. Another line that the walk runs into does not.
+        if (seen && covered_ > 0) {
+            double ahead = 0, aheadWidth = 0;
+            seen = MeasureCentre(image_, anchor_, qx - pdy * offset + 3 * pdx,
+                                 qy + pdx * offset + 3 * pdy, pdx, pdy, 1.4, scratch_, &ahead,
+                                 &aheadWidth);
+        }
         if (!seen) {
-            if (covered_ == 0 && skip_ == 0 && Retreat())
+            const bool retreated = covered_ == 0 && skip_ == 0 && Retreat();
+            if (retreated)
                 return true;
+            // Without a stretch to look back on, the turn at the moment of loss may come from
+            // the loss itself (the round end of a line): it fades quickly.
+            if (covered_ == 0 && skip_ == 0)
+                fading_ = true;
             skip_ = std::max(0, skip_ - 1);
             covered_ += kWalkStep;
             xs.push_back(qx);
             ys.push_back(qy);
             dx_ = pdx;
             dy_ = pdy;
-            omega_ *= 0.98;
+            omega_ *= fading_ ? 0.8 : 0.98;
             lastMeasured = false;
             if (covered_ > kLongestGap + 2.0 * anchor_.width)
                 Lose();
@@ -310,6 +322,7 @@ public:
         ys.push_back(cy);
         lastGood_ = static_cast<int>(xs.size()) - 1;
         covered_ = 0;
+        fading_ = false;
         lastMeasured = true;
 
         // The tangent from the chord over the last few pixels, turned on by half the chord's
@@ -405,6 +418,7 @@ private:
     double covered_ = 0;
     int lastGood_ = 0;
     int skip_ = 0;  // steps still to guess without measuring, after a retreat
+    bool fading_ = false;  // the turn of this gap fades, for want of a stretch behind
     int budget_ = 0;
     SectionScratch scratch_;
 };
