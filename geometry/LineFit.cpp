@@ -760,8 +760,8 @@ bool FitAxis(const ImageView& image, const LineAnchor& bar, Axis& axis, double l
 }
 
 // Where the bar stops beyond s = start along the axis in the given sense: the first place where
-// the line's share along the axis (the mean over the middle half of its width) falls below one
-// half, to a quarter of a pixel and then by linear interpolation.
+// the line's share along the axis (the mean over the middle half of its width) falls below half
+// of what it is inside, to a quarter of a pixel and then by linear interpolation.
 double EndAlong(const ImageView& image, const LineAnchor& bar, const Axis& axis, double start,
                 double sense)
 {
@@ -777,13 +777,19 @@ double EndAlong(const ImageView& image, const LineAnchor& bar, const Axis& axis,
         }
         return sum / taps;
     };
+    // Half of what the bar shows inside, a few pixels back from the end: across the middle
+    // half of a thin anti-aliased bar the share stays below one.
+    double inside = 0;
+    for (int k = 0; k < 5; ++k)
+        inside += share(start - sense * k) / 5;
+    const double half = std::max(0.25, inside / 2);
     double s = start;
     double previous = share(s);
     for (int i = 0; i < 400; ++i) {
         const double next = s + 0.25 * sense;
         const double value = share(next);
-        if (value < 0.5) {
-            const double f = previous > value ? (previous - 0.5) / (previous - value) : 0.0;
+        if (value < half) {
+            const double f = previous > value ? (previous - half) / (previous - value) : 0.0;
             return s + 0.25 * sense * f;
         }
         previous = value;

@@ -42,7 +42,12 @@ enum FitStatus {
 constexpr int kMaxFitHandles = 255;
 // A handle's line is looked for within this distance of the handle.
 constexpr int kFitSearchRadius = 4;
-// The curve through the new handles stays this close to the traced centre line.
+// The curve through the new handles stays this close to the traced centre line. Where the pixel
+// grid keeps the handles themselves off the line (a line drawn without anti-aliasing at an even
+// width has its centre between two pixel rows), a span may stray a tenth of a pixel beyond its
+// handles' own distance; where no row of handles keeps within that everywhere (a trace that
+// wavers), the fewest handles that come within a tenth of a pixel of the best row are returned.
+// FitResult::deviation tells what was reached.
 constexpr double kFitTolerance = 0.5;
 // Consecutive new handles lie at least this far apart, so that each can be grabbed at its centre
 // (the grab radius is 10 pixels and the earlier handle wins a tie); it also keeps every fitted
@@ -60,10 +65,14 @@ struct FitResult {
 
 // Traces the line under handles[0..count-1] (screen coordinates) from the first handle through
 // each of them, in order, to the last, and returns a row of at most kMaxFitHandles handles: the
-// first and last on the centre line at the feet of the first and last handles, the others where
-// the line bends, as few as keep the program's own curve through them (the natural spline over
-// the chord-length parameter at integer handle positions) within kFitTolerance of the traced
-// centre line, at least kFitMinSpacing apart. The line under a handle is the thin line (1 to 8
+// first and last within half a pixel of the centre line and a pixel and a half along it from the
+// feet of the first and last handles (the pair whose grid offsets cancel, so that the length
+// between the feet is kept), the others where the line bends, as few as keep the program's own
+// curve through them (the natural spline over the chord-length parameter at integer handle
+// positions, sampled as a layout samples it) within kFitTolerance of the traced centre line and
+// its length within a third of 0.1 % (or of a pixel, whichever is larger) of the line's, at
+// least kFitMinSpacing apart. The way the trace leaves the first handle is the one on which it
+// reaches the second sooner; lay a handle in between where the line comes back on itself. The line under a handle is the thin line (1 to 8
 // pixels wide, any colour that contrasts with what lies beside it) found within
 // kFitSearchRadius of it; the trace follows that line wherever it runs between the handles,
 // keeps its direction and colour where other lines or labels cross it, and bridges short gaps.
@@ -79,9 +88,12 @@ struct BarFitResult {
     double endX[2] = {}, endY[2] = {};  // the bar's end points on its axis, screen coordinates
 };
 
-// Finds the straight bar (a line or bar up to 12 pixels thick) that runs under both handles,
-// each within kFitSearchRadius of it, and returns its ends: the points on its axis where it
-// stops (half coverage, so that the length counts the bar's whole drawn extent), and the two
-// integer handles nearest to them whose distance is closest to that length (within half a
-// pixel wherever the picture allows). The first end stays the one near `first`.
+// Finds the straight bar (a line or bar up to 12 pixels thick) whose middle lies within
+// kFitSearchRadius of the middle between the handles and which runs their way (within 15
+// degrees), and returns its ends: the points on its axis where it stops (half of its inner
+// coverage, so that the length counts the bar's whole drawn extent), and the two integer handles
+// within a pixel of them whose distance comes closest to that length. Each end must lie within
+// twice kFitSearchRadius of its handle along the bar (else kFitLost for that handle). The first
+// end stays the one near `first`. A bar drawn without anti-aliasing shows its ends only to the
+// pixel.
 BarFitResult FitBarToLine(const ImageView& image, POINT imageOffset, POINT first, POINT last);
