@@ -221,14 +221,18 @@ TEST_CASE("a fit that cannot follow a line changes nothing and says why")
 }
 
 // Two lines a few pixels apart: the fit stays on the one under the handles, whichever it is.
+// Not covered: wide lines closer together than most of their width, which look like one line
+// with a stripe down it.
 TEST_CASE("of two parallel lines the fit follows the one under the handles")
 {
     const Road upper = MakeRoad([](double u, double* x, double* y) {
         *x = 50.3 + 540 * u;
         *y = 300.2 + 60 * std::sin(2 * kPi * u);
     });
-    for (double gap : {3.0, 4.0, 6.0})
-        for (int width : {1, 2, 3}) {
+    for (double gap : {2.0, 3.0, 4.0, 6.0})
+        for (int width : {1, 2, 3, 5}) {
+            if (gap < 0.7 * width)
+                continue;
             const double apart = width + gap;
             const Road lower = MakeRoad([apart](double u, double* x, double* y) {
                 *x = 50.3 + 540 * u;
@@ -306,5 +310,37 @@ TEST_CASE("the scale's ends go to the ends of the bar under them")
         const BarFitResult fit = FitBarToLine(picture.View(), kOffset, POINT{100 + kOffset.x, 100 + kOffset.y},
                                               POINT{400 + kOffset.x, 120 + kOffset.y});
         CHECK(fit.status == kFitNoLine);
+    }
+}
+
+// Three handles on a loop give a curve that cuts across the middle of it: the trace follows the
+// road, not the curve, from the first handle through the second to the third.
+TEST_CASE("a loop laid with three handles is fitted along the road, not along the curve")
+{
+    const Road road = MakeShape(Shape::kLoop);
+    const std::vector<POINT> laid = {LayHandle(road, 12, 2), LayHandle(road, road.Length() / 2, -3),
+                                     LayHandle(road, road.Length() - 12, 1)};
+    std::vector<int> xs, ys;
+    for (const POINT& p : laid) {
+        xs.push_back(p.x);
+        ys.push_back(p.y);
+    }
+    const Curve before = SampleHandles(xs, ys);
+    double farthest = 0;
+    for (std::size_t i = 0; i < before.xs.size(); i += 25) {
+        double distance = 0;
+        road.Foot(before.xs[i], before.ys[i], &distance);
+        farthest = std::max(farthest, distance);
+    }
+    REQUIRE(farthest > 40);  // the laid curve lies far from the road
+
+    for (bool antiAliased : {false, true}) {
+        Picture picture(640, 640, kLooks[1].ground, Ground::kTextured, 23);
+        picture.Draw(road, 2, kLooks[1].line, antiAliased);
+        const Measured m = FitAndMeasure(picture, road, laid);
+        REQUIRE(m.fit.status == kFitOk);
+        CHECK(std::fabs(m.total - m.exact) <= LengthTolerance(m.exact));
+        CHECK(m.exact > 0.95 * road.Length());
+        CHECK(m.curveOff <= 0.9);
     }
 }
