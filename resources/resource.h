@@ -26,6 +26,13 @@
 #define IDS_READOUT_PX_TOTAL 245
 #define IDS_READOUT_PX       246
 #define IDS_FIT_NO_LINE      247   // read-out after a fit that found no line: nothing changed
+#define IDS_SAVE_FAILED      260   // a save that did not reach the file: %1 file, %2 reason
+#define IDS_SAVE_FAILED_BACKUP 261 // ... whose old content waits in the backup %3
+#define IDS_SAVE_READ_ONLY   262   // reasons: the file is read-only
+#define IDS_SAVE_DIRECTORY   263   // ... a folder has its name
+#define IDS_SAVE_HELD        264   // ... another program holds it open
+#define IDS_SAVE_NO_SPACE    265   // ... the disk is full
+#define IDS_SAVE_SYSTEM      266   // ... any other error: %1 number, %2 the system's text
 
 // Dialogs, menu, accelerators
 #define IDD_ABOUT            105

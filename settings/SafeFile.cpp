@@ -2,6 +2,8 @@
 // a backup and one write in place; the restore of an interrupted save; the sweep of leftovers.
 #include "settings/SafeFile.h"
 
+#include "resources/resource.h"
+
 namespace {
 
 const wchar_t kBackupSuffix[] = L".bak";
@@ -524,4 +526,74 @@ const ini::TextRules& PlatformTextRules()
         return r;
     }();
     return rules;
+}
+
+namespace {
+
+std::wstring LoadText(HINSTANCE module, UINT id)
+{
+    const wchar_t* text = nullptr;
+    const int length = LoadStringW(module, id, reinterpret_cast<wchar_t*>(&text), 0);
+    return length > 0 ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
+}
+
+// A string-table pattern with its %1, %2 and %3 filled in.
+std::wstring Format(const std::wstring& pattern, const wchar_t* first, const wchar_t* second,
+                    const wchar_t* third = L"")
+{
+    DWORD_PTR inserts[3] = {reinterpret_cast<DWORD_PTR>(first),
+                            reinterpret_cast<DWORD_PTR>(second),
+                            reinterpret_cast<DWORD_PTR>(third)};
+    wchar_t* text = nullptr;
+    if (!FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY |
+                            FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                        pattern.c_str(), 0, 0, reinterpret_cast<wchar_t*>(&text), 0,
+                        reinterpret_cast<va_list*>(inserts)))
+        return pattern;
+    std::wstring result = text;
+    LocalFree(text);
+    return result;
+}
+
+}  // namespace
+
+std::wstring SaveFailureText(HINSTANCE module, const wchar_t* path, const SaveResult& result)
+{
+    std::wstring reason;
+    switch (result.failure) {
+    case SaveFailure::none:
+        return std::wstring();
+    case SaveFailure::readOnly:
+        reason = LoadText(module, IDS_SAVE_READ_ONLY);
+        break;
+    case SaveFailure::directory:
+        reason = LoadText(module, IDS_SAVE_DIRECTORY);
+        break;
+    case SaveFailure::held:
+        reason = LoadText(module, IDS_SAVE_HELD);
+        break;
+    case SaveFailure::noSpace:
+        reason = LoadText(module, IDS_SAVE_NO_SPACE);
+        break;
+    case SaveFailure::system: {
+        wchar_t* system = nullptr;
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+                           FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                       nullptr, result.code, 0, reinterpret_cast<wchar_t*>(&system), 0, nullptr);
+        std::wstring text = system ? system : L"";
+        if (system)
+            LocalFree(system);
+        while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r'))
+            text.pop_back();
+        wchar_t number[16];
+        wsprintfW(number, L"%lu", result.code);
+        reason = Format(LoadText(module, IDS_SAVE_SYSTEM), number, text.c_str());
+        break;
+    }
+    }
+    wchar_t backup[MAX_PATH] = L"";
+    if (result.backupLeft)
+        SideName(path, kBackupSuffix, backup);
+    return Format(LoadText(module, result.backupLeft ? IDS_SAVE_FAILED_BACKUP : IDS_SAVE_FAILED),
+                  path, reason.c_str(), backup);
 }

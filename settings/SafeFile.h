@@ -72,3 +72,7 @@ DWORD MachineTag();
 
 // The platform's ANSI code page, for the composition.
 const ini::TextRules& PlatformTextRules();
+
+// What a user is told of a save that failed: the file, the reason and what became of the old
+// content, from the string table of module.
+std::wstring SaveFailureText(HINSTANCE module, const wchar_t* path, const SaveResult& result);

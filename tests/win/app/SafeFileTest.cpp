@@ -405,3 +405,36 @@ TEST_CASE("a full disk leaves the old file untouched, held or not")
     DeleteFileW(filler.c_str());
     DeleteFileW(ini.c_str());
 }
+
+TEST_CASE("a failed save is told with the file, the reason and what became of the old content")
+{
+    const HINSTANCE module = GetModuleHandleW(nullptr);
+    const wchar_t path[] = L"C:\\Tools\\orvane.ini";
+    struct Case {
+        SaveFailure failure;
+        DWORD code;
+        bool backupLeft;
+        const wchar_t* reason;  // a part of the text that only this reason gives
+    };
+    const Case cases[] = {
+        {SaveFailure::readOnly, 0, false, L"読み取り専用"},
+        {SaveFailure::directory, 0, false, L"フォルダー"},
+        {SaveFailure::held, ERROR_SHARING_VIOLATION, false, L"ほかのプログラム"},
+        {SaveFailure::noSpace, ERROR_DISK_FULL, false, L"空き領域"},
+        {SaveFailure::system, ERROR_ACCESS_DENIED, false, L"エラー 5: "},
+        {SaveFailure::noSpace, ERROR_DISK_FULL, true, L"C:\\Tools\\orvane.ini.bak"},
+    };
+    for (const Case& c : cases) {
+        SaveResult result;
+        result.failure = c.failure;
+        result.code = c.code;
+        result.backupLeft = c.backupLeft;
+        const std::wstring text = SaveFailureText(module, path, result);
+        CAPTURE(static_cast<int>(c.failure));
+        CHECK(text.find(path) != std::wstring::npos);
+        CHECK(text.find(c.reason) != std::wstring::npos);
+        CHECK((text.find(L"元の内容がそのまま残っています") != std::wstring::npos) == !c.backupLeft);
+        CHECK(text.find(L"%") == std::wstring::npos);
+    }
+    CHECK(SaveFailureText(module, path, SaveResult()).empty());
+}
