@@ -10,6 +10,8 @@ const wchar_t kBackupSuffix[] = L".bak";
 // The new content of an in-place save, kept beside the backup until the save is over, so
 // that a kill after the write leaves a file that is known to be whole.
 const wchar_t kNewSuffix[] = L".new";
+// The longest name of one file or folder.
+constexpr int kMaxNameLength = 255;
 
 SaveResult Failed(DWORD code)
 {
@@ -78,15 +80,16 @@ DWORD RandomPart()
 
 // Creates a temporary file that did not exist before, open for writing. A name that exists
 // already (another machine's, or a file of the user's) is never opened: another is tried.
-HANDLE CreateTemp(const wchar_t* path, DWORD attributes, wchar_t* temp)
+HANDLE CreateTemp(const wchar_t* path, DWORD attributes, std::wstring& temp)
 {
     const DWORD machine = MachineTag();
     for (int attempt = 0; attempt < 16; ++attempt) {
-        if (!TempName(path, machine, GetCurrentProcessId(), RandomPart(), temp)) {
+        temp = TempName(path, machine, GetCurrentProcessId(), RandomPart());
+        if (temp.empty()) {
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
             return INVALID_HANDLE_VALUE;
         }
-        HANDLE file = CreateFileW(temp, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+        HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                   attributes, nullptr);
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
             return file;
@@ -113,7 +116,8 @@ bool WriteAll(HANDLE file, const std::string& content)
 
 // Writes content into a new temporary file beside path, flushed and closed. False, with the
 // file removed again, when any step fails.
-bool WriteTemp(const wchar_t* path, const std::string& content, DWORD attributes, wchar_t* temp)
+bool WriteTemp(const wchar_t* path, const std::string& content, DWORD attributes,
+               std::wstring& temp)
 {
     HANDLE file = CreateTemp(path, attributes, temp);
     if (file == INVALID_HANDLE_VALUE)
@@ -122,7 +126,7 @@ bool WriteTemp(const wchar_t* path, const std::string& content, DWORD attributes
     const DWORD error = GetLastError();
     CloseHandle(file);
     if (!ok) {
-        DeleteFileW(temp);
+        DeleteFileW(temp.c_str());
         SetLastError(error);
     }
     return ok;
@@ -137,12 +141,12 @@ bool DeleteOnClose(HANDLE file)
 }
 
 // Removes an open file and closes its handle.
-void CloseAndDelete(HANDLE file, const wchar_t* path)
+void CloseAndDelete(HANDLE file, const std::wstring& path)
 {
     const bool marked = DeleteOnClose(file);
     CloseHandle(file);
     if (!marked)
-        DeleteFileW(path);
+        DeleteFileW(path.c_str());
 }
 
 bool ReadAll(HANDLE file, std::string& bytes)
@@ -163,9 +167,9 @@ bool ReadAll(HANDLE file, std::string& bytes)
 }
 
 // The content of a file open or not, or false when it cannot be read.
-bool ReadPath(const wchar_t* path, std::string& bytes)
+bool ReadPath(const std::wstring& path, std::string& bytes)
 {
-    HANDLE file = CreateFileW(path, GENERIC_READ,
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -199,50 +203,50 @@ HANDLE OpenInPlace(const wchar_t* path)
 // own name in one step (never over an existing backup), so that a backup that exists is
 // complete. Returned open and held: reading shared, deleting not, so that no other copy of the
 // program restores or removes it while this save needs it.
-HANDLE MakeBackup(const wchar_t* path, const std::string& old, const wchar_t* backup)
+HANDLE MakeBackup(const wchar_t* path, const std::string& old, const std::wstring& backup)
 {
-    wchar_t temp[MAX_PATH];
+    std::wstring temp;
     if (!WriteTemp(path, old, CopyAttributes(path), temp))
         return INVALID_HANDLE_VALUE;
-    if (!MoveFileExW(temp, backup, MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(temp.c_str(), backup.c_str(), MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
-        DeleteFileW(temp);
+        DeleteFileW(temp.c_str());
         SetLastError(error);
         return INVALID_HANDLE_VALUE;
     }
     // Taken by another copy's restore in the moment between: that copy has removed it.
-    return CreateFileW(backup, GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(backup.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // The new content in place, with the backup made first. A write that fails puts the old
 // content back; only if that fails too is the backup left for the next start.
 SaveResult WriteInPlace(const wchar_t* path, const std::string& content, const std::string& old,
-                        const wchar_t* temp)
+                        const std::wstring& temp)
 {
-    wchar_t backup[MAX_PATH];
-    wchar_t fresh[MAX_PATH];
-    if (!SideName(path, kBackupSuffix, backup) || !SideName(path, kNewSuffix, fresh)) {
-        DeleteFileW(temp);
+    const std::wstring backup = SideName(path, kBackupSuffix);
+    const std::wstring fresh = SideName(path, kNewSuffix);
+    if (backup.empty() || fresh.empty()) {
+        DeleteFileW(temp.c_str());
         return Failed(ERROR_FILENAME_EXCED_RANGE);
     }
     HANDLE target = OpenInPlace(path);
     if (target == INVALID_HANDLE_VALUE) {
         const SaveResult result = LastFailure();
-        DeleteFileW(temp);
+        DeleteFileW(temp.c_str());
         return result;
     }
     HANDLE held = MakeBackup(path, old, backup);
     if (held == INVALID_HANDLE_VALUE) {
         const SaveResult result = LastFailure();
         CloseHandle(target);
-        DeleteFileW(temp);
+        DeleteFileW(temp.c_str());
         return result;
     }
     // The copy already written becomes the new content beside the backup.
-    DeleteFileW(fresh);
-    if (!MoveFileExW(temp, fresh, MOVEFILE_WRITE_THROUGH))
-        DeleteFileW(temp);
+    DeleteFileW(fresh.c_str());
+    if (!MoveFileExW(temp.c_str(), fresh.c_str(), MOVEFILE_WRITE_THROUGH))
+        DeleteFileW(temp.c_str());
 
     SaveResult result;
     if (!WriteAll(target, content)) {
@@ -251,7 +255,7 @@ SaveResult WriteInPlace(const wchar_t* path, const std::string& content, const s
             result.backupLeft = true;
     }
     CloseHandle(target);
-    DeleteFileW(fresh);
+    DeleteFileW(fresh.c_str());
     if (result.backupLeft)
         CloseHandle(held);
     else
@@ -270,27 +274,34 @@ DWORD MachineTag()
     return HashText(name);
 }
 
-bool TempName(const wchar_t* path, DWORD machine, DWORD pid, DWORD random, wchar_t* temp)
+std::wstring TempName(const wchar_t* path, DWORD machine, DWORD pid, DWORD random)
 {
     wchar_t suffix[40];
     wsprintfW(suffix, L".%08lx-%lx-%08lx.tmp", machine, pid, random);
-    return SideName(path, suffix, temp);
+    return SideName(path, suffix);
 }
 
-bool SideName(const wchar_t* path, const wchar_t* suffix, wchar_t* side)
+std::wstring SideName(const wchar_t* path, const wchar_t* suffix)
 {
     const int suffixLength = lstrlenW(suffix);
     const int folder = FolderLength(path);
     const int nameLength = lstrlenW(path + folder);
-    int keep = MAX_PATH - 1 - folder - suffixLength;
-    if (keep > nameLength)
-        keep = nameLength;
+    const int keep = nameLength < kMaxNameLength - suffixLength ? nameLength
+                                                                 : kMaxNameLength - suffixLength;
     if (keep < 1)
-        return false;
-    for (int i = 0; i < folder + keep; ++i)
-        side[i] = path[i];
-    lstrcpyW(side + folder + keep, suffix);
-    return true;
+        return std::wstring();
+    std::wstring side = std::wstring(path, static_cast<size_t>(folder + keep)) + suffix;
+    if (side.size() < MAX_PATH)
+        return side;
+    // Beyond the usual limit the file functions take the path in its long form.
+    for (wchar_t& c : side)
+        if (c == L'/')
+            c = L'\\';
+    if (side.compare(0, 4, L"\\\\?\\") == 0)
+        return side;
+    if (side.compare(0, 2, L"\\\\") == 0)
+        return L"\\\\?\\UNC\\" + side.substr(2);
+    return L"\\\\?\\" + side;
 }
 
 bool ReadWholeFile(const wchar_t* path, std::string& bytes, bool& existed, SaveResult& result)
@@ -331,15 +342,15 @@ SaveResult WriteWholeFile(const wchar_t* path, const std::string& content,
             return refused;
     }
     RemoveStaleTemps(path);
-    wchar_t temp[MAX_PATH];
+    std::wstring temp;
     if (!WriteTemp(path, content, CopyAttributes(path), temp))
         return LastFailure();
     // A move over the old file is one step: a kill leaves the old file or the new one.
-    if (MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (MoveFileExW(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return SaveResult();
     const DWORD error = GetLastError();
     if (!existed || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED)) {
-        DeleteFileW(temp);
+        DeleteFileW(temp.c_str());
         return Failed(error);
     }
     return WriteInPlace(path, content, old, temp);
@@ -347,17 +358,17 @@ SaveResult WriteWholeFile(const wchar_t* path, const std::string& content,
 
 void RestoreInterruptedSave(const wchar_t* path)
 {
-    wchar_t backup[MAX_PATH];
-    wchar_t fresh[MAX_PATH];
-    if (!SideName(path, kBackupSuffix, backup) || !SideName(path, kNewSuffix, fresh))
+    const std::wstring backup = SideName(path, kBackupSuffix);
+    const std::wstring fresh = SideName(path, kNewSuffix);
+    if (backup.empty() || fresh.empty())
         return;
     // Only the holder of the backup writes the new content's copy; without a backup it is a
     // leftover.
-    HANDLE held = CreateFileW(backup, GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+    HANDLE held = CreateFileW(backup.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (held == INVALID_HANDLE_VALUE) {
         if (GetLastError() == ERROR_FILE_NOT_FOUND)
-            DeleteFileW(fresh);
+            DeleteFileW(fresh.c_str());
         return;
     }
     std::string old;
@@ -382,15 +393,16 @@ void RestoreInterruptedSave(const wchar_t* path)
         whole = !current.empty() &&
             (current == old || (ReadPath(fresh, written) && current == written));
     }
-    DeleteFileW(fresh);
+    DeleteFileW(fresh.c_str());
     if (!whole) {
         // The old content back: by a copy that replaces the file in one step, or in place.
-        wchar_t temp[MAX_PATH];
+        std::wstring temp;
         bool restored = false;
         if (WriteTemp(path, old, CopyAttributes(path), temp)) {
-            restored = MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            restored = MoveFileExW(temp.c_str(), path,
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
             if (!restored)
-                DeleteFileW(temp);
+                DeleteFileW(temp.c_str());
         }
         if (!restored && attributes != INVALID_FILE_ATTRIBUTES) {
             HANDLE target = OpenInPlace(path);
@@ -453,10 +465,10 @@ bool ParseTempName(const wchar_t* path, const wchar_t* name, DWORD& machine, DWO
         !ParseHex(first + 1, second, pid) || !ParseHex(second + 1, end, random) || pid == 0)
         return false;
     // Only the exact name that such a save would have made, so nothing else matches.
-    wchar_t expected[MAX_PATH];
-    if (!TempName(path, machine, pid, random, expected))
-        return false;
-    return CompareStringOrdinal(expected + FolderLength(path), -1, name, -1, TRUE) == CSTR_EQUAL;
+    const std::wstring expected = TempName(path, machine, pid, random);
+    const size_t slash = expected.find_last_of(L"\\/:");
+    const wchar_t* file = expected.c_str() + (slash == std::wstring::npos ? 0 : slash + 1);
+    return !expected.empty() && CompareStringOrdinal(file, -1, name, -1, TRUE) == CSTR_EQUAL;
 }
 
 // A process id that no running process has. A process this one may not look at counts as
@@ -481,14 +493,14 @@ ULONGLONG FileTimeValue(const FILETIME& time)
 void RemoveStaleTemps(const wchar_t* path)
 {
     // The name may have been cut short for the tag: every ".tmp" in the folder is looked at.
-    const int folder = FolderLength(path);
-    if (folder + 6 > MAX_PATH)
+    const std::wstring pattern = SideName(path, L"*.tmp");
+    if (pattern.empty())
         return;
-    wchar_t pattern[MAX_PATH];
-    lstrcpynW(pattern, path, folder + 1);
-    lstrcpyW(pattern + folder, L"*.tmp");
+    // The folder as the pattern names it, in its long form where it needs that.
+    const std::wstring dir = pattern.substr(0, pattern.find_last_of(L"\\/:") + 1);
+    const std::wstring all = dir + L"*.tmp";
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(pattern, &found);
+    HANDLE search = FindFirstFileW(all.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
     const DWORD self = MachineTag();
@@ -507,12 +519,7 @@ void RemoveStaleTemps(const wchar_t* path)
             continue;
         if (machine == self && (pid == GetCurrentProcessId() || !ProcessGone(pid)))
             continue;
-        wchar_t stale[MAX_PATH];
-        lstrcpynW(stale, path, folder + 1);
-        if (folder + lstrlenW(found.cFileName) < MAX_PATH) {
-            lstrcpyW(stale + folder, found.cFileName);
-            DeleteFileW(stale);
-        }
+        DeleteFileW((dir + found.cFileName).c_str());
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }
@@ -591,9 +598,7 @@ std::wstring SaveFailureText(HINSTANCE module, const wchar_t* path, const SaveRe
         break;
     }
     }
-    wchar_t backup[MAX_PATH] = L"";
-    if (result.backupLeft)
-        SideName(path, kBackupSuffix, backup);
+    const std::wstring backup = result.backupLeft ? std::wstring(path) + kBackupSuffix : L"";
     return Format(LoadText(module, result.backupLeft ? IDS_SAVE_FAILED_BACKUP : IDS_SAVE_FAILED),
-                  path, reason.c_str(), backup);
+                  path, reason.c_str(), backup.c_str());
 }

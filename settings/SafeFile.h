@@ -60,14 +60,15 @@ void RemoveStaleTemps(const wchar_t* path);
 // and machines sharing a folder may disagree about the time by minutes.
 constexpr ULONGLONG kStaleTempAge = 60ull * 60 * 10000000;  // one hour, in file time units
 
-// The name of a file beside path with a suffix: "<name><suffix>", the name cut short where
-// the whole would pass kIniPathLength. False when not even one character of the name fits.
-bool SideName(const wchar_t* path, const wchar_t* suffix, wchar_t* side);
+// The name of a file beside path with a suffix: "<name><suffix>", the name cut short where it
+// would pass the longest name a folder holds, and the path in its long form ("\\?\...") where
+// it would pass MAX_PATH. Empty when not even one character of the name fits.
+std::wstring SideName(const wchar_t* path, const wchar_t* suffix);
 
 // The temporary name of one save: "<name>.<machine>-<pid>-<random>.tmp" beside path, with
-// eight, up to eight and eight lower-case hexadecimal digits; the name is cut short as by
-// SideName. MachineTag is this machine's, a hash of its name.
-bool TempName(const wchar_t* path, DWORD machine, DWORD pid, DWORD random, wchar_t* temp);
+// eight, up to eight and eight lower-case hexadecimal digits, made by SideName. MachineTag is
+// this machine's, a hash of its name.
+std::wstring TempName(const wchar_t* path, DWORD machine, DWORD pid, DWORD random);
 DWORD MachineTag();
 
 // The platform's ANSI code page, for the composition.

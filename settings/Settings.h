@@ -6,6 +6,9 @@
 
 #include <vector>
 
+#include "settings/IniCompose.h"
+#include "settings/SafeFile.h"
+
 constexpr int kIniPathLength = 260;
 constexpr int kCustomColorCount = 16;
 constexpr int kMaxHandles = 255;
@@ -46,12 +49,14 @@ bool ComposeIniPath(const wchar_t* modulePath, wchar_t* path);
 // does every key that is missing or unusable: a handle row ends at the first index from 2 up
 // whose x or y is missing (at most kMaxHandles), the curve ruler's row is ignored (three
 // default handles) without handle 0's x, and a lock outside 0 to 2 is 0.
+// A save that was killed halfway (RestoreInterruptedSave) is undone first.
 SettingsRecord LoadSettingsFile(const wchar_t* path);
 
-// Writes the whole record to the file at path. The keys go into a temporary copy beside the
-// file ("<ini name>.<pid>.tmp", the name cut short beside a long path), which then replaces it
-// in one step, so a crash midway leaves the previous file whole. Where the file cannot be
-// replaced (another program holds it open without delete sharing) the keys are written into it
-// directly instead. Temporary files of earlier runs that have ended are removed first. False
-// when the values did not all reach the file; a read-only file is never written.
-bool SaveSettingsFile(const wchar_t* path, const SettingsRecord& record);
+// The file's sections and keys as a save writes them, in the write order: "Mirelo" and "Scale"
+// key by key, "MireloPos" and "ScalePos" replaced whole.
+std::vector<ini::Section> SettingsSections(const SettingsRecord& record);
+
+// Writes the whole record to the file at path: the file is read once, its new content
+// composed in memory (everything of others kept as it was) and written with one write through
+// the safe write of SafeFile.h. A read-only file is never written. What went wrong, if anything.
+SaveResult SaveSettingsFile(const wchar_t* path, const SettingsRecord& record);

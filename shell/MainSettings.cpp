@@ -107,10 +107,8 @@ SettingsRecord CMainWindow::CurrentSettings(HWND hwnd) const
     return record;
 }
 
-bool CMainWindow::SaveSettings(HWND hwnd, const wchar_t* path) const
+SaveResult CMainWindow::SaveSettings(HWND hwnd, const wchar_t* path) const
 {
-    if (!path[0])
-        return false;
     return SaveSettingsFile(path, CurrentSettings(hwnd));
 }
 

@@ -4,6 +4,7 @@
 
 #include <cwchar>
 #include <iterator>
+#include <string>
 
 #include "geometry/ArcLength.h"
 #include "resources/resource.h"
@@ -116,17 +117,22 @@ void OnLeftButtonDown(CCurveRuler& ruler, HWND hwnd)
         ruler.readout.Hide();
 }
 
-// Logging off or shutting down does not destroy the main window, so the settings that are
-// otherwise written on destruction are written here. Writing them again on a later
-// destruction stores the same values.
-bool SaveAtSessionEnd(CMainWindow& program, HWND hwnd)
+// What a save that failed leaves to tell: a message box at an exit by the user, a line to the
+// debugger where nobody may answer (the end of the Windows session, a window destroyed from
+// elsewhere).
+void TellSaveFailure(HWND hwnd, const wchar_t* path, const SaveResult& result, bool interactive)
 {
-    if (IsWindow(program.scaleWindow))
-        program.scale.Normalize(program.scaleWindow);
-    program.ruler.Normalize(hwnd);
-    wchar_t path[kIniPathLength];
-    GetIniPath(path);
-    return program.SaveSettings(hwnd, path);
+    if (result)
+        return;
+    const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
+    const std::wstring text = SaveFailureText(instance, path, result);
+    if (!interactive) {
+        OutputDebugStringW((text + L"\n").c_str());
+        return;
+    }
+    wchar_t title[100] = L"";
+    LoadStringW(instance, IDS_TITLE, title, static_cast<int>(std::size(title)));
+    MessageBoxW(hwnd, text.c_str(), title, MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
 }
 
 // The main window's commands; false for a number it does not act on.
@@ -138,7 +144,7 @@ bool RunCommand(CMainWindow& program, HWND hwnd, WORD id)
         RunAbout(program, hwnd);
         return true;
     case ID_EXIT:
-        DestroyWindow(hwnd);
+        program.Exit(hwnd);
         return true;
     case ID_SETTINGS:
         program.RunSettingsDialog(hwnd);
@@ -194,7 +200,7 @@ bool RunKey(CCurveRuler& ruler, HWND hwnd, WPARAM key)
 {
     switch (key) {
     case VK_ESCAPE:
-        DestroyWindow(hwnd);
+        CMainWindow::Of(hwnd)->Exit(hwnd);
         return true;
     case VK_LEFT:
         ruler.NudgeStep(hwnd, -1, 0);
@@ -300,6 +306,8 @@ bool CreateMainWindow(HINSTANCE hInstance, int nCmdShow, CMainWindow* program)
 
 void CMainWindow::OnCreate(HWND hwnd)
 {
+    saved = false;
+    exiting = false;
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
     wchar_t path[kIniPathLength];
@@ -321,18 +329,52 @@ void CMainWindow::OnCreate(HWND hwnd)
     ruler.Initialize(hwnd);
 }
 
-bool CMainWindow::OnDestroy(HWND hwnd)
+SaveResult CMainWindow::SaveNow(HWND hwnd)
 {
+    if (IsWindow(scaleWindow))
+        scale.Normalize(scaleWindow);
+    ruler.Normalize(hwnd);
+    wchar_t path[kIniPathLength];
+    GetIniPath(path);
+    // Reads the topmost flag from the window, so it runs while the window still exists.
+    const SaveResult result = SaveSettings(hwnd, path);
+    saveFailed = !result;
+    return result;
+}
+
+void CMainWindow::Exit(HWND hwnd)
+{
+    // A second exit while the first one's message box is up would save and ask again.
+    if (exiting)
+        return;
+    exiting = true;
+    // The save comes first: hiding and destroying windows and removing the icon can each wait
+    // (two seconds apiece under Wine without a window manager), and a kill or a log-off in
+    // that time would lose the run's changes.
+    const SaveResult result = SaveNow(hwnd);
+    saved = true;
+    if (!result) {
+        wchar_t path[kIniPathLength];
+        GetIniPath(path);
+        TellSaveFailure(hwnd, path, result, true);
+    }
+    DestroyWindow(hwnd);
+}
+
+void CMainWindow::OnDestroy(HWND hwnd)
+{
+    // A destruction that did not come through Exit saves here, before the teardown.
+    if (!saved) {
+        const SaveResult result = SaveNow(hwnd);
+        wchar_t path[kIniPathLength];
+        GetIniPath(path);
+        TellSaveFailure(hwnd, path, result, false);
+    }
     // The scale window normalises the scale while it is destroyed.
     if (IsWindow(scaleWindow))
         DestroyWindow(scaleWindow);
     scaleWindow = nullptr;
-    ruler.Normalize(hwnd);
     tray.DeleteIcon(hwnd);
-    // Reads the topmost flag from the window, so it runs while the window still exists.
-    wchar_t path[kIniPathLength];
-    GetIniPath(path);
-    return SaveSettings(hwnd, path);
 }
 
 void CMainWindow::OnInitMenuPopup(HMENU hmenu, HWND hwnd)
@@ -405,16 +447,24 @@ LRESULT CMainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
     case WM_CREATE:
         OnCreate(hwnd);
         return 0;
+    case WM_CLOSE:
+        Exit(hwnd);
+        return 0;
     case WM_DESTROY:
+        OnDestroy(hwnd);
         ruler.readout.Destroy();
-        saveFailed = !OnDestroy(hwnd);
         PostQuitMessage(0);
         return 0;
     case WM_QUERYENDSESSION:
         return TRUE;
     case WM_ENDSESSION:
-        if (wParam)
-            saveFailed = !SaveAtSessionEnd(*this, hwnd);
+        // Logging off or shutting down does not destroy the main window: the settings are
+        // written here, and nobody may be there to answer a message box.
+        if (wParam) {
+            wchar_t path[kIniPathLength];
+            GetIniPath(path);
+            TellSaveFailure(hwnd, path, SaveNow(hwnd), false);
+        }
         return 0;
     case WM_PAINT:
         PaintWindow(ruler, hwnd);

@@ -27,9 +27,14 @@ public:
 
     // Start: reads the settings, adds the icon, makes the scale window, lays the ruler out.
     void OnCreate(HWND hwnd);
-    // End: destroys the scale window, removes the icon and writes the settings; the save's
-    // result.
-    bool OnDestroy(HWND hwnd);
+    // The user's exit (Esc, the exit command, a close request): the settings saved first, a
+    // failed save told in a message box, then the window destroyed. Once only.
+    void Exit(HWND hwnd);
+    // Both rulers normalised and the settings written to the file beside the program.
+    SaveResult SaveNow(HWND hwnd);
+    // End: writes the settings unless the exit did (a failure then goes to the debugger),
+    // destroys the scale window and removes the icon.
+    void OnDestroy(HWND hwnd);
     void OnInitMenuPopup(HMENU hmenu, HWND hwnd);
     void ShowAll(HWND hwnd);
     void HideAll(HWND hwnd);
@@ -40,9 +45,9 @@ public:
     // The file at path into both rulers, the custom colours and hwnd's topmost style; an
     // empty path gives every default.
     void LoadSettings(HWND hwnd, const wchar_t* path);
-    // Both rulers, the custom colours and hwnd's topmost style into the file at path; false
-    // when the values did not all reach it (an empty path among them).
-    bool SaveSettings(HWND hwnd, const wchar_t* path) const;
+    // Both rulers, the custom colours and hwnd's topmost style into the file at path; what
+    // kept them from it, if anything (an empty path among them).
+    SaveResult SaveSettings(HWND hwnd, const wchar_t* path) const;
     // What would be written now.
     SettingsRecord CurrentSettings(HWND hwnd) const;
 
@@ -58,7 +63,9 @@ public:
     bool aboutOpen = false;
     CSettingsDraft* draft = nullptr;  // while the settings dialog runs
     COLORREF customColors[kCustomColorCount] = {};
-    bool saveFailed = false;  // the last save of the settings did not all reach the file
+    bool saveFailed = false;  // the last save of the settings did not reach the file
+    bool saved = false;       // the settings were written since the exit began
+    bool exiting = false;     // Exit has begun
     // The shell's message that its taskbar was re-created, which asks for the icon again.
     const UINT taskbarCreated;
 };

@@ -151,6 +151,9 @@ TEST_CASE("a file that cannot be written stays as it was, and the reason is told
     const Case cases[] = {
         {"read-only", ~0u, FILE_ATTRIBUTE_READONLY, SaveFailure::readOnly},
         {"held, read shared only", FILE_SHARE_READ, 0, SaveFailure::held},
+        // Under Wine an open file is never renamed over, and this one cannot be written.
+        {"held, read and delete shared", FILE_SHARE_READ | FILE_SHARE_DELETE, 0,
+         SaveFailure::held},
         {"held, nothing shared", 0, 0, SaveFailure::held},
         {"held, write and delete shared but not read", FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
          SaveFailure::held},
@@ -316,19 +319,19 @@ TEST_CASE("the sweep removes only temporary files that no running save can own")
     std::vector<std::wstring> kept = kOnlyIni;
     DWORD random = 0x1234abcd;
     for (const Case& c : cases) {
-        wchar_t name[MAX_PATH];
-        REQUIRE(TempName(folder.ini.c_str(), c.machine, c.pid, random++, name));
+        const std::wstring name = TempName(folder.ini.c_str(), c.machine, c.pid, random++);
+        REQUIRE(!name.empty());
         WriteBytes(name, "x");
         if (c.old) {
-            HANDLE file = CreateFileW(name, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0,
-                                      nullptr);
+            HANDLE file = CreateFileW(name.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
             SetFileTime(file, nullptr, nullptr, &oldTime);
             CloseHandle(file);
         }
         if (c.readOnly)
-            SetFileAttributesW(name, FILE_ATTRIBUTE_READONLY);
+            SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_READONLY);
         if (!c.removed)
-            kept.push_back(std::wstring(name).substr(folder.dir.size() + 1));
+            kept.push_back(name.substr(folder.dir.size() + 1));
     }
     // Names like the scheme's but not of it, all old.
     for (const wchar_t* name :

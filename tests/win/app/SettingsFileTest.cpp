@@ -2,13 +2,11 @@
 // all-or-nothing write that keeps everything else in the file.
 #include <doctest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include "AppTestSupport.h"
 #include "settings/Settings.h"
@@ -36,7 +34,8 @@ struct IniFixture {
     {
         RemoveFile(path);
         // The platform's replace scratch files too, as an interrupted earlier run left them.
-        for (const wchar_t* pattern : {kTempPattern, L"rf*.tmp"})
+        for (const wchar_t* pattern :
+             {kTempPattern, L"rf*.tmp", L"settings-test.ini.bak", L"settings-test.ini.new"})
             for (const std::wstring& name : FilesMatching(pattern))
                 RemoveFile(TestPath(name.c_str()));
     }
@@ -47,7 +46,7 @@ struct IniFixture {
     }
     bool Save()
     {
-        return g_app.SaveSettings(window.hwnd, path.c_str());
+        return static_cast<bool>(g_app.SaveSettings(window.hwnd, path.c_str()));
     }
     bool Topmost() const
     {
@@ -455,8 +454,9 @@ TEST_CASE_FIXTURE(IniFixture, "a write that cannot finish leaves the file as it 
 TEST_CASE_FIXTURE(IniFixture,
                   "a file held open by another program is saved where its sharing allows")
 {
-    // Replacing needs delete sharing, writing in place needs write sharing; both need the
-    // old file to be readable, so that the keys of others survive.
+    // An open file is never renamed over under Wine: it takes the new content in place, which
+    // needs write sharing, and the old file must be readable, so that the keys of others
+    // survive.
     const std::string text = "[Other]\nfoo=bar\n[Scale]\nUnit=70\n";
     for (const DWORD access : {GENERIC_READ, GENERIC_READ | GENERIC_WRITE}) {
         for (DWORD share = 0; share <= 7; ++share) {
@@ -472,7 +472,7 @@ TEST_CASE_FIXTURE(IniFixture,
             CloseHandle(holder);
 
             const bool readable = (share & FILE_SHARE_READ) != 0;
-            CHECK(saved == (readable && (share & (FILE_SHARE_WRITE | FILE_SHARE_DELETE)) != 0));
+            CHECK(saved == (readable && (share & FILE_SHARE_WRITE) != 0));
             const std::vector<std::string> lines = ReadLines(path);
             if (saved) {
                 CHECK(Contains(Section(lines, "Scale"), "Unit=150"));
@@ -487,30 +487,36 @@ TEST_CASE_FIXTURE(IniFixture,
     }
 }
 
-TEST_CASE_FIXTURE(IniFixture, "a save removes the temporary files of ended runs and only those")
+// Gives a file a last write older than any save can take.
+void Age(const std::wstring& file)
 {
-    // A pid that no process has, and one of a process that runs beside this one.
-    const DWORD ended = 0x7ffffff0;
-    REQUIRE(OpenProcess(SYNCHRONIZE, FALSE, ended) == nullptr);
-    DWORD running = 0;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot, &entry); more && !running;
-         more = Process32NextW(snapshot, &entry))
-        if (entry.th32ProcessID != 0 && entry.th32ProcessID != GetCurrentProcessId())
-            running = entry.th32ProcessID;
-    CloseHandle(snapshot);
-    REQUIRE(running != 0);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
+    time.QuadPart -= 2 * kStaleTempAge;
+    const FILETIME old = {time.LowPart, time.HighPart};
+    HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    SetFileTime(handle, nullptr, nullptr, &old);
+    CloseHandle(handle);
+}
 
-    wchar_t name[64];
-    wsprintfW(name, L"settings-test.ini.%lx.tmp", ended);
-    const std::wstring stale = TestPath(name);
-    wsprintfW(name, L"settings-test.ini.%lx.tmp", running);
-    const std::wstring inUse = TestPath(name);
+// The temporary name a save of an ended process on this machine used beside ini.
+std::wstring EndedTemp(const std::wstring& ini, DWORD random)
+{
+    const std::wstring name = TempName(ini.c_str(), MachineTag(), 0x7ffffff0, random);
+    REQUIRE(!name.empty());
+    return name;
+}
+
+TEST_CASE_FIXTURE(IniFixture, "a save removes the old temporary files of ended runs and only those")
+{
+    REQUIRE(OpenProcess(SYNCHRONIZE, FALSE, 0x7ffffff0) == nullptr);
+    const std::wstring stale = EndedTemp(path, 1);
+    const std::wstring recent = EndedTemp(path, 2);
     const std::vector<std::wstring> foreign = {
         TestPath(L"other.ini.7ffffff0.tmp"),     TestPath(L"settings-test.ini.7zz.tmp"),
-        TestPath(L"settings-test.ini..tmp"),     TestPath(L"settings-test.ini.7ffffff0.tmp.bak"),
+        TestPath(L"settings-test.ini..tmp"),     TestPath(L"settings-test.ini.7ffffff0.tmp"),
         TestPath(L"settings-test.7ffffff0.tmp"), TestPath(L"rf7ffffff0.tmp"),
     };
     for (const bool existed : {true, false}) {
@@ -519,17 +525,19 @@ TEST_CASE_FIXTURE(IniFixture, "a save removes the temporary files of ended runs 
             Load("[Scale]\nUnit=70\n");
         else
             RemoveFile(path);
-        WriteText(stale, "[Scale]\nUnit=7");
-        SetFileAttributesW(stale.c_str(), FILE_ATTRIBUTE_READONLY);
-        WriteText(inUse, "[Scale]\nUnit=8");
-        for (const std::wstring& file : foreign)
+        for (const std::wstring& file : foreign) {
             WriteText(file, "x");
+            Age(file);
+        }
+        WriteText(stale, "[Scale]\nUnit=7");
+        Age(stale);
+        WriteText(recent, "[Scale]\nUnit=8");
         REQUIRE(Save());
         CHECK_FALSE(FileExists(stale));
-        CHECK(FileExists(inUse));
+        CHECK(FileExists(recent));
         for (const std::wstring& file : foreign)
             CHECK(FileExists(file));
-        RemoveFile(inUse);
+        RemoveFile(recent);
     }
     for (const std::wstring& file : foreign)
         RemoveFile(file);
@@ -537,8 +545,8 @@ TEST_CASE_FIXTURE(IniFixture, "a save removes the temporary files of ended runs 
 
 TEST_CASE_FIXTURE(IniFixture, "saves beside settings paths up to the length limit")
 {
-    // Nested folders that put the settings file's path at each length from 240 to 259; a
-    // temporary file of an ended run lies beside each, named as that run would have cut it.
+    // Nested folders that put the settings file's path at each length from 240 to 259; an
+    // old temporary file of an ended run lies beside each, named as that run would have cut it.
     const std::wstring root = L"long-path-test";
     RemoveTree(root);
     for (int length = 240; length < kIniPathLength; ++length) {
@@ -556,13 +564,9 @@ TEST_CASE_FIXTURE(IniFixture, "saves beside settings paths up to the length limi
         REQUIRE(static_cast<int>(ini.size()) == length);
         WriteText(ini, "[Other]\nfoo=bar\n[Scale]\nUnit=70\n");
         g_app.LoadSettings(window.hwnd, ini.c_str());
-        wchar_t staleName[kIniPathLength];
-        const int folder = static_cast<int>(ini.size()) - lstrlenW(kIniName);
-        const std::wstring suffix = L".7ffffff0.tmp";
-        const int keep = std::min(lstrlenW(kIniName),
-                                  kIniPathLength - 1 - folder - static_cast<int>(suffix.size()));
-        lstrcpyW(staleName, (ini.substr(0, folder + keep) + suffix).c_str());
-        WriteText(staleName, "[Scale]\nUnit=7");
+        const std::wstring stale = EndedTemp(ini, 0x89abcdef);
+        WriteText(stale, "[Scale]\nUnit=7");
+        Age(stale);
 
         g_app.scale.unit = 150;
         CHECK(g_app.SaveSettings(window.hwnd, ini.c_str()));
