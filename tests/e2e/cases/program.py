@@ -3,6 +3,7 @@ files, kills during a save and files that a save cannot simply replace."""
 
 import os
 import random
+import re
 import time
 from harness import *  # noqa: F401,F403 (the harness is the cases' vocabulary)
 
@@ -150,86 +151,141 @@ def files_beside(s):
     return sorted(os.listdir(s.dir))
 
 
-@time_limit(600)  # thirty-one starts with a save each: more on a loaded machine
-def case_kills_during_save(s):
-    rng = random.Random(20261220)
-    write_ini(s.ini, saving_ini(filler_lines=20000))
+# What a save leaves beside the file while it runs: its temporary copies, and the backup and
+# the new content's copy of a save into a held file.
+TEMP_NAME = re.compile(r"^orvane\.ini\.[0-9a-f]{8}-[0-9a-f]{1,8}-[0-9a-f]{8}\.tmp$")
+IN_PLACE_FILES = ("orvane.ini.bak", "orvane.ini.new")
+
+
+def save_leftovers(s):
+    return [n for n in files_beside(s) if TEMP_NAME.match(n) or n in IN_PLACE_FILES]
+
+
+def age(path, seconds):
+    """Sets a file's times back, as if it had been written that long ago."""
+    then = time.time() - seconds
+    os.utime(path, (then, then))
+
+
+def kills_during_save(s, held):
+    """Kills at random moments of a save of an 8 MB file (80,000 keys of another program before
+    the program's sections, 80,000 among them; a whole save of it lasts long enough for a kill
+    to land in it), each followed by an ordinary start
+    that must find the file whole: every key of the other program and both ruler sections,
+    with the positions before the save or after it. held: the file is held open by another
+    program that shares reading and writing but not deleting, so every save is written in
+    place."""
+    rng = random.Random(20261220 + held)
+    after_keys = [("Key%07d" % i, "value of another program's key number %d" % i) for i in range(80000)]
+    # Another program's section among the program's, before the position sections, which every
+    # save moves to the file's end.
+    sections = saving_ini(filler_lines=80000)
+    write_ini(s.ini, sections[:3] + [("After", after_keys)] + sections[3:])
+    if held:
+        s.ask("hold %d %d Z:%s" % (GENERIC_READ_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, s.ini.replace("/", "\\")))
+    inode = os.stat(s.ini).st_ino
     current = parse_ini(s.ini)
     kills = 30
-    landed = new_files = done = 0
+    tried = {"during": 0, "after": 0, "torn": 0}
+    done = 0
     save_time = None
     run = 0
-    # After the seeded kills, kills at once until one leaves a temporary file for the run after
-    # them to clear: a quick save can end before even an immediate kill arrives.
-    while done < kills or not any(n.endswith(".tmp") for n in files_beside(s)):
-        check(run <= kills + 15, "%d runs gave only %d kills and no temporary file" % (run, done))
+    while done < kills:
+        check(run <= kills + 15, "%d runs gave only %d kills: the saves ended before they were seen" % (run, done))
         run += 1
         with Step("run %d" % (run - 1)):
-            before = open(s.ini, "rb").read()
             s.launch()
-            temp = os.path.join(s.dir, "orvane.ini.%x.tmp" % s.main()["pid"])
+            # The start has put back what an interrupted save left: the file is whole again.
+            got = parse_ini(s.ini)
+            check(got in (current, nudged(current)), "after a kill and a start the file is neither the old "
+                  "nor the new one (%d sections)" % len(got))
+            check(not [n for n in save_leftovers(s) if n in IN_PLACE_FILES],
+                  "the start left %s" % save_leftovers(s))
+            current = got
+            before = open(s.ini, "rb").read()
             nudge_and_escape(s, *first_handles(current))
-            # The save begins when its temporary file appears; a kill at a random moment after
-            # that lands during the save unless the save was quicker than the delay.
+            # The save has begun when something of it appears beside the file; one that comes
+            # and goes between two looks is only seen by the file it leaves.
             deadline = time.time() + 20
             polls = 0
-            missed = False
-            while not os.path.exists(temp):
-                check(time.time() < deadline, "no temporary file appeared")
+            while not save_leftovers(s):
+                check(time.time() < deadline, "no save began")
                 polls += 1
-                # On a loaded machine a quick save can come and go between two polls.
-                if polls % 64 == 0 and open(s.ini, "rb").read() != before and not os.path.exists(temp):
-                    missed = True
+                if polls % 32 == 0 and open(s.ini, "rb").read() != before and not save_leftovers(s):
                     break
                 time.sleep(0.0005)
             seen = time.time()
-            if missed:
-                killed = False
-            elif save_time is None:
-                # The first run saves undisturbed and measures how long its save takes.
-                while os.path.exists(temp):
+            if not save_leftovers(s):
+                s.wait_exit()
+                continue
+            if save_time is None:
+                # The first seen save runs undisturbed and gives the time it takes.
+                while save_leftovers(s):
                     time.sleep(0.0005)
                 save_time = time.time() - seen
-                killed = False
+                s.wait_exit()
+                check(parse_ini(s.ini) == nudged(current), "an undisturbed save did not store the nudge")
+                continue
+            if held and done % 2:
+                # Every other kill aims at the write into the file itself, which begins once
+                # the new content's copy stands beside the backup.
+                while save_leftovers(s) and "orvane.ini.new" not in save_leftovers(s):
+                    time.sleep(0.0002)
+                time.sleep(rng.uniform(0, 0.02 * save_time))
             else:
-                # The last kill comes at once, so that the run after it has a file to clear.
-                time.sleep(rng.uniform(0, 1.25 * save_time) if done < kills - 1 else 0)
-                s.ask("kill")
-                killed = True
-                done += 1
+                time.sleep(rng.uniform(0, 1.25 * save_time))
+            s.ask("kill")
+            done += 1
             s.wait_exit()
             after = open(s.ini, "rb").read()
-            if after == before:
-                check(killed, "an undisturbed save did not change the file")
+            torn = after != before and parse_ini(s.ini) != nudged(current)
+            if save_leftovers(s) or torn:
+                tried["during"] += 1
+                tried["torn"] += torn
             else:
-                got = parse_ini(s.ini)
-                check(got == nudged(current), "the file is neither the old nor the new one")
-                current = got
-                new_files += killed
-            landed += killed and os.path.exists(temp)
-    left = [n for n in files_beside(s) if n.endswith(".tmp")]
-    print("save of a %d-byte file: %.0f ms; %d kills, %d during the save (temporary file left), "
-          "%d after it (new file), %d temporary files left" %
-          (len(before), save_time * 1000, done, landed, new_files, len(left)))
-    check(done >= kills, "only %d kills" % done)
-    check(landed >= kills // 3, "only %d of %d kills landed during the save" % (landed, done))
-    check(left, "no temporary file left for the next run to clear")
-    # One normal run: its save removes what the killed ones left.
+                tried["after"] += 1
+    if held:
+        check(os.stat(s.ini).st_ino == inode, "the held file was replaced, not written in place")
+    print("%s path, %d-byte file: save %.1f ms; %d kills: %d during the save (%d with the file "
+          "itself half written), %d after it; 0 files lost" %
+          ("in-place" if held else "ordinary", len(before), save_time * 1000, done, tried["during"],
+           tried["torn"], tried["after"]))
+    check(tried["during"] >= 3, "only %d of %d kills landed during the save" % (tried["during"], kills))
+    # One ordinary run: what the killed saves left is put back or, once old enough that no
+    # running save can own it, removed.
     with Step("the run after the kills"):
+        for name in save_leftovers(s):
+            age(os.path.join(s.dir, name), 2 * 3600)
         s.launch()
-        nudge_and_escape(s, *first_handles(current))
+        got = parse_ini(s.ini)
+        check(got in (current, nudged(current)), "the file is neither the old nor the new one")
+        nudge_and_escape(s, *first_handles(got))
         check(s.wait_exit() == 0, "exit code not 0")
-        check(parse_ini(s.ini) == nudged(current), "the last save did not store the nudge")
+        check(parse_ini(s.ini) == nudged(got), "the last save did not store the nudge")
         check(files_beside(s) == ["orvane.exe", "orvane.ini"], "files left beside the settings: %s" % files_beside(s))
+    if held:
+        s.ask("release")
+
+
+@time_limit(600)  # thirty-one starts with a save each: more on a loaded machine
+def case_kills_during_save(s):
+    kills_during_save(s, held=False)
+
+
+@time_limit(600)
+def case_kills_during_save_in_place(s):
+    kills_during_save(s, held=True)
 
 
 def case_special_files(s):
+    # Held open, the file takes the new content in place, which needs reading and writing
+    # shared; under Wine an open file is never renamed over.
     table = [
         # name, how the file is made, what is expected of it after the run
         ("a directory named like the .ini", "directory", "kept"),
         ("a read-only file", "read-only", "kept"),
     ] + [("held open, sharing %s" % ("".join(c for c, bit in (("r", 1), ("w", 2), ("d", 4)) if share & bit) or "none"),
-          share, "saved" if share & FILE_SHARE_READ and share & (FILE_SHARE_WRITE | FILE_SHARE_DELETE) else "kept")
+          share, "saved" if share & FILE_SHARE_READ and share & FILE_SHARE_WRITE else "kept")
          for share in range(8)] + [
         ("a 10 MB file", "big", "saved"),
     ]
@@ -240,7 +296,9 @@ def case_special_files(s):
 
 def special_file(s, kind, outcome):
     """One file that a save cannot simply replace: the program starts, ends without a hang and
-    leaves the file either whole as it was or saved, and no temporary file beside it."""
+    leaves the file either whole as it was or saved, and no temporary file beside it. A save
+    that could not be made is told in a message box that names the file and the reason; it is
+    answered, and the program ends."""
     if os.path.isdir(s.ini):
         os.rmdir(s.ini)
     elif os.path.exists(s.ini):
@@ -269,6 +327,14 @@ def special_file(s, kind, outcome):
     start_time = time.time() - started
     nudge_and_escape(s, handles[0], handles[1])
     ended = time.time()
+    if outcome == "kept":
+        box = s.wait_shown("Orvane")
+        text = [c["text"] for c in s.children(box["hwnd"]).values() if c["class"] == "Static"]
+        where = "Z:" + s.ini.replace("/", "\\")
+        reason = {"directory": "同じ名前のフォルダー", "read-only": "読み取り専用"}.get(kind, "ほかのプログラム")
+        check(any(where in t and reason in t and "元の内容がそのまま残っています" in t for t in text),
+              "the message box does not name %s and why: %s" % (where, text))
+        s.key_over(box, "Return")
     check(s.wait_exit(timeout=60) == 0, "exit code not 0")
     exit_time = time.time() - ended
     if held:
