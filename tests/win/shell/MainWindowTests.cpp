@@ -243,6 +243,26 @@ TEST_CASE("main window: minimised start, icon toggle, menus, About box, session 
         DeleteFileW(iniPath);
     }
 
+    SUBCASE("a session end that cannot save asks nothing and leaves a read-only file alone")
+    {
+        const char text[] = "[Other]\r\nfoo=bar\r\n";
+        HANDLE file = CreateFileW(iniPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_READONLY, nullptr);
+        DWORD written = 0;
+        WriteFile(file, text, sizeof(text) - 1, &written, nullptr);
+        CloseHandle(file);
+        // A message box here would wait for an answer that never comes.
+        SendMessageW(main, WM_ENDSESSION, TRUE, 0);
+        CHECK(g_app.saveFailed);
+        wchar_t value[32] = {};
+        GetPrivateProfileStringW(L"Other", L"foo", L"", value, 32, iniPath);
+        CHECK(std::wstring(value) == L"bar");
+        GetPrivateProfileStringW(L"MireloPos", L"X000", L"", value, 32, iniPath);
+        CHECK(std::wstring(value) == L"");
+        SetFileAttributesW(iniPath, FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(iniPath);
+    }
+
     SUBCASE("a session end writes the settings; a cancelled one does not")
     {
         CHECK(SendMessageW(main, WM_QUERYENDSESSION, 0, 0) == TRUE);
@@ -269,5 +289,73 @@ TEST_CASE("main window: minimised start, icon toggle, menus, About box, session 
     MSG quit;
     REQUIRE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     CHECK(quit.wParam == 0u);
+    DeleteFileW(iniPath);
+}
+
+namespace {
+
+// What the message box of a failed save said, read and answered from a timer in its loop.
+std::wstring g_boxText;
+void CALLBACK AnswerBox(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM) -> BOOL {
+            wchar_t name[16] = L"";
+            GetClassNameW(window, name, 16);
+            if (std::wstring(name) != L"#32770" || !IsWindowVisible(window))
+                return TRUE;
+            wchar_t text[1024] = L"";
+            GetDlgItemTextW(window, 0xFFFF, text, 1024);
+            g_boxText = text;
+            PostMessageW(window, WM_COMMAND, IDOK, 0);
+            return FALSE;
+        },
+        0);
+    if (!g_boxText.empty())
+        KillTimer(nullptr, timer);
+}
+
+}  // namespace
+
+TEST_CASE("an exit that cannot save says so in a message box first, then ends")
+{
+    wchar_t iniPath[kIniPathLength];
+    GetIniPath(iniPath);
+    SetFileAttributesW(iniPath, FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(iniPath);
+    const char text[] = "[Other]\r\nfoo=bar\r\n";
+    HANDLE file = CreateFileW(iniPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_READONLY, nullptr);
+    DWORD written = 0;
+    WriteFile(file, text, sizeof(text) - 1, &written, nullptr);
+    CloseHandle(file);
+
+    RegisterMainClass(g_module);
+    REQUIRE(CreateMainWindow(g_module, SW_SHOWMINNOACTIVE, &g_app));
+    wchar_t title[100];
+    wchar_t windowClass[100];
+    LoadStringW(g_module, IDS_TITLE, title, static_cast<int>(std::size(title)));
+    LoadStringW(g_module, IDS_WINDOW_CLASS, windowClass, static_cast<int>(std::size(windowClass)));
+    HWND main = FindWindowW(windowClass, title);
+    REQUIRE(main != nullptr);
+    g_mainWindow = main;
+    g_boxText.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, AnswerBox);
+    SendMessageW(main, WM_KEYDOWN, VK_ESCAPE, 0);
+    KillTimer(nullptr, timer);
+
+    // The box came while the window still stood, named the file and the reason, and the exit
+    // went on once it was answered.
+    CHECK(g_boxText.find(iniPath) != std::wstring::npos);
+    CHECK(g_boxText.find(L"読み取り専用") != std::wstring::npos);
+    CHECK_FALSE(IsWindow(main));
+    CHECK(g_app.saveFailed);
+    wchar_t value[32] = {};
+    GetPrivateProfileStringW(L"MireloPos", L"X000", L"", value, 32, iniPath);
+    CHECK(std::wstring(value) == L"");
+    MSG quit;
+    REQUIRE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    SetFileAttributesW(iniPath, FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(iniPath);
 }
