@@ -26,6 +26,8 @@
 #define IDS_READOUT_PX_TOTAL 245
 #define IDS_READOUT_PX       246
 #define IDS_FIT_NO_LINE      247   // read-out after a fit that found no line: nothing changed
+#define IDS_FIT_LOST         248   // ... a fit whose trace could not reach the next handle
+#define IDS_FIT_SHORT        249   // ... a fit whose line was too short to lay a ruler on
 #define IDS_SAVE_FAILED      260   // a save that did not reach the file: %1 file, %2 reason
 #define IDS_SAVE_FAILED_BACKUP 261 // ... whose old content waits in the backup %3
 #define IDS_SAVE_READ_ONLY   262   // reasons: the file is read-only
@@ -75,6 +77,9 @@
 #define ID_FIT_LINE          32789   // the handles laid on the line under the ruler
 #define ID_UNDO              32790   // Ctrl+Z: the ruler's last change undone
 #define ID_REDO              32791   // Ctrl+Y, Ctrl+Shift+Z: the undone change made again
+
+// Timers of the ruler windows
+#define IDT_FIT_TIP          1       // takes a fit's failure text away
 
 // Notification-area icon
 #define WM_TRAYNOTIFY        32897   // 0x8081, the icon's callback message

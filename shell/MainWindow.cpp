@@ -101,7 +101,7 @@ void OnMouseMove(const CMainWindow& program, CCurveRuler& ruler, HWND hwnd, WPAR
         return;
     }
     CReadoutTip::ArmHover(hwnd);
-    if (ruler.readout.IsShown() && program.ReadoutAllowed(buttons))
+    if (ruler.readout.IsShown() && !ruler.fitTipShown && program.ReadoutAllowed(buttons))
         ruler.ShowReadout(hwnd, true);
 }
 
@@ -164,6 +164,11 @@ bool RunCommand(CMainWindow& program, HWND hwnd, WORD id)
     case ID_REVERSE_MARKS:
         ruler.Step(hwnd, [&ruler, hwnd] { ruler.ReverseMarks(hwnd); });
         return true;
+    case ID_FIT_LINE: {
+        const HWND own[2] = {hwnd, program.scaleWindow};
+        ruler.FitToScreen(hwnd, own, 2, false);
+        return true;
+    }
     case ID_UNDO:
         ruler.Undo(hwnd);
         return true;
@@ -490,7 +495,7 @@ LRESULT CMainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
         OnMouseMove(*this, ruler, hwnd, wParam);
         return 0;
     case WM_MOUSEHOVER:
-        if (ReadoutAllowed(wParam))
+        if (ReadoutAllowed(wParam) && !ruler.fitTipShown)
             ruler.ShowReadout(hwnd, true);
         return 0;
     case WM_MOUSELEAVE:
@@ -512,6 +517,11 @@ LRESULT CMainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
             ruler.EndChange(hwnd);
             ruler.readout.Hide();
         }
+        return 0;
+    case WM_TIMER:
+        if (wParam != IDT_FIT_TIP)
+            break;
+        ruler.EndFitTip(hwnd);
         return 0;
     case WM_RBUTTONDOWN:
         ruler.readout.Hide();

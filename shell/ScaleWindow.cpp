@@ -54,6 +54,13 @@ INT_PTR OnCommand(CScale& scale, HWND hwnd, WORD command)
         // The band changes sides; the length stays, so the curve ruler needs nothing.
         scale.Step(hwnd, [&scale, hwnd] { scale.Flip(hwnd); });
         return TRUE;
+    case ID_FIT_LINE: {
+        // The scale's ends on the bar under it; the curve ruler follows the new calibration.
+        const HWND own[2] = {hwnd, GetParent(hwnd)};
+        if (scale.FitToScreen(hwnd, own, 2, true))
+            PostToMain(hwnd, ID_REFRESH);
+        return TRUE;
+    }
     case ID_UNDO:
         if (scale.Undo(hwnd))
             PostToMain(hwnd, ID_REFRESH);
@@ -127,7 +134,7 @@ void OnMouseMove(const CMainWindow& program, CScale& scale, HWND hwnd, WPARAM bu
         return;
     }
     CReadoutTip::ArmHover(hwnd);
-    if (scale.readout.IsShown() && program.ReadoutAllowed(buttons))
+    if (scale.readout.IsShown() && !scale.fitTipShown && program.ReadoutAllowed(buttons))
         scale.ShowReadout(hwnd);
 }
 
@@ -174,7 +181,7 @@ INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         OnMouseMove(*program, scale, hwnd, wParam);
         return TRUE;
     case WM_MOUSEHOVER:
-        if (program->ReadoutAllowed(wParam))
+        if (program->ReadoutAllowed(wParam) && !scale.fitTipShown)
             scale.ShowReadout(hwnd);
         return TRUE;
     case WM_MOUSELEAVE:
@@ -201,6 +208,11 @@ INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             scale.EndChange(hwnd);
             scale.readout.Hide();
         }
+        return TRUE;
+    case WM_TIMER:
+        if (wParam != IDT_FIT_TIP)
+            return FALSE;
+        scale.EndFitTip(hwnd);
         return TRUE;
     case WM_RBUTTONDOWN: {
         scale.readout.Hide();

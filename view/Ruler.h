@@ -11,6 +11,7 @@
 #include "geometry/UndoHistory.h"
 #include "view/BandRegion.h"
 #include "view/Readout.h"
+#include "view/ScreenPicture.h"
 
 // How a number label at a given angle (degrees, any value) is drawn: the escapement and
 // orientation of its font in tenths of a degree, and its text alignment. Labels at 90 to 269
@@ -118,6 +119,16 @@ public:
     // on the side the band had; the lock goes. False, with nothing changed, for a row that
     // cannot be laid out.
     bool ReplaceHandles(HWND window, const POINT* screen, int n);
+    // Fit to the line (view/Fit.cpp). The handles laid on the line that the picture shows under
+    // them: the curve ruler's traced from the first through each to the last (bar false), the
+    // scale's two on the ends of the straight bar under its end handles (bar true). The
+    // line-fit status: kFitOk, or why nothing changed.
+    int FitToPicture(HWND window, const CScreenPicture& picture, bool bar);
+    // Takes the picture without the program's windows in `own` and fits, as one step to undo;
+    // a failure is told near the pointer for a few seconds. True when the handles changed.
+    bool FitToScreen(HWND window, const HWND* own, int ownCount, bool bar);
+    // The failure's text goes when its time is up; until then the read-out keeps away.
+    void EndFitTip(HWND window);
 
     // Read-out: pixels along the measuring edge from handle 0 to the sample nearest the
     // pointer, by the lengths of the last layout; -1 before the first layout.
@@ -165,6 +176,7 @@ public:
     CUndoHistory history;
     RulerState changeStart;  // the state the change under way began from
     bool changeOpen;
+    bool fitTipShown;  // the read-out's tooltip tells of a failed fit
 
     CRuler(const CRuler&) = delete;
     CRuler& operator=(const CRuler&) = delete;

@@ -7,10 +7,15 @@ constexpr int kMaxOwnWindows = 4;
 // What the screen needs to show the pixels under a window that went away: one frame at 60 Hz.
 constexpr DWORD kFrameMilliseconds = 16;
 
-BOOL CALLBACK AddMonitorArea(HMONITOR, HDC, LPRECT monitor, LPARAM param)
+// The whole monitor, not the part of it that the enumeration was clipped to.
+BOOL CALLBACK AddMonitorArea(HMONITOR monitor, HDC, LPRECT, LPARAM param)
 {
-    RECT& area = *reinterpret_cast<RECT*>(param);
-    UnionRect(&area, &area, monitor);
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info)) {
+        RECT& area = *reinterpret_cast<RECT*>(param);
+        UnionRect(&area, &area, &info.rcMonitor);
+    }
     return TRUE;
 }
 

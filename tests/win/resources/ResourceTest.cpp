@@ -434,6 +434,8 @@ TEST_CASE("every string has its exact text")
         {IDS_READOUT_PX_TOTAL, L"全長 %1 px"},
         {IDS_READOUT_PX, L"%1 px"},
         {IDS_FIT_NO_LINE, L"線が見つかりません"},
+        {IDS_FIT_LOST, L"線をたどれません"},
+        {IDS_FIT_SHORT, L"線が短すぎます"},
     };
     for (const auto& s : strings) {
         CAPTURE(s.id);

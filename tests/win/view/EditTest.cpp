@@ -2,6 +2,7 @@
 // and Delete keys, a new row of handles, and undo and redo of drags, nudges and commands.
 #include <doctest.h>
 
+#include <string>
 #include <vector>
 
 #include "TestRuler.h"
@@ -249,4 +250,28 @@ TEST_CASE("a new row of handles replaces the old one in one layout, or nothing c
 
     CHECK(f.ruler.Undo(w));
     CHECK(Same(ScreenHandles(f), old));
+}
+
+TEST_CASE("a fit with no line under the ruler changes nothing and says so for a while")
+{
+    GentleArc f;
+    const HWND w = f.window.hwnd;
+    const std::vector<POINT> old = ScreenHandles(f);
+    const POINT p = OnBandAt(f, f.ruler.arc.Samples() / 3);
+    SetCursorPos(p.x, p.y);
+    const HWND own[1] = {w};
+    CHECK_FALSE(f.ruler.FitToScreen(w, own, 1, false));
+    CHECK(Same(ScreenHandles(f), old));
+    CHECK_FALSE(f.ruler.history.CanUndo());
+    REQUIRE(f.ruler.readout.IsShown());
+    CHECK(std::wstring(f.ruler.readout.current) == L"線が見つかりません");
+    CHECK(f.ruler.fitTipShown);
+    // Its time up, the text goes; a read-out shown since, after the pointer left, stays.
+    f.ruler.EndFitTip(w);
+    CHECK_FALSE(f.ruler.readout.IsShown());
+    CHECK_FALSE(f.ruler.fitTipShown);
+    f.ruler.readout.Show(w, L"1.0 / 全長 2.0");
+    f.ruler.EndFitTip(w);
+    CHECK(f.ruler.readout.IsShown());
+    f.ruler.readout.Destroy();
 }
