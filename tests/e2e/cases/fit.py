@@ -4,6 +4,7 @@ fitted through the menu, the total read with Ctrl+C against the road's known len
 fit with no line under the ruler."""
 
 import math
+import struct
 import subprocess
 from harness import *  # noqa: F401,F403 (the harness is the cases' vocabulary)
 
@@ -26,19 +27,67 @@ def polyline_length(points):
     return sum(math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in zip(points, points[1:]))
 
 
+def length_along(points, p):
+    """The length along the polyline from its start to the point nearest to p."""
+    best, walked, at = None, 0.0, 0.0
+    for (ax, ay), (bx, by) in zip(points, points[1:]):
+        dx, dy = bx - ax, by - ay
+        span = dx * dx + dy * dy
+        u = max(0.0, min(1.0, ((p[0] - ax) * dx + (p[1] - ay) * dy) / span)) if span else 0.0
+        d = math.hypot(p[0] - ax - u * dx, p[1] - ay - u * dy)
+        if best is None or d < best:
+            best, at = d, walked + u * math.sqrt(span)
+        walked += math.sqrt(span)
+    return at
+
+
+def hex_rgb(colour):
+    return tuple(int(colour[k:k + 2], 16) for k in (1, 3, 5))
+
+
+def stroke(pixels, points, width, colour):
+    """Draws the polyline with the given width, anti-aliased by the distance of each pixel's
+    centre to the centre line, over what pixels (a dict of (x, y): rgb) already holds."""
+    nearest = {}
+    reach = width / 2 + 1
+    for (ax, ay), (bx, by) in zip(points, points[1:]):
+        dx, dy = bx - ax, by - ay
+        span = dx * dx + dy * dy
+        for y in range(int(min(ay, by) - reach), int(max(ay, by) + reach) + 2):
+            for x in range(int(min(ax, bx) - reach), int(max(ax, bx) + reach) + 2):
+                u = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / span)) if span else 0.0
+                d = math.hypot(x - ax - u * dx, y - ay - u * dy)
+                if d < nearest.get((x, y), reach):
+                    nearest[(x, y)] = d
+    ink = hex_rgb(colour)
+    for p, d in nearest.items():
+        cover = max(0.0, min(1.0, width / 2 + 0.5 - d))
+        if cover > 0:
+            under = pixels.get(p, hex_rgb(PAPER))
+            pixels[p] = tuple(round(u + (i - u) * cover) for u, i in zip(under, ink))
+
+
 def make_map(folder):
     """A map of the screen's size: paper, a river that the road crosses, the road 3 pixels wide,
     anti-aliased, and a black scale bar; returns the BMP's path."""
-    road = " ".join("%.2f,%.2f" % p for p in road_points())
-    river = " ".join("%d,%.2f" % (x, 300 + 0.9 * x) for x in range(500, 760, 4))
+    pixels = {}
+    stroke(pixels, [(x, 1100 - 1.2 * x) for x in range(420, 761, 4)], 2, RIVER)
+    stroke(pixels, road_points(), 3, ROAD)
+    for y in range(BAR[1], BAR[3]):
+        for x in range(BAR[0], BAR[2]):
+            pixels[(x, y)] = (0, 0, 0)
+    paper = bytes(reversed(hex_rgb(PAPER)))
+    row = SCREEN_W * 3
+    data = bytearray(paper * (SCREEN_W * SCREEN_H))
+    for (x, y), (r, g, b) in pixels.items():
+        if 0 <= x < SCREEN_W and 0 <= y < SCREEN_H:
+            at = (SCREEN_H - 1 - y) * row + 3 * x  # bottom-up rows, blue first
+            data[at:at + 3] = bytes((b, g, r))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, SCREEN_W, SCREEN_H, 1, 24, 0, len(data), 2835, 2835, 0, 0)
     path = os.path.join(folder, "map.bmp")
-    r = subprocess.run(["convert", "-size", "%dx%d" % (SCREEN_W, SCREEN_H), "xc:" + PAPER,
-                        "-fill", "none", "-stroke", RIVER, "-strokewidth", "2", "-draw", "polyline " + river,
-                        "-stroke", ROAD, "-strokewidth", "3", "-draw", "polyline " + road,
-                        "-stroke", "none", "-fill", "black",
-                        "-draw", "rectangle %d,%d %d,%d" % (BAR[0], BAR[1], BAR[2] - 1, BAR[3] - 1),
-                        "BMP3:" + path], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
-    check(r.returncode == 0, "the map was not drawn: %s" % r.stdout.decode(errors="replace"))
+    with open(path, "wb") as f:
+        f.write(header + info + data)
     return path
 
 
@@ -88,7 +137,6 @@ def copied(s, point):
 def case_fit_road(s):
     bmp = make_map(s.dir)
     road = road_points()
-    exact = polyline_length(road)
     with Picture(s, bmp):
         s.launch()
         s.wait("the reference scale", lambda: visible(s.scale()))
@@ -112,8 +160,9 @@ def case_fit_road(s):
         s.wait("two handles", lambda: s.main()["rect"][2] <= 290)
         start = (round(road[0][0]) + 2, round(road[0][1]) - 1)
         end = (round(road[-1][0]) - 1, round(road[-1][1]) + 2)
-        lay(s, RULER_HANDLES[0], start)
+        # The end first: the grab beside each centre lies on the band while it heads right.
         lay(s, RULER_HANDLES[2], end)
+        lay(s, RULER_HANDLES[0], start)
         laid = s.region(s.main()["hwnd"])["box"]
 
         # Fit through the band's menu.
@@ -128,17 +177,24 @@ def case_fit_road(s):
         s.settle(0.5)
         s.shot("fitted")
 
-        # The total in the scale's unit against the road's length between its ends.
-        total = copied(s, s.inside_main())
+        # The total in the scale's unit against the road's length between the ends laid.
+        near_start = [(start[0] + k, start[1] - d) for k in (20, 30, 40) for d in range(2, 16)]
+        inside = s.region(s.main()["hwnd"], near_start)["in"]
+        check(any(inside), "the fitted band does not start at the first handle")
+        total = copied(s, near_start[inside.index(1)])
+        exact = length_along(road, end) - length_along(road, start)
         expected = exact * 100 / scale_px
         allowed = max(0.001 * expected, 100 / scale_px)
         check(abs(total - expected) <= allowed, "fitted total %.1f, the road measures %.1f (within %.1f)"
               % (total, expected, allowed))
+        print("scale %.1f px on a bar of %d; fitted total %.1f, the road %.2f" % (scale_px, BAR[2] - BAR[0], total,
+                                                                                 expected))
 
         # Undo brings the two laid handles back as they were.
         s.key("ctrl+z")
         s.wait("the laid ruler again", lambda: s.region(s.main()["hwnd"])["box"] == laid, timeout=10)
-        check(s.escape_main() == 0, "exit code not 0")
+        s.key("Escape")
+        check(s.wait_exit() == 0, "exit code not 0")
     ini = ini_dict(s.read_ini())
     check(handles_of(ini, "MireloPos") == [start, end], "stored handles %s, laid %s"
           % (handles_of(ini, "MireloPos"), [start, end]))
