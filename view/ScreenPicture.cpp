@@ -1,11 +1,18 @@
 // The screen under a ruler without the program's windows, taken into a 32-bpp top-down DIB.
 #include "view/ScreenPicture.h"
 
+#include <vector>
+
 namespace {
 
 constexpr int kMaxOwnWindows = 4;
 // What the screen needs to show the pixels under a window that went away: one frame at 60 Hz.
 constexpr DWORD kFrameMilliseconds = 16;
+// A busy program under a ruler may take longer to paint what the ruler uncovered: the picture
+// is taken again, a few milliseconds apart, until the ruler's pixels are gone from it, or this
+// long at most.
+constexpr DWORD kRepaintWaitMilliseconds = 150;
+constexpr DWORD kRetryMilliseconds = 4;
 
 // The whole monitor, not the part of it that the enumeration was clipped to.
 BOOL CALLBACK AddMonitorArea(HMONITOR monitor, HDC, LPRECT, LPARAM param)
@@ -46,6 +53,31 @@ bool ExcludeFromCapture(const HWND* windows, int count)
         }
     }
     return true;
+}
+
+// The rectangles of the windows' regions, in picture coordinates (the picture's pixel (0, 0)
+// at `origin` on the screen).
+std::vector<RECT> RegionRects(const HWND* windows, const RECT* places, int count, POINT origin)
+{
+    std::vector<RECT> rects;
+    for (int i = 0; i < count; ++i) {
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        if (!region)
+            continue;
+        if (GetWindowRgn(windows[i], region) == ERROR)
+            SetRectRgn(region, 0, 0, places[i].right - places[i].left,
+                       places[i].bottom - places[i].top);
+        OffsetRgn(region, places[i].left - origin.x, places[i].top - origin.y);
+        const DWORD bytes = GetRegionData(region, 0, nullptr);
+        std::vector<unsigned char> data(bytes);
+        if (bytes && GetRegionData(region, bytes, reinterpret_cast<RGNDATA*>(data.data()))) {
+            const RGNDATA* rgn = reinterpret_cast<const RGNDATA*>(data.data());
+            const RECT* r = reinterpret_cast<const RECT*>(rgn->Buffer);
+            rects.insert(rects.end(), r, r + rgn->rdh.nCount);
+        }
+        DeleteObject(region);
+    }
+    return rects;
 }
 
 }  // namespace
@@ -105,6 +137,32 @@ bool CScreenPicture::Copy()
     return copied;
 }
 
+std::vector<std::uint32_t> CScreenPicture::Pixels(const std::vector<RECT>& rects) const
+{
+    std::vector<std::uint32_t> out;
+    for (const RECT& r : rects) {
+        for (int y = r.top < 0 ? 0 : r.top; y < r.bottom && y < height; ++y)
+            for (int x = r.left < 0 ? 0 : r.left; x < r.right && x < width; ++x)
+                out.push_back(pixels[static_cast<size_t>(y) * static_cast<size_t>(width) +
+                                     static_cast<size_t>(x)]);
+    }
+    return out;
+}
+
+// A fifth of the pixels as the windows showed them means that what lay under them has not been
+// painted yet: the band's colour, graduations and numbers are nowhere else in such numbers.
+bool CScreenPicture::Resembles(const std::vector<RECT>& rects,
+                               const std::vector<std::uint32_t>& before) const
+{
+    const std::vector<std::uint32_t> now = Pixels(rects);
+    if (now.empty())
+        return false;
+    size_t same = 0;
+    for (size_t i = 0; i < now.size(); ++i)
+        same += (now[i] & 0xFFFFFF) == (before[i] & 0xFFFFFF) ? 1 : 0;
+    return same * 5 >= now.size();
+}
+
 bool CScreenPicture::Take(HWND ruler, const HWND* own, int ownCount)
 {
     RECT rulerRect;
@@ -136,6 +194,12 @@ bool CScreenPicture::Take(HWND ruler, const HWND* own, int ownCount)
         return copied;
     }
 
+    // What the windows look like on the screen now, to tell when their pixels are gone.
+    const std::vector<RECT> covered = RegionRects(shown, places, count, origin);
+    if (!Copy())
+        return false;
+    const std::vector<std::uint32_t> shownPixels = Pixels(covered);
+
     // Moved left of every monitor rather than hidden: a move leaves the activation and the
     // keyboard focus where they are, and the windows come back exactly where they stood.
     const DWORD start = GetTickCount();
@@ -147,7 +211,11 @@ bool CScreenPicture::Take(HWND ruler, const HWND* own, int ownCount)
     }
     GdiFlush();
     Sleep(kFrameMilliseconds);
-    const bool copied = Copy();
+    bool copied = Copy();
+    while (copied && Resembles(covered, shownPixels) && GetTickCount() - start < kRepaintWaitMilliseconds) {
+        Sleep(kRetryMilliseconds);
+        copied = Copy();
+    }
     for (int i = 0; i < count; ++i) {
         SetWindowPos(shown[i], nullptr, places[i].left, places[i].top, 0, 0, flags);
         UpdateWindow(shown[i]);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 class CScreenPicture {
 public:
@@ -14,8 +15,9 @@ public:
 
     // Takes every monitor that the window `ruler` lies on, without the windows in `own` (the
     // program's rulers): where the system can leave a window out of a capture they stay as
-    // they are; elsewhere they are moved off the screen for the capture and back, about one
-    // frame away, keeping the keyboard where it was. False when no monitor is under the ruler
+    // they are; elsewhere they are moved off the screen for the capture and back, keeping the
+    // keyboard where it was: one frame away, or a little longer while the program under them
+    // has not painted what they uncovered. False when no monitor is under the ruler
     // or the picture cannot be made.
     bool Take(HWND ruler, const HWND* own, int ownCount);
 
@@ -46,6 +48,9 @@ public:
 private:
     bool Allocate(int w, int h);
     bool Copy();
+    // The pixels inside the rectangles, in order; whether they still look as `before`.
+    std::vector<std::uint32_t> Pixels(const std::vector<RECT>& rects) const;
+    bool Resembles(const std::vector<RECT>& rects, const std::vector<std::uint32_t>& before) const;
 
     HBITMAP bitmap = nullptr;
     std::uint32_t* pixels = nullptr;
