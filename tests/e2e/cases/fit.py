@@ -173,8 +173,13 @@ def case_fit_road(s):
         fitted = s.wait("the fitted ruler", lambda: (lambda b: b if b != laid else None)(
             s.region(s.main()["hwnd"])["box"]), timeout=10)
         check(fitted[1] < laid[1] - 100, "the ruler does not follow the road's bend: %s" % fitted)
-        s.move(1200, 1000)
-        s.settle(0.5)
+        # The picture of the guide: the fitted ruler, its read-out resting near the end.
+        near_end = [(end[0] - k, end[1] - d) for k in (30, 40, 50) for d in range(2, 16)]
+        inside = s.region(s.main()["hwnd"], near_end)["in"]
+        check(any(inside), "the fitted band does not end at the last handle")
+        s.move(*near_end[inside.index(1)])
+        s.wait("the read-out", lambda: [w for w in s.windows() if w["class"] == "tooltips_class32"
+                                        and w["visible"] and "\u5168\u9577" in w["text"]], timeout=20)
         s.shot("fitted")
 
         # The total in the scale's unit against the road's length between the ends laid.
