@@ -431,13 +431,18 @@ public:
         }
         // Nothing keeps within the tolerance everywhere (a trace that wavers by more than the
         // grid leaves room for): the smallest row that comes within a tenth of a pixel of
-        // the closest one.
+        // the closest one, among those that keep the length if any does.
+        // Rows that keep the length come first.
+        bool anyKeeps = false;
+        for (const Tried& tried : tried_)
+            anyKeeps = anyKeeps || tried.keepsLength;
         double closest = 1e300;
         for (const Tried& tried : tried_)
-            closest = std::min(closest, tried.deviation);
+            if (tried.keepsLength || !anyKeeps)
+                closest = std::min(closest, tried.deviation);
         const Tried* chosen = nullptr;
         for (const Tried& tried : tried_)
-            if (tried.deviation <= closest + 0.1 &&
+            if ((tried.keepsLength || !anyKeeps) && tried.deviation <= closest + 0.1 &&
                 (!chosen || tried.row.Size() < chosen->row.Size()))
                 chosen = &tried;
         *deviation = chosen->deviation;
@@ -482,6 +487,14 @@ private:
         }
     }
 
+    // Whether two handles lie at least kFitMinSpacing apart.
+    static bool Apart(POINT a, POINT b)
+    {
+        const double dx = static_cast<double>(a.x) - b.x;
+        const double dy = static_cast<double>(a.y) - b.y;
+        return dx * dx + dy * dy >= static_cast<double>(kFitMinSpacing) * kFitMinSpacing;
+    }
+
     bool Spaced(int a, int b) const
     {
         return path_.s[At(b)] - path_.s[At(a)] >= kFitMinSpacing;
@@ -501,7 +514,9 @@ private:
                 std::lower_bound(begin, density_.end(), total * j / m) - begin);
             if (i <= 0 || i >= n - 1 || !Spaced(row.at.back(), i) || !Spaced(i, n - 1))
                 continue;
-            row.Insert(row.Size(), i, SnapHandle(path_, i), path_);
+            const POINT p = SnapHandle(path_, i);
+            if (Apart(POINT{row.xs.back(), row.ys.back()}, p) && Apart(p, last_))
+                row.Insert(row.Size(), i, p, path_);
         }
         row.Insert(row.Size(), n - 1, last_, path_);
         return row;
@@ -513,9 +528,10 @@ private:
     {
         Row row = Spread(m);
         bool fits = false;
-        const double deviation = Refine(row, 2, &fits);
+        bool keepsLength = false;
+        const double deviation = Refine(row, 2, &fits, &keepsLength);
         if (!fits) {
-            tried_.push_back(Tried{row, deviation});
+            tried_.push_back(Tried{row, deviation, keepsLength});
             return false;
         }
         if (best_.Size() == 0 || row.Size() < best_.Size())
@@ -555,7 +571,7 @@ private:
     // length by more than the allowance, to those that shift it the most that way, for up to
     // `rounds` rounds, while the row has room; returns the largest distance left, and in *fits
     // whether the row now keeps within the tolerance and keeps the length.
-    double Refine(Row& row, int rounds, bool* fits)
+    double Refine(Row& row, int rounds, bool* fits, bool* keepsLength = nullptr)
     {
         for (int round = 0;; ++round) {
             curve_.Solve(row.xs, row.ys);
@@ -585,6 +601,8 @@ private:
                 }
             }
             const bool done = close && kept;
+            if (keepsLength)
+                *keepsLength = kept;
             if (done || splits_.empty() || round >= rounds || row.Size() >= kMaxFitHandles) {
                 *fits = done;
                 return most;
@@ -598,9 +616,20 @@ private:
                 std::sort(splits_.begin(), splits_.end(),
                           [](const Split& p, const Split& q) { return p.span < q.span; });
             }
+            int inserted = 0;
             for (std::size_t s = splits_.size(); s-- > 0;) {
                 const Split& split = splits_[s];
-                row.Insert(split.span + 1, split.index, SnapHandle(path_, split.index), path_);
+                const POINT p = SnapHandle(path_, split.index);
+                const int k = split.span;
+                if (Apart(POINT{row.xs[At(k)], row.ys[At(k)]}, p) &&
+                    Apart(p, POINT{row.xs[At(k + 1)], row.ys[At(k + 1)]})) {
+                    row.Insert(k + 1, split.index, p, path_);
+                    ++inserted;
+                }
+            }
+            if (inserted == 0) {
+                *fits = false;
+                return most;
             }
         }
     }
@@ -622,6 +651,7 @@ private:
     struct Tried {
         Row row;
         double deviation;
+        bool keepsLength;
     };
     std::vector<Tried> tried_;  // the rows that did not fit, for when none does
 };
@@ -675,7 +705,7 @@ FitResult FitCurveToLine(const ImageView& image, POINT imageOffset, const POINT*
     path.x = std::move(line.xs);
     path.y = std::move(line.ys);
     path.Measure();
-    if (path.Size() < 2 || path.s.back() < kFitMinSpacing) {
+    if (path.Size() < 9 || path.s.back() < kFitMinSpacing + 3) {
         result.status = kFitTooShort;
         return result;
     }
@@ -683,6 +713,12 @@ FitResult FitCurveToLine(const ImageView& image, POINT imageOffset, const POINT*
     HandleChooser chooser(path);
     double deviation = 0;
     const Row row = chooser.Choose(&deviation);
+    const double ends = std::hypot(static_cast<double>(row.xs.back() - row.xs.front()),
+                                   static_cast<double>(row.ys.back() - row.ys.front()));
+    if (ends < kFitMinSpacing && row.Size() == 2) {
+        result.status = kFitTooShort;
+        return result;
+    }
     result.status = kFitOk;
     result.deviation = deviation;
     result.tracedLength = path.s.back();

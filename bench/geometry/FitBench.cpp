@@ -73,7 +73,7 @@ void Roads(bool verbose)
                         const double share = error / LengthTolerance(m.exact);
                         if (share > 1)
                             ++sum.overAllowance;
-                        if (verbose && (share > 1 || m.handleOff > 0.75 || m.curveOff > 0.9 ||
+                        if (verbose && (share > 0.8 || m.handleOff > 0.75 || m.curveOff > 0.9 ||
                                         m.fit.handles.size() > 40))
                             std::printf("  %s w%d aa%d %s g%d: %.2f of %.2f (%.2f), %zu handles, "
                                         "handle %.2f curve %.2f dev %.2f\n",

@@ -71,6 +71,10 @@ TEST_CASE("the fit follows every road at every width, drawn and grounded every w
                     // staircase makes the trace waver a little more.
                     CHECK(m.fit.deviation <= kFitTolerance + (antiAliased ? 0.1 : 0.35));
                     CHECK(static_cast<int>(m.fit.handles.size()) <= HandleBound(shape));
+                    for (std::size_t k = 1; k < m.fit.handles.size(); ++k)
+                        CHECK(std::hypot(m.fit.handles[k].x - m.fit.handles[k - 1].x,
+                                         m.fit.handles[k].y - m.fit.handles[k - 1].y) >=
+                              kFitMinSpacing);
                 }
     }
 }
