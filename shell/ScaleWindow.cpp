@@ -156,7 +156,8 @@ INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return TRUE;
     case WM_DESTROY:
         scale.readout.Destroy();
-        // The main window saves the handles after this window is gone, in screen terms.
+        // In screen terms for a save that comes after this window is gone; the exit saves
+        // before, normalising the scale itself.
         scale.Normalize(hwnd);
         return TRUE;
     case WM_ERASEBKGND:

@@ -296,22 +296,23 @@ namespace {
 
 // What the message box of a failed save said, read and answered from a timer in its loop.
 std::wstring g_boxText;
+
+BOOL CALLBACK AnswerIfBox(HWND window, LPARAM)
+{
+    wchar_t name[16] = L"";
+    GetClassNameW(window, name, 16);
+    if (std::wstring(name) != L"#32770" || !IsWindowVisible(window))
+        return TRUE;
+    wchar_t text[1024] = L"";
+    GetDlgItemTextW(window, 0xFFFF, text, 1024);
+    g_boxText = text;
+    PostMessageW(window, WM_COMMAND, IDOK, 0);
+    return FALSE;
+}
+
 void CALLBACK AnswerBox(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM) -> BOOL {
-            wchar_t name[16] = L"";
-            GetClassNameW(window, name, 16);
-            if (std::wstring(name) != L"#32770" || !IsWindowVisible(window))
-                return TRUE;
-            wchar_t text[1024] = L"";
-            GetDlgItemTextW(window, 0xFFFF, text, 1024);
-            g_boxText = text;
-            PostMessageW(window, WM_COMMAND, IDOK, 0);
-            return FALSE;
-        },
-        0);
+    EnumThreadWindows(GetCurrentThreadId(), AnswerIfBox, 0);
     if (!g_boxText.empty())
         KillTimer(nullptr, timer);
 }
