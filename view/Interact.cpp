@@ -160,26 +160,28 @@ bool CRuler::DragTo(POINT point, HWND window)
     return true;
 }
 
-void CRuler::EndDrag(HWND window)
+bool CRuler::EndDrag(HWND window)
 {
     const int i = dragIndex;
     const bool handleDrag = dragging && i >= 0 && i < count;
     dragging = false;
     dragIndex = -1;
     if (!window || !handleDrag)
-        return;
+        return false;
     const POINT shown = ShownPlace(window, POINT{xs.data[i], ys.data[i]}, OriginOnScreen(window),
                                    count == 2 ? lock : 0);
     if (shown.x == xs.data[i] && shown.y == ys.data[i])
-        return;
+        return false;
     const POINT saved = {xs.data[i], ys.data[i]};
     xs.data[i] = shown.x;
     ys.data[i] = shown.y;
-    if (Rebuild(window)) {
+    const bool tooClose = Rebuild(window);
+    if (tooClose) {
         xs.data[i] = saved.x;
         ys.data[i] = saved.y;
     }
     Repaint(window);
+    return !tooClose;
 }
 
 void CRuler::ShowContextMenu(POINT screenPoint, HWND window)

@@ -65,8 +65,8 @@ public:
     void BeginDrag(POINT point, HWND window);
     bool DragTo(POINT point, HWND window);  // false: no drag of this window under way
     // Ends a drag. Given the window, a dragged handle whose centre no monitor shows comes to
-    // the nearest point that one does.
-    void EndDrag(HWND window = nullptr);
+    // the nearest point that one does; true when it moved.
+    bool EndDrag(HWND window = nullptr);
     void ShowContextMenu(POINT screenPoint, HWND window);
     void Refresh(HWND window);
     // Whether a handle can be added beyond the end under the last right click: the command is

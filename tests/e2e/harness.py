@@ -61,6 +61,7 @@ TRAY_PLACE = (900, 600)  # where Wine's tray window is kept during a case
 POINTER_REST = (700, 700)  # where the pointer is at the start of a case: no ruler, no tray
 
 SETTINGS_CAPTION = "設定 - Orvane"
+SCALE_TITLE = "Orvane - 基準"  # the reference-scale window's title, which it shows nowhere
 
 
 class Failure(Exception):
@@ -426,9 +427,10 @@ class Session:
         return None
 
     def scale(self):
-        """The reference-scale window: the captionless dialog owned by the main window."""
+        """The reference-scale window: the captionless dialog owned by the main window, named
+        by its title."""
         for w in self.windows():
-            if w["class"] == "#32770" and w["owner"] == self.main_hwnd and w["text"] == "" \
+            if w["class"] == "#32770" and w["owner"] == self.main_hwnd and w["text"] == SCALE_TITLE \
                     and not (w["style"] & 0x00C00000):
                 return w
         return None

@@ -1,5 +1,6 @@
 """End-to-end cases on two monitors: rulers kept on the second monitor, across the shared
-edge, and brought back when it is unplugged."""
+edge, brought back when it is unplugged at the start or while the program runs, and a handle
+dragged where no monitor shows it."""
 
 from harness import *  # noqa: F401,F403 (the harness is the cases' vocabulary)
 
@@ -80,3 +81,52 @@ def case_two_monitors(s):
             check(handles_of(ini, "MireloPos") == back, "stored ruler %s" % handles_of(ini, "MireloPos"))
             check(handles_of(ini, "ScalePos") == [(1164, 540), (1264, 540)],
                   "stored scale %s" % handles_of(ini, "ScalePos"))
+
+
+def case_monitor_unplugged(s):
+    # Both rulers on the second monitor; it is unplugged while the program runs.
+    ruler = [(1500, 300), (1600, 350), (1700, 300)]
+    locked = [(1380, 540), (1480, 540)]
+    write_ini(s.ini, [("MireloPos", positions(ruler)), ("Scale", [("Seigen", "1")]),
+                      ("ScalePos", positions(locked))])
+    with TwoMonitors(s) as monitors:
+        s.launch()
+        sc = s.wait("the reference scale", lambda: (lambda w: w if visible(w) else None)(s.scale()))
+        m = s.main()
+        check(within(m["rect"], SECOND) and within(sc["rect"], SECOND),
+              "rulers not on the second monitor: %s, %s" % (m["rect"], sc["rect"]))
+        size = lambda r: (r[2] - r[0], r[3] - r[1])
+        before = (size(m["rect"]), size(sc["rect"]))
+        monitors.unplug_second()
+        s.wait("both rulers back on the primary",
+               lambda: within(s.main()["rect"], PRIMARY) and within(s.scale()["rect"], PRIMARY), timeout=20)
+        after = (size(s.main()["rect"]), size(s.scale()["rect"]))
+        check(after == before, "the rulers changed shape: %s, before %s" % (after, before))
+        img = s.shot("monitor_unplugged")
+        f = img.fraction((1155, 322, 1175, 332), RULER_BACK)
+        check(f >= 0.5, "curve ruler not drawn where it came back (%.2f)" % f)
+        ini = escape_anywhere(s)
+        back = [(1064, 300), (1164, 350), (1264, 300)]  # whole, its right end 16 pixels in
+        check(handles_of(ini, "MireloPos") == back, "stored ruler %s" % handles_of(ini, "MireloPos"))
+        check(handles_of(ini, "ScalePos") == [(1164, 540), (1264, 540)],
+              "stored scale %s" % handles_of(ini, "ScalePos"))
+
+
+def case_dead_zone_drag(s):
+    # Below the shorter second monitor lies a corner of the desktop that no monitor shows: a
+    # handle dragged there comes back to the nearest point that one does when the button is
+    # released; the rest of the ruler stays.
+    ruler = [(1000, 500), (1100, 500), (1200, 500)]
+    write_ini(s.ini, [("MireloPos", positions(ruler))])
+    with TwoMonitors(s):
+        s.launch()
+        s.wait("the reference scale", lambda: visible(s.scale()))
+        # Handle 2 grabbed 6 pixels above its centre, its centre dragged to (1500, 900).
+        s.press_and_move((1200, 494), (1500, 894), steps=15)
+        s.release()
+        m = s.wait("the handle back on the second monitor",
+                   lambda: (lambda w: w if within(w["rect"], (0, 0, SECOND[2], SCREEN_H)) and w["rect"][3] <= SECOND[3] + 20 else None)(s.main()))
+        check(s.region(m["hwnd"], [(1500, 761)])["in"] == [1], "no band at the handle's new place: %s" % (m["rect"],))
+        ini = escape_anywhere(s)
+        want = [(1000, 500), (1100, 500), (1500, SECOND[3] - 1)]
+        check(handles_of(ini, "MireloPos") == want, "stored ruler %s" % handles_of(ini, "MireloPos"))

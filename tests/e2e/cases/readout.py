@@ -107,3 +107,32 @@ def case_readout(s):
     check(pixels > 350, "the drag did not lengthen the scale")
     expected = "100 = %.1f px / \u5168\u9577 %.1f" % (pixels, math.hypot(x1 - x0, y1 - y0) * 100 / pixels)
     check(scale_dragged == expected, "read-out %s during the scale's drag, %s expected" % (scale_dragged, expected))
+
+
+def case_readout_edges(s):
+    # Without a usable calibration (a unit of 0 from an edited file) Ctrl+C copies the pixels
+    # with their unit, never what the clipboard held. The ruler lies along the bottom of the
+    # screen, its band below the edge (it runs right to left): the tooltip stays on the screen
+    # and off the band beside the pointer.
+    edge = SCREEN_H - 30
+    write_ini(s.ini, [("MireloPos", [("X000", "900"), ("Y000", str(edge)), ("X001", "100"), ("Y001", str(edge))]),
+                      ("Scale", [("Unit", "0")])])
+    s.launch()
+    s.wait("the reference scale", lambda: visible(s.scale()))
+    m = s.main()
+    band = [y for y in range(edge - 3, edge + 24) if s.region(m["hwnd"], [(500, y)])["in"] == [1]]
+    check(band and band[0] >= edge - 1 and band[-1] <= edge + 21, "the band is not below the edge: rows %s" % band)
+    s.ask("clip 123.4")
+    s.move(500, edge + 10)
+    s.xdo("click", "1")
+    s.settle(0.3)
+    s.key("ctrl+c")
+    s.wait("the copied pixels", lambda: s.ask("paste")["text"] == "800.0 px", timeout=5)
+
+    tip = s.wait("the hover read-out", readout_text(s, "400.0 px / \u5168\u9577 800.0 px"), timeout=20)
+    left, top, right, bottom = tip["rect"]
+    check(0 <= left and right <= SCREEN_W and 0 <= top and bottom <= SCREEN_H, "tooltip off the screen: %s" % (tip["rect"],))
+    check(bottom <= band[0] or top > band[-1] or right <= 460 or left >= 540,
+          "tooltip over the band beside the pointer: %s, band rows %d to %d" % (tip["rect"], band[0], band[-1]))
+    s.shot("readout_edge")
+    check(s.escape_main() == 0, "exit code not 0")
