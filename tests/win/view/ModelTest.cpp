@@ -221,3 +221,24 @@ TEST_CASE("handles far off the screen, as a hand-edited file can give, are laid 
     const RECT r = f.WindowRect();
     CHECK(r.left == f.ruler.screenOrigin.x - f.ruler.originX);
 }
+
+// What the main window does when a monitor goes or a work area shrinks while the program runs.
+TEST_CASE("PlaceAgain brings a laid-out ruler back whole into a smaller work area")
+{
+    RulerFixture f({{900, 650}, {1000, 700}});
+    f.ruler.Initialize(f.window.hwnd);
+    REQUIRE(f.ScreenOf(1) == POINT{1000, 700});
+    {
+        WorkArea area(RECT{0, 0, 800, 600});
+        f.ruler.PlaceAgain(f.window.hwnd);
+        CHECK(f.ScreenOf(0) == POINT{684, 534});
+        CHECK(f.ScreenOf(1) == POINT{784, 584});
+        CHECK(f.ruler.handles.data[1].x == f.ruler.xs.data[1]);  // laid out anew
+        const RECT place = f.WindowRect();
+        CHECK(place.right - place.left > 100);
+        CHECK(place.right < 800 + 20);  // the window went with the handles
+    }
+    // Where it lies in place, placing it again changes nothing.
+    f.ruler.PlaceAgain(f.window.hwnd);
+    CHECK(f.ScreenOf(1) == POINT{784, 584});
+}
