@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstring>
 #include <cwchar>
 #include <iterator>
 #include <string>
@@ -81,14 +82,14 @@ void ShowScaleDragReadout(CMainWindow& program)
         wchar_t total[kReadoutNumberLength];
         std::swprintf(number, std::size(number), L"%d", scale.unit);
         FormatReadout(scale.length, pixels, kReadoutNumberLength);
-        FormatReadout(ToUnits(program.ruler.arc.Total(), program.ruler.scaleFactor), total,
-                      kReadoutNumberLength);
+        FormatLength(program.ruler.arc.Total(), program.ruler.scaleFactor, total,
+                     kReadoutNumberLength);
         FormatReadoutString(window, IDS_READOUT_SCALE_DRAG, text, kReadoutTextLength, number, pixels,
                             total);
     } else {
         scale.ReadoutText(window, text, kReadoutTextLength);
     }
-    scale.readout.Show(window, text);
+    scale.ShowTip(window, text);
 }
 
 // A drag lays the ruler out, and a handle's drag shows the total; without a button the pointer
@@ -115,6 +116,21 @@ void OnLeftButtonDown(CCurveRuler& ruler, HWND hwnd)
         ruler.ShowReadout(hwnd, false);
     else
         ruler.readout.Hide();
+}
+
+// Wine's display driver sends no WM_DISPLAYCHANGE when an output is switched off or on, so the
+// monitors are also looked at every two seconds; on Windows the message comes first.
+constexpr UINT_PTR kDisplayWatch = 1;
+constexpr UINT kDisplayWatchPeriod = 2000;
+
+bool SameDesktop(const Desktop& a, const Desktop& b)
+{
+    if (a.count != b.count)
+        return false;
+    for (int m = 0; m < a.count && m < kMaxMonitors; ++m)
+        if (std::memcmp(&a.monitors[m], &b.monitors[m], sizeof a.monitors[m]) != 0)
+            return false;
+    return true;
 }
 
 // What a save that failed leaves to tell: a message box at an exit by the user, a line to the
@@ -387,10 +403,11 @@ void CMainWindow::OnInitMenuPopup(HMENU hmenu, HWND hwnd)
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     if (draft != nullptr)
         EnableMenuItem(hmenu, ID_SETTINGS, MF_BYCOMMAND | MF_GRAYED);
-    // Handles are added only at an end; deleting needs a handle and leaves at least two.
+    // A handle is added only at an end, where it has room; deleting needs a handle and leaves
+    // at least two.
     const int index = ruler.menuIndex;
     const int count = ruler.count;
-    if (index != 0 && index != count - 1)
+    if (!ruler.CanAddHandle(hwnd))
         EnableMenuItem(hmenu, ID_ADD_HANDLE, MF_BYCOMMAND | MF_GRAYED);
     if (index < 0 || index >= count || count <= 2)
         EnableMenuItem(hmenu, ID_DELETE_HANDLE, MF_BYCOMMAND | MF_GRAYED);
@@ -407,6 +424,31 @@ void CMainWindow::OnInitMenuPopup(HMENU hmenu, HWND hwnd)
     }
     if (aboutOpen)
         EnableMenuItem(hmenu, ID_ABOUT, MF_BYCOMMAND | MF_GRAYED);
+}
+
+void CMainWindow::WatchDisplays(HWND hwnd)
+{
+    knownDesktop = MonitorDesktop(false);
+    SetTimer(hwnd, kDisplayWatch, kDisplayWatchPeriod, nullptr);
+}
+
+// The look every two seconds acts only when the monitors or their work areas differ from
+// those the rulers were last placed on (whatever the topmost setting, which changes the
+// placement area but moves nothing), and not during a drag, whose end places its handle.
+void CMainWindow::CheckDisplays(HWND hwnd)
+{
+    if (ruler.dragging || scale.dragging || SameDesktop(MonitorDesktop(false), knownDesktop))
+        return;
+    PlaceRulersAgain(hwnd);
+}
+
+void CMainWindow::PlaceRulersAgain(HWND hwnd)
+{
+    knownDesktop = MonitorDesktop(false);
+    if (IsWindow(scaleWindow))
+        scale.PlaceAgain(scaleWindow);
+    ruler.PlaceAgain(hwnd);
+    Refresh(ruler, hwnd);
 }
 
 void CMainWindow::ShowAll(HWND hwnd)
@@ -451,6 +493,7 @@ LRESULT CMainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
     switch (message) {
     case WM_CREATE:
         OnCreate(hwnd);
+        WatchDisplays(hwnd);
         return 0;
     case WM_CLOSE:
         Exit(hwnd);
@@ -507,13 +550,13 @@ LRESULT CMainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
         return 0;
     case WM_LBUTTONUP:
         ReleaseCapture();
-        ruler.EndDrag();
+        ruler.EndDrag(hwnd);
         ruler.EndChange(hwnd);
         ruler.readout.Hide();
         return 0;
     case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(lParam) != hwnd) {
-            ruler.EndDrag();
+            ruler.EndDrag(hwnd);
             ruler.EndChange(hwnd);
             ruler.readout.Hide();
         }
@@ -529,6 +572,19 @@ LRESULT CMainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
         return 0;
     case WM_TRAYNOTIFY:
         return OnTrayNotify(*this, hwnd, wParam, lParam);
+    case WM_DISPLAYCHANGE:
+        PlaceRulersAgain(hwnd);
+        break;
+    case WM_SETTINGCHANGE:
+        if (wParam == SPI_SETWORKAREA)
+            PlaceRulersAgain(hwnd);
+        break;
+    case WM_TIMER:
+        if (wParam == kDisplayWatch) {
+            CheckDisplays(hwnd);
+            return 0;
+        }
+        break;
     default:
         break;
     }

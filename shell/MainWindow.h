@@ -38,6 +38,14 @@ public:
     void OnInitMenuPopup(HMENU hmenu, HWND hwnd);
     void ShowAll(HWND hwnd);
     void HideAll(HWND hwnd);
+    // A monitor came or went, or a work area changed: both rulers are placed again as at the
+    // start, so that neither is left where no monitor shows it, and the curve ruler follows
+    // the scale's calibration.
+    void PlaceRulersAgain(HWND hwnd);
+    // From the start on, the monitors are looked at now and then, for platforms that do not
+    // say when they change; CheckDisplays places the rulers again when they did.
+    void WatchDisplays(HWND hwnd);
+    void CheckDisplays(HWND hwnd);
     // The notification-area menu at a point on the screen.
     void ShowTrayMenu(HWND hwnd, POINT point);
     void RunSettingsDialog(HWND hwnd);
@@ -66,6 +74,7 @@ public:
     bool saveFailed = false;  // the last save of the settings did not reach the file
     bool saved = false;       // the settings were written since the exit began
     bool exiting = false;     // Exit has begun
+    Desktop knownDesktop;     // the monitors the rulers were last placed on
     // The shell's message that its taskbar was re-created, which asks for the icon again.
     const UINT taskbarCreated;
 };

@@ -138,6 +138,15 @@ void OnMouseMove(const CMainWindow& program, CScale& scale, HWND hwnd, WPARAM bu
         scale.ShowReadout(hwnd);
 }
 
+// The window shows no caption, but tools and screen readers name it by its title.
+void SetScaleTitle(HWND hwnd)
+{
+    wchar_t title[64];
+    const HINSTANCE module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
+    if (LoadStringW(module, IDS_SCALE_TITLE, title, 64) > 0)
+        SetWindowTextW(hwnd, title);
+}
+
 }  // namespace
 
 INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -151,6 +160,7 @@ INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     CScale& scale = program->scale;
     switch (message) {
     case WM_INITDIALOG:
+        SetScaleTitle(hwnd);
         scale.StraightenLocked();
         scale.Initialize(hwnd);
         return TRUE;
@@ -199,13 +209,15 @@ INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return TRUE;
     case WM_LBUTTONUP:
         ReleaseCapture();
-        scale.EndDrag();
+        scale.EndDrag(hwnd);
         scale.EndChange(hwnd);
         scale.readout.Hide();
         return TRUE;
     case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(lParam) != hwnd) {
-            scale.EndDrag();
+            // A handle brought back from where no monitor shows it changes the length.
+            if (scale.EndDrag(hwnd))
+                PostToMain(hwnd, ID_REFRESH);
             scale.EndChange(hwnd);
             scale.readout.Hide();
         }
@@ -233,10 +245,10 @@ void ScaleInitMenuPopup(const CMainWindow& program, HMENU menu, HWND hwnd)
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     if (program.draft)
         EnableMenuItem(menu, ID_SETTINGS, MF_BYCOMMAND | MF_GRAYED);
-    // Handles are added only at an end, and deleting leaves at least two.
+    // A handle is added only at an end, where it has room, and deleting leaves at least two.
     const int index = scale.menuIndex;
     const int count = scale.count;
-    if (index != 0 && index != count - 1)
+    if (!scale.CanAddHandle(hwnd))
         EnableMenuItem(menu, ID_ADD_HANDLE, MF_BYCOMMAND | MF_GRAYED);
     if (index < 0 || index >= count || count <= 2)
         EnableMenuItem(menu, ID_DELETE_HANDLE, MF_BYCOMMAND | MF_GRAYED);

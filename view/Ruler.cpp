@@ -96,7 +96,11 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM param)
 
 Desktop PlacementDesktop(HWND window)
 {
-    const bool topmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    return MonitorDesktop((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
+}
+
+Desktop MonitorDesktop(bool topmost)
+{
     Desktop desktop;
     desktop.monitors[0] = PrimaryMonitor(topmost);
     desktop.count = 1;

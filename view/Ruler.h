@@ -25,6 +25,9 @@ NumberPose PoseForAngle(int angle);
 // The monitors a ruler in this window may be placed on, the primary first: their work areas,
 // or the whole monitors when the window is kept in front (it may then cover the taskbar).
 Desktop PlacementDesktop(HWND window);
+// The same for a window kept in front or not: with topmost false, every monitor's whole
+// rectangle and work area as the system describes them now.
+Desktop MonitorDesktop(bool topmost);
 
 // Coordinates: model (handle 0 at the origin after every layout), window = model +
 // (originX, originY), screen = model + screenOrigin. The window handle is never stored:

@@ -103,7 +103,7 @@ def case_monitor_unplugged(s):
         after = (size(s.main()["rect"]), size(s.scale()["rect"]))
         check(after == before, "the rulers changed shape: %s, before %s" % (after, before))
         img = s.shot("monitor_unplugged")
-        f = img.fraction((1155, 322, 1175, 332), RULER_BACK)
+        f = img.fraction((1119, 322, 1139, 332), RULER_BACK)
         check(f >= 0.5, "curve ruler not drawn where it came back (%.2f)" % f)
         ini = escape_anywhere(s)
         back = [(1064, 300), (1164, 350), (1264, 300)]  # whole, its right end 16 pixels in
