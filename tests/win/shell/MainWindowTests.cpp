@@ -263,6 +263,46 @@ TEST_CASE("main window: minimised start, icon toggle, menus, About box, session 
         DeleteFileW(iniPath);
     }
 
+    SUBCASE("a display or work-area change brings both rulers back whole onto the monitors")
+    {
+        SendMessageW(main, WM_COMMAND, ID_SHOW, 0);
+        Pump();
+        const int screenW = GetSystemMetrics(SM_CXSCREEN);
+        const int screenH = GetSystemMetrics(SM_CYSCREEN);
+        // Both rulers laid out beyond the right edge, as when their monitor went away.
+        auto moveOff = [&](CRuler& r, HWND w) {
+            r.Normalize(w);
+            for (int i = 0; i < r.count; ++i)
+                r.xs.data[i] += screenW;
+            REQUIRE_FALSE(r.Rebuild(w));
+        };
+        auto check = [&](const CRuler& r, bool onScreen) {
+            for (int i = 0; i < r.count; ++i) {
+                const int x = r.xs.data[i] + r.screenOrigin.x;
+                const int y = r.ys.data[i] + r.screenOrigin.y;
+                CAPTURE(i);
+                CHECK((x >= 0 && x < screenW && y >= 0 && y < screenH) == onScreen);
+                // The shape is kept: the handles move as one.
+                CHECK(r.xs.data[i] - r.xs.data[0] == r.handles.data[i].x - r.handles.data[0].x);
+            }
+        };
+        const CRuler* rulers[] = {&g_app.ruler, &g_app.scale};
+        moveOff(g_app.ruler, main);
+        moveOff(g_app.scale, g_app.scaleWindow);
+        SendMessageW(main, WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER, 0);
+        for (const CRuler* r : rulers)
+            check(*r, false);
+        SendMessageW(main, WM_DISPLAYCHANGE, 32, MAKELPARAM(screenW, screenH));
+        for (const CRuler* r : rulers)
+            check(*r, true);
+
+        moveOff(g_app.ruler, main);
+        moveOff(g_app.scale, g_app.scaleWindow);
+        SendMessageW(main, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+        for (const CRuler* r : rulers)
+            check(*r, true);
+    }
+
     SUBCASE("a session end writes the settings; a cancelled one does not")
     {
         CHECK(SendMessageW(main, WM_QUERYENDSESSION, 0, 0) == TRUE);

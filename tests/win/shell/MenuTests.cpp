@@ -1,7 +1,9 @@
 // The main window's menu rules on fresh copies of the context menu, case by case.
 #include <doctest.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "TestWindow.h"
 #include "resources/resource.h"
@@ -62,10 +64,37 @@ const MenuCase kCases[] = {
 
 }  // namespace
 
+namespace {
+
+// Gives the ruler `count` handles, the given ones last, the rest in a row 100 pixels apart,
+// in model coordinates of a window whose client area holds the model origin.
+void GiveHandles(CRuler& ruler, int count, std::initializer_list<POINT> last = {})
+{
+    ruler.count = count;
+    ruler.xs.SetSize(count);
+    ruler.ys.SetSize(count);
+    ruler.handles.SetSize(count);
+    ruler.originX = ruler.originY = 0;
+    for (int i = 0; i < count; ++i) {
+        ruler.xs.data[i] = 200 + 100 * i;
+        ruler.ys.data[i] = 300;
+    }
+    int i = count - static_cast<int>(last.size());
+    for (const POINT& p : last) {
+        ruler.xs.data[i] = p.x;
+        ruler.ys.data[i] = p.y;
+        ++i;
+    }
+}
+
+}  // namespace
+
 TEST_CASE("menu rules grey and remove items of a freshly loaded menu")
 {
     const int savedIndex = g_app.ruler.menuIndex;
     const int savedCount = g_app.ruler.count;
+    const std::vector<int> savedXs(g_app.ruler.xs.data, g_app.ruler.xs.data + savedCount);
+    const std::vector<int> savedYs(g_app.ruler.ys.data, g_app.ruler.ys.data + savedCount);
     CSettingsDraft option;
     TestWindow shown(true);
     TestWindow hidden(false);
@@ -79,8 +108,8 @@ TEST_CASE("menu rules grey and remove items of a freshly loaded menu")
         HMENU submenu = GetSubMenu(menu, c.submenu);
         REQUIRE(submenu != nullptr);
 
+        GiveHandles(g_app.ruler, c.count);
         g_app.ruler.menuIndex = c.menuIndex;
-        g_app.ruler.count = c.count;
         g_app.aboutOpen = c.aboutOpen;
         g_app.draft = c.settingsOpen ? &option : nullptr;
         g_app.OnInitMenuPopup(submenu, window.hwnd);
@@ -96,6 +125,30 @@ TEST_CASE("menu rules grey and remove items of a freshly loaded menu")
         CHECK(GetMenuItemCount(submenu) == loaded - 1);
         DestroyMenu(menu);
     }
+
+    // An end in the work area's bottom-right corner, heading out of it: no new handle has room
+    // beside it there, so "add" is greyed for it, not for the other end.
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    POINT client = {0, 0};
+    ClientToScreen(shown.hwnd, &client);
+    const POINT corner = {work.right - 10 - client.x, work.bottom - 10 - client.y};
+    GiveHandles(g_app.ruler, 2, {{corner.x - 30, corner.y - 30}, corner});
+    for (const int index : {1, 0}) {
+        CAPTURE(index);
+        HMENU menu = LoadMenuW(g_module, MAKEINTRESOURCEW(IDR_CONTEXT_MENU));
+        REQUIRE(menu != nullptr);
+        HMENU submenu = GetSubMenu(menu, MENU_RULER);
+        g_app.ruler.menuIndex = index;
+        g_app.OnInitMenuPopup(submenu, shown.hwnd);
+        CHECK(Name(StateOf(submenu, ID_ADD_HANDLE)) == Name(index == 1 ? G : E));
+        DestroyMenu(menu);
+    }
+
+    GiveHandles(g_app.ruler, savedCount);
+    for (int i = 0; i < savedCount; ++i) {
+        g_app.ruler.xs.data[i] = savedXs[static_cast<size_t>(i)];
+        g_app.ruler.ys.data[i] = savedYs[static_cast<size_t>(i)];
+    }
     g_app.ruler.menuIndex = savedIndex;
-    g_app.ruler.count = savedCount;
 }

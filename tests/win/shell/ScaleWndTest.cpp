@@ -2,6 +2,7 @@
 #include <doctest.h>
 
 #include <cmath>
+#include <string>
 
 #include "Fixture.h"
 #include "shell/MainWindow.h"
@@ -91,6 +92,11 @@ TEST_CASE("the scale window straightens a stored lock, lays the scale out and pa
     CHECK(ScreenOf(g_app.scale, 1) == POINT{330, 290});
     CHECK(g_app.scale.length == doctest::Approx(100.0));
     CHECK((GetWindowLongW(w.hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0);
+    // Named for tools and screen readers, with no caption that would show the name.
+    wchar_t title[64] = L"";
+    GetWindowTextW(w.hwnd, title, 64);
+    CHECK(std::wstring(title) == L"Orvane - 基準");
+    CHECK((GetWindowLongW(w.hwnd, GWL_STYLE) & WS_CAPTION) == 0);
 
     // The band, above the edge, shows the scale's background; the screen beside it does not
     // belong to the window.
