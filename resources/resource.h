@@ -80,6 +80,7 @@
 
 // Timers of the ruler windows
 #define IDT_FIT_TIP          1       // takes a fit's failure text away
+#define IDT_DISPLAY_WATCH    2       // the main window's look at the monitors
 
 // Notification-area icon
 #define WM_TRAYNOTIFY        32897   // 0x8081, the icon's callback message

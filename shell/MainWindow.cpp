@@ -119,8 +119,8 @@ void OnLeftButtonDown(CCurveRuler& ruler, HWND hwnd)
 }
 
 // Wine's display driver sends no WM_DISPLAYCHANGE when an output is switched off or on, so the
-// monitors are also looked at every two seconds; on Windows the message comes first.
-constexpr UINT_PTR kDisplayWatch = 1;
+// monitors are also looked at every two seconds (timer IDT_DISPLAY_WATCH); on Windows the
+// message comes first.
 constexpr UINT kDisplayWatchPeriod = 2000;
 
 bool SameDesktop(const Desktop& a, const Desktop& b)
@@ -429,7 +429,7 @@ void CMainWindow::OnInitMenuPopup(HMENU hmenu, HWND hwnd)
 void CMainWindow::WatchDisplays(HWND hwnd)
 {
     knownDesktop = MonitorDesktop(false);
-    SetTimer(hwnd, kDisplayWatch, kDisplayWatchPeriod, nullptr);
+    SetTimer(hwnd, IDT_DISPLAY_WATCH, kDisplayWatchPeriod, nullptr);
 }
 
 // The look every two seconds acts only when the monitors or their work areas differ from
@@ -562,10 +562,15 @@ LRESULT CMainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
         }
         return 0;
     case WM_TIMER:
-        if (wParam != IDT_FIT_TIP)
-            break;
-        ruler.EndFitTip(hwnd);
-        return 0;
+        if (wParam == IDT_FIT_TIP) {
+            ruler.EndFitTip(hwnd);
+            return 0;
+        }
+        if (wParam == IDT_DISPLAY_WATCH) {
+            CheckDisplays(hwnd);
+            return 0;
+        }
+        break;
     case WM_RBUTTONDOWN:
         ruler.readout.Hide();
         ruler.ShowContextMenu(CursorOnScreen(), hwnd);
@@ -578,12 +583,6 @@ LRESULT CMainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
     case WM_SETTINGCHANGE:
         if (wParam == SPI_SETWORKAREA)
             PlaceRulersAgain(hwnd);
-        break;
-    case WM_TIMER:
-        if (wParam == kDisplayWatch) {
-            CheckDisplays(hwnd);
-            return 0;
-        }
         break;
     default:
         break;
