@@ -13,8 +13,15 @@ namespace {
 // Samples on either side of the last match that the next sample is compared with: curves that
 // differ by a few pixels stay well within it, with samples some 0.2 pixels apart.
 constexpr int kMatchWindow = 64;
-// A curve that moved less than this needs no better pixel.
+// A curve that moved less than this needs no better pixel, and one that moved more than the
+// other no pixel within the search's reach can bring back.
 constexpr double kGoodEnough = 0.5;
+constexpr double kBeyondReach = 4.0;
+// A sample farther than this from its local match is matched again against every 16th sample
+// of the other curve first: where the curves part by more than a few pixels, the nearest point
+// of the other may lie anywhere along it.
+constexpr double kLostMatch = 2.0;
+constexpr int kCoarseStep = 16;
 // How far, on either axis, the search may take the handle from the rounded nearest point.
 constexpr int kSearchReach = 2;
 
@@ -51,6 +58,25 @@ double OneSided(const double* ax, const double* ay, int an, const double* bx, co
             if (best < 0 || d < best) {
                 best = d;
                 match = j;
+            }
+        }
+        if (best > kLostMatch * kLostMatch) {
+            int coarse = match;
+            for (int j = 0; j <= bn; j += kCoarseStep) {
+                const double d = SquaredDistance(ax[i], ay[i], bx[j], by[j]);
+                if (d < best) {
+                    best = d;
+                    coarse = j;
+                }
+            }
+            const int from = std::max(0, coarse - kCoarseStep);
+            const int to = std::min(bn, coarse + kCoarseStep);
+            for (int j = from; j <= to; ++j) {
+                const double d = SquaredDistance(ax[i], ay[i], bx[j], by[j]);
+                if (d < best) {
+                    best = d;
+                    match = j;
+                }
             }
         }
         if (match > 0)
@@ -172,7 +198,7 @@ bool FindInsertion(int count, const int* xs, const int* ys, const double* sample
     int y = baseY;
     double deviation = trial.Deviation(x, y);
     // Down the slope of the change, one pixel at a time, while a neighbour pixel does better.
-    while (deviation > kGoodEnough) {
+    while (deviation > kGoodEnough && deviation < kBeyondReach) {
         int bestX = x;
         int bestY = y;
         double best = deviation;

@@ -21,10 +21,15 @@ struct Insertion {
 //    both neighbours, and the ruler must have fewer than kHandleLimit handles, or there is no
 //    insertion (false).
 // 3. When the curve through the new row of handles lies farther than half a pixel from the old
-//    one somewhere, the pixels around are tried, step by step towards less change, within two
-//    pixels of the first place and never nearer the neighbours than step 2 allows.
+//    one somewhere (but not so far that a pixel or two could help), the pixels around are
+//    tried, step by step towards less change, within two pixels of the first place and never
+//    nearer the neighbours than step 2 allows.
+// The new curve differs from the old because the chord-length parameters around the new handle
+// change: by less than a pixel where the curve between the two neighbours bends gently, by tens
+// of pixels in a wide bend that two handles far apart carry.
 // How far one curve lies from the other is measured both ways, each sample of one against the
-// polyline of the other near the sample it matched last, so the measure costs one pass.
+// polyline of the other near the sample it matched last, so the measure costs one pass where
+// the curves stay close.
 bool FindInsertion(int count, const int* xs, const int* ys, const double* sampleXs,
                    const double* sampleYs, int samples, int nearest, Insertion* result);
 // Steps 1 and 2 alone, for a menu that only asks whether there is an insertion: the index and the

@@ -118,6 +118,12 @@ bool CScreenPicture::Allocate(int w, int h)
 // CAPTUREBLT takes layered windows of other programs too (their tooltips, say), as shown.
 bool CScreenPicture::Copy()
 {
+    const RECT whole = {0, 0, width, height};
+    return Copy(&whole, 1);
+}
+
+bool CScreenPicture::Copy(const RECT* parts, int count)
+{
     HDC screen = GetDC(nullptr);
     if (!screen)
         return false;
@@ -126,8 +132,16 @@ bool CScreenPicture::Copy()
     if (memory) {
         HGDIOBJ previous = SelectObject(memory, bitmap);
         if (previous) {
-            copied = BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y,
-                            SRCCOPY | CAPTUREBLT) != FALSE;
+            copied = true;
+            for (int i = 0; i < count; ++i) {
+                RECT r;
+                const RECT whole = {0, 0, width, height};
+                if (!IntersectRect(&r, &parts[i], &whole))
+                    continue;
+                copied = BitBlt(memory, r.left, r.top, r.right - r.left, r.bottom - r.top, screen,
+                                origin.x + r.left, origin.y + r.top, SRCCOPY | CAPTUREBLT) &&
+                    copied;
+            }
             SelectObject(memory, previous);
         }
         DeleteDC(memory);
@@ -210,11 +224,18 @@ bool CScreenPicture::Take(HWND ruler, const HWND* own, int ownCount)
         SetWindowPos(shown[i], nullptr, parkX - w, places[i].top, 0, 0, flags);
     }
     GdiFlush();
+    // The rest of the picture was taken above: only where the windows stood is taken again.
+    RECT stood[kMaxOwnWindows];
+    for (int i = 0; i < count; ++i) {
+        stood[i] = places[i];
+        OffsetRect(&stood[i], -origin.x, -origin.y);
+    }
     Sleep(kFrameMilliseconds);
-    bool copied = Copy();
-    while (copied && Resembles(covered, shownPixels) && GetTickCount() - start < kRepaintWaitMilliseconds) {
+    bool copied = Copy(stood, count);
+    while (copied && Resembles(covered, shownPixels) &&
+           GetTickCount() - start < kRepaintWaitMilliseconds) {
         Sleep(kRetryMilliseconds);
-        copied = Copy();
+        copied = Copy(stood, count);
     }
     for (int i = 0; i < count; ++i) {
         SetWindowPos(shown[i], nullptr, places[i].left, places[i].top, 0, 0, flags);

@@ -48,6 +48,7 @@ public:
 private:
     bool Allocate(int w, int h);
     bool Copy();
+    bool Copy(const RECT* parts, int count);  // picture coordinates
     // The pixels inside the rectangles, in order; whether they still look as `before`.
     std::vector<std::uint32_t> Pixels(const std::vector<RECT>& rects) const;
     bool Resembles(const std::vector<RECT>& rects, const std::vector<std::uint32_t>& before) const;

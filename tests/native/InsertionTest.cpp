@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -162,14 +163,20 @@ TEST_CASE("curve deviation: one pass agrees with a full comparison")
     const Curve a = SampleHandles({0, 150, 300}, {0, 150, 0});
     const Curve shifted = SampleHandles({0, 150, 300}, {0, 153, 0});
     const Curve other = SampleHandles({0, 100, 160, 300}, {0, 120, 160, 0});
+    // Handles of a serpentine with one inserted in a wide bend: the curves part by tens of
+    // pixels, where the nearest point of one lies far along the other from the last match.
+    const Curve serpentine = SampleHandles({100, 540, 100, 540}, {60, 160, 260, 360});
+    const Curve inserted = SampleHandles({100, 132, 540, 100, 540}, {60, 140, 160, 260, 360});
     CHECK(CurveDeviation(a.xs.data(), a.ys.data(), a.S, a.xs.data(), a.ys.data(), a.S) == 0.0);
-    for (const Curve* b : {&shifted, &other}) {
-        const double full = FullDeviation(a, *b);
+    const std::pair<const Curve*, const Curve*> pairs[] = {
+        {&a, &shifted}, {&a, &other}, {&serpentine, &inserted}};
+    for (const auto& [p, q] : pairs) {
+        const double full = FullDeviation(*p, *q);
         const double pass =
-            CurveDeviation(a.xs.data(), a.ys.data(), a.S, b->xs.data(), b->ys.data(), b->S);
-        // The pass measures against the polyline, the full comparison against the samples.
-        CHECK(pass <= full + 1e-9);
-        CHECK(pass >= full - 0.15);
+            CurveDeviation(p->xs.data(), p->ys.data(), p->S, q->xs.data(), q->ys.data(), q->S);
+        // The pass measures against the polyline, the full comparison against the samples, of
+        // one curve in three: they agree to a fraction of a pixel.
+        CHECK(std::fabs(pass - full) <= 0.15);
         CHECK(full > 1.0);
     }
 }
