@@ -327,6 +327,26 @@ TEST_CASE("the scale window's commands")
         CHECK(ScreenOf(g_app.scale, 1) == POINT{440, 300});
         CHECK(w.owner.commands == Commands{ID_REFRESH, ID_REFRESH});
     }
+    SUBCASE("each command is a step that undo takes back, and undo and redo post ID_REFRESH")
+    {
+        ScaleWindow w({{300, 300}, {400, 300}}, 1);
+        g_app.scale.history.Clear();
+        g_app.scale.menuIndex = 1;
+        CHECK(w.Command(ID_ADD_HANDLE) == TRUE);
+        CHECK(w.Command(ID_FLIP) == TRUE);
+        CHECK(g_app.scale.reversed);
+        w.owner.commands.clear();
+        CHECK(w.Command(ID_UNDO) == TRUE);
+        CHECK_FALSE(g_app.scale.reversed);
+        CHECK(w.Command(ID_UNDO) == TRUE);
+        CHECK(g_app.scale.count == 2);
+        CHECK(g_app.scale.lock == 1);
+        CHECK(ScreenOf(g_app.scale, 1) == POINT{400, 300});
+        CHECK(w.Command(ID_UNDO) == TRUE);  // nothing left: nothing posted
+        CHECK(w.Command(ID_REDO) == TRUE);
+        CHECK(g_app.scale.count == 3);
+        CHECK(w.owner.commands == Commands{ID_REFRESH, ID_REFRESH, ID_REFRESH});
+    }
 }
 
 TEST_CASE("the scale's menu is prepared for the scale as it is")
