@@ -10,10 +10,16 @@
 // prints the per-layout cost of the cumulative lengths (CArcLength::Measure) and the cost of one
 // nearest-sample search (one mouse move), next to a scan of every sample, and checks that both
 // searches find the same sample.
+//
+// For the placement on the monitors it prints the time of one PlaceHandles (at the start and
+// when the monitors change) for rulers of 3, 255 and 5,000 handles on one monitor and on an
+// L-shaped desktop of two: in place, moved by a shift, and where no shift puts every handle in
+// place, so that the smallest-shift search tries every candidate before the fit.
 #include "geometry/ArcLength.h"
 #include "geometry/NaturalSpline.h"
 #include "geometry/Array.h"
 #include "geometry/Outline.h"
+#include "geometry/Placement.h"
 #include "geometry/Point.h"
 
 #include <gsl/gsl_errno.h>
@@ -252,6 +258,62 @@ bool ReadoutFigures(const char* name, const Row& row)
     return same;
 }
 
+// Microseconds of one PlaceHandles on copies of the handles, the best of a few rounds.
+double PlacementMicroseconds(const Desktop& desktop, const std::vector<int>& xs,
+                             const std::vector<int>& ys)
+{
+    std::vector<int> x, y;
+    const int count = static_cast<int>(xs.size());
+    const int calls = count > 1000 ? 5 : 200;
+    double best = 1e300;
+    for (int round = 0; round < 3; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int k = 0; k < calls; ++k) {
+            x = xs;
+            y = ys;
+            PlaceHandles(desktop, POINT{0, 0}, x.data(), y.data(), count);
+        }
+        const std::chrono::duration<double, std::micro> took =
+            std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count() / calls);
+    }
+    return best;
+}
+
+void PlacementFigures()
+{
+    Desktop one;
+    one.monitors[0] = {{0, 0, 1920, 1080}, {0, 0, 1920, 1040}};
+    one.count = 1;
+    Desktop lShaped;
+    lShaped.monitors[0] = {{0, 0, 1280, 1024}, {0, 0, 1280, 1024}};
+    lShaped.monitors[1] = {{1280, 0, 2304, 600}, {1280, 0, 2304, 600}};
+    lShaped.count = 2;
+    std::printf("\nPlacement: one PlaceHandles, microseconds\n");
+    std::printf("%-22s %8s | %10s %10s %10s\n", "desktop", "handles", "in place", "shifted",
+                "no shift");
+    for (const Desktop* d : {&one, &lShaped}) {
+        for (int count : {3, 255, 5000}) {
+            // A zigzag 1,000 pixels wide; moved past the right edge; and stretched over the
+            // corner that no monitor of the L shows, where no shift helps.
+            std::vector<int> xs(static_cast<size_t>(count)), ys(xs.size());
+            for (int i = 0; i < count; ++i) {
+                xs[static_cast<size_t>(i)] = 100 + i * 1000 / count;
+                ys[static_cast<size_t>(i)] = i % 2 ? 200 : 500;
+            }
+            std::vector<int> past = xs, corner = xs, cornerY = ys;
+            for (int& x : past)
+                x += 1300;
+            corner.back() = 2200;
+            cornerY.back() = d == &one ? 1070 : 1000;
+            std::printf("%-22s %8d | %10.1f %10.1f %10.1f\n",
+                        d == &one ? "one monitor" : "L-shaped, two", count,
+                        PlacementMicroseconds(*d, xs, ys), PlacementMicroseconds(*d, past, ys),
+                        PlacementMicroseconds(*d, corner, cornerY));
+        }
+    }
+}
+
 }  // namespace
 
 int main()
@@ -307,5 +369,6 @@ int main()
         found = ReadoutFigures("10-handle wave", WavyRow(target)) && found;
     found = ReadoutFigures("255-handle zigzag", Zigzag(100000)) && found;
     std::printf("Nearest-sample search agrees with a full scan: %s.\n", found ? "yes" : "NO");
+    PlacementFigures();
     return agree && found ? 0 : 1;
 }
