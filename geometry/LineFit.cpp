@@ -898,24 +898,30 @@ BarFitResult FitBarToLine(const ImageView& image, POINT imageOffset, POINT first
     }
     result.length = along[1] - along[0];
 
-    // Integer handles within a pixel of the ends whose distance comes closest to the length;
-    // among equals, the pair nearest to the ends.
+    // Integer handles within a pixel and a half of the ends whose distance comes closest to the
+    // length, then nearest to the axis; a bar along a pixel row or column gets both on one row
+    // or column, so that a locked scale stays locked.
+    const bool row = std::fabs(axis.dy) < 0.005;
+    const bool column = std::fabs(axis.dx) < 0.005;
     double bestCost = 1e300;
-    for (int ay = -1; ay <= 1; ++ay)
-        for (int ax = -1; ax <= 1; ++ax)
-            for (int by = -1; by <= 1; ++by)
-                for (int bx = -1; bx <= 1; ++bx) {
+    for (int ay = -2; ay <= 2; ++ay)
+        for (int ax = -2; ax <= 2; ++ax)
+            for (int by = -2; by <= 2; ++by)
+                for (int bx = -2; bx <= 2; ++bx) {
                     const int x0 = static_cast<int>(std::lround(result.endX[0])) + ax;
                     const int y0 = static_cast<int>(std::lround(result.endY[0])) + ay;
                     const int x1 = static_cast<int>(std::lround(result.endX[1])) + bx;
                     const int y1 = static_cast<int>(std::lround(result.endY[1])) + by;
                     const double e0 = std::hypot(x0 - result.endX[0], y0 - result.endY[0]);
                     const double e1 = std::hypot(x1 - result.endX[1], y1 - result.endY[1]);
-                    if (e0 > 1.0 || e1 > 1.0)
+                    if (e0 > 1.5 || e1 > 1.5 || (row && y0 != y1) || (column && x0 != x1))
                         continue;
+                    const double a0 = (y0 - axis.y) * axis.dx - (x0 - axis.x) * axis.dy;
+                    const double a1 = (y1 - axis.y) * axis.dx - (x1 - axis.x) * axis.dy;
                     const double d = std::hypot(static_cast<double>(x1 - x0),
                                                 static_cast<double>(y1 - y0));
-                    const double cost = std::fabs(d - result.length) + 0.01 * (e0 + e1);
+                    const double cost =
+                        std::fabs(d - result.length) + 0.01 * (std::fabs(a0) + std::fabs(a1));
                     if (cost < bestCost) {
                         bestCost = cost;
                         result.ends[0] = POINT{x0, y0};

@@ -92,7 +92,9 @@ struct BarFitResult {
 // kFitSearchRadius of the middle between the handles and which runs their way (within 15
 // degrees), and returns its ends: the points on its axis where it stops (half of its inner
 // coverage, so that the length counts the bar's whole drawn extent), and the two integer handles
-// within a pixel of them whose distance comes closest to that length. Each end must lie within
+// within a pixel and a half of them whose distance comes closest to that length (on one pixel
+// row or column when the bar runs along one, within 0.3 degree, so that a locked scale can stay
+// locked). Each end must lie within
 // twice kFitSearchRadius of its handle along the bar (else kFitLost for that handle). The first
 // end stays the one near `first`. A bar drawn without anti-aliasing shows its ends only to the
 // pixel.

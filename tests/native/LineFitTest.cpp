@@ -304,6 +304,12 @@ TEST_CASE("the scale's ends go to the ends of the bar under them")
                 const double handles = std::hypot(static_cast<double>(fit.ends[1].x - fit.ends[0].x),
                                                   static_cast<double>(fit.ends[1].y - fit.ends[0].y));
                 CHECK(std::fabs(handles - fit.length) <= 0.5);
+                CHECK(std::fabs(handles - exact) <= known);
+                // A bar along a pixel row or column keeps a locked scale straight.
+                if (bar.y0 == bar.y1)
+                    CHECK(fit.ends[0].y == fit.ends[1].y);
+                if (bar.x0 == bar.x1)
+                    CHECK(fit.ends[0].x == fit.ends[1].x);
                 CHECK(std::hypot(fit.endX[0] - kOffset.x - bar.x0, fit.endY[0] - kOffset.y - bar.y0) <= 1.0);
                 CHECK(std::hypot(fit.endX[1] - kOffset.x - bar.x1, fit.endY[1] - kOffset.y - bar.y1) <= 1.0);
             }
