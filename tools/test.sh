@@ -11,9 +11,11 @@
 # checkout. The full run builds the three trees, runs the native tests and, for each Windows
 # build, makes its Wine prefix (the other prefixes of the build are copies of it) and then runs
 # side by side, each in a Wine prefix and on X displays of its own: the unit tests with the
-# release test, the end-to-end suite (two shards), the long drag and the hostile settings files
-# (at a lower priority: it is the soak that ends first). Each build's tests start as soon as it
-# is built, while the next one compiles; the native tree is built last. Benchmarks are built,
+# release test, the end-to-end suite (two shards), the long drag and the hostile settings files.
+# The long drag (the longest part) and the end-to-end suite start as soon as their build is
+# built, while the next one compiles; the unit tests and the hostile files (which load the
+# processors most) wait for the Windows builds, and the two builds' hostile files take turns.
+# The native tree is built last. Benchmarks are built,
 # not run. --quick builds native and win64 (nothing when they are up to date) and runs its three
 # parts side by side. Each part's output is shown whole when it ends, and its log stays in
 # build/test-logs/. Ends with the time each step took and the totals; exits non-zero when
@@ -38,7 +40,7 @@ esac
 setup_limit=1800
 logs="$root/build/test-logs"
 mkdir -p "$logs" || exit 1
-rm -f "$logs"/*.status "$logs"/*.log
+rm -f "$logs"/*.status "$logs"/*.log "$logs"/*.built "$logs/builds.ended"
 
 say() { printf '\n=== [%s] %s\n' "$(date -u +%H:%M:%S)" "$*"; }
 fail() { printf '\ntest.sh: %s\n' "$*" >&2; exit 1; }
@@ -159,6 +161,12 @@ set_up_wine() {
     done
 }
 
+# Waits until the Windows builds have ended, so that the parts that load the processors most
+# do not slow the build that the next long drag waits for.
+wait_for_builds() {
+    while [ ! -e "$logs/builds.ended" ]; do sleep 1; done
+}
+
 # One Windows build's tests, its parts side by side: windows_tests TREE FIRST_DISPLAY
 windows_tests() {
     local tree=$1 d=$2 pids=() pid rc=0 t0=$SECONDS
@@ -176,16 +184,22 @@ windows_tests() {
         unit=(-LE 'e2e|wine|longdrag|hostile')
         ORVANE_XVFB_DISPLAY=$((d + 1)) ctest_part "$tree long drag" "$tree" -L longdrag &
         pids+=($!)
+        # The hostile files use the processors fully; they wait for the builds, and the two
+        # builds' runs take turns, so that no file's time limit meets a starved processor.
         (
-            renice -n 10 -p "$BASHPID" >/dev/null
+            wait_for_builds
+            exec 6>"$logs/hostile.lock" && flock 6
             ORVANE_SOAK_DISPLAY=$((d + 2)) ctest_part "$tree hostile settings" "$tree" -L hostile
         ) &
         pids+=($!)
     fi
-    ORVANE_XVFB_DISPLAY=$d ctest_part "$tree unit tests" "$tree" -j "$jobs" "${unit[@]}" &
-    pids+=($!)
     ORVANE_E2E_DISPLAY=$((d + 6)) ORVANE_E2E_XORG_DISPLAY=$((d + 8)) \
         ctest_part "$tree end-to-end" "$tree" -j 2 "${e2e[@]}" &
+    pids+=($!)
+    (
+        wait_for_builds
+        ORVANE_XVFB_DISPLAY=$d ctest_part "$tree unit tests" "$tree" -j "$jobs" "${unit[@]}"
+    ) &
     pids+=($!)
     for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
     stop_tree "$tree"
@@ -222,6 +236,7 @@ if [ "$quick" = 0 ]; then
         parts+=($!)
     fi
 fi
+touch "$logs/builds.ended"
 timed "build native" build native
 if [ -e "$logs/native.built" ]; then
     ctest_part "native tests" native -j "$jobs"
