@@ -225,14 +225,22 @@ ensure_prefix() {
     local template=${ORVANE_PREFIX_TEMPLATE:-}
     if [ -n "$template" ] && [ "$(cat "$template/.orvane-ready" 2>/dev/null)" = "$WINEARCH" ]; then
         # A copy of a finished prefix takes seconds where a new one takes half a minute or
-        # more. The copy's wineserver finds its own socket folder: the template's record of
-        # its own is left out.
+        # more. Wine's libraries in system32 and syswow64 (1.1 of the 1.3 GB), which Wine only
+        # maps and never writes, are hard links to the template's; the rest is copied. The
+        # copy's wineserver finds its own socket folder: the template's record of its own is
+        # left out.
         echo "wine-run.sh: copying $WINEARCH Wine prefix $template to $WINEPREFIX" >&2
-        if cp -a "$template" "$WINEPREFIX.copy.$$" 2>"$state/prefix.log" &&
-            rm -f "$WINEPREFIX.copy.$$/wineserver" && mv "$WINEPREFIX.copy.$$" "$WINEPREFIX"; then
-            return 0
+        local copy="$WINEPREFIX.copy.$$" libs=drive_c/windows lib
+        if mkdir -p "$copy" &&
+            tar -C "$template" --exclude="./$libs/system32" --exclude="./$libs/syswow64" \
+                --exclude=./wineserver -cf - . 2>"$state/prefix.log" | tar -C "$copy" -xf - 2>>"$state/prefix.log"; then
+            for lib in system32 syswow64; do
+                [ -d "$template/$libs/$lib" ] || continue
+                cp -al "$template/$libs/$lib" "$copy/$libs/" 2>>"$state/prefix.log" || { lib=failed; break; }
+            done
+            [ "$lib" != failed ] && mv "$copy" "$WINEPREFIX" && return 0
         fi
-        rm -rf "$WINEPREFIX.copy.$$" "$WINEPREFIX"
+        rm -rf "$copy" "$WINEPREFIX"
         echo "wine-run.sh: copying the prefix failed (see $state/prefix.log); making a new one" >&2
     fi
     echo "wine-run.sh: creating $WINEARCH Wine prefix $WINEPREFIX" >&2
