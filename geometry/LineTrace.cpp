@@ -259,7 +259,6 @@ public:
 
     std::vector<double> xs, ys;
     bool lost = false;
-    bool lastMeasured = true;
 
     // Advances by one step; false once the walk has lost the line (or run out of steps).
     bool Step()
@@ -308,7 +307,6 @@ public:
             dx_ = pdx;
             dy_ = pdy;
             omega_ *= fading_ ? 0.8 : 0.98;
-            lastMeasured = false;
             if (covered_ > kLongestGap + 2.0 * anchor_.width)
                 Lose();
             return !lost;
@@ -323,7 +321,6 @@ public:
         lastGood_ = static_cast<int>(xs.size()) - 1;
         covered_ = 0;
         fading_ = false;
-        lastMeasured = true;
 
         // The tangent from the chord over the last few pixels, turned on by half the chord's
         // length at the current rate of turning.
@@ -350,7 +347,7 @@ public:
         return true;
     }
 
-    // Distance from the walk's newest point to the start, and the number of points so far.
+    // Whether the walk has come round to where it started (a closed line without the anchor).
     bool BackAtStart() const
     {
         return xs.size() > 30 && std::hypot(xs.back() - xs[0], ys.back() - ys[0]) < 1.0;
