@@ -8,10 +8,21 @@
 #include "geometry/Point.h"
 
 // The outline polygon and its rows, kept by the ruler between layouts so that a drag's
-// regions allocate little.
+// regions allocate little; and a copy of the shape the window was last given, in window
+// coordinates, from which a layout finds what the band no longer covers.
 struct BandScratch {
+    BandScratch() = default;
+    ~BandScratch()
+    {
+        if (shown)
+            DeleteObject(shown);
+    }
+    BandScratch(const BandScratch&) = delete;
+    BandScratch& operator=(const BandScratch&) = delete;
+
     CArray<POINT> vertices;
     CBandRows rows;
+    HRGN shown = nullptr;
 };
 
 // Makes the band region (the outline polygon's interior by the winding rule, made from its

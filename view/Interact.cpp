@@ -8,11 +8,11 @@
 
 namespace {
 
-// Draws what is pending now, then has the whole window blitted again without erasing.
+// Draws what is pending now. A layout has painted the window itself, once, so nothing
+// is invalidated here.
 void Repaint(HWND window)
 {
     UpdateWindow(window);
-    InvalidateRect(window, nullptr, FALSE);
 }
 
 // Where the handle at model point `model` may lie at the end of a drag or a step: where it is,

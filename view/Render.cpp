@@ -21,6 +21,51 @@ HINSTANCE WindowModule(HWND window)
     return reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
 }
 
+// Moves, sizes and shapes the window without the platform painting anything in between,
+// then paints it once, all of it, from the new image. The platform then leaves the screen
+// where the old band lay and the new one does not to the windows beneath, as any move that
+// does not redraw does: without composition the old band's pixels would stay there, so that
+// part (the shape last given, where the window stands now, less the new shape where it will
+// stand) is invalidated for every window that it crosses, the desktop too, frames and
+// backgrounds included. `shown` keeps the copy of the shape given, in window coordinates; a
+// window that refuses the new shape keeps its old one, whose box is then invalidated whole.
+bool Reshape(HWND window, HRGN shape, int x, int y, int width, int height, HRGN& shown)
+{
+    HRGN uncovered = nullptr;
+    RECT before;
+    if (IsWindowVisible(window) && !IsIconic(window) && GetWindowRect(window, &before)) {
+        uncovered = CreateRectRgn(0, 0, before.right - before.left, before.bottom - before.top);
+        if (uncovered) {
+            if (shown)
+                CombineRgn(uncovered, shown, nullptr, RGN_COPY);
+            OffsetRgn(uncovered, before.left - x, before.top - y);
+            CombineRgn(uncovered, uncovered, shape, RGN_DIFF);
+            OffsetRgn(uncovered, x, y);
+        }
+    }
+    if (!shown)
+        shown = CreateRectRgn(0, 0, 0, 0);
+    if (shown)
+        CombineRgn(shown, shape, nullptr, RGN_COPY);
+
+    SetWindowPos(window, nullptr, x, y, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOCOPYBITS);
+    const bool taken = SetWindowRgn(window, shape, FALSE) != 0;
+    if (uncovered) {
+        if (!taken)
+            SetRectRgn(uncovered, before.left, before.top, before.right, before.bottom);
+        RedrawWindow(nullptr, nullptr, uncovered,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        DeleteObject(uncovered);
+    }
+    if (!taken && shown) {
+        DeleteObject(shown);
+        shown = nullptr;
+    }
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_UPDATENOW);
+    return taken;
+}
+
 }  // namespace
 
 void CRuler::Initialize(HWND window)
@@ -137,9 +182,9 @@ bool CRuler::ShowLayout(HWND window, HRGN newRegion)
     SelectObject(memory, previousBitmap);
     DeleteDC(memory);
 
-    MoveWindow(window, screenOrigin.x - originX, screenOrigin.y - originY, width, height, TRUE);
     // From here on the window owns the region; one it refuses is still ours to delete.
-    if (SetWindowRgn(window, newRegion, TRUE))
+    if (Reshape(window, newRegion, screenOrigin.x - originX, screenOrigin.y - originY, width,
+                height, outline.shown))
         region = newRegion;
     else
         DeleteObject(newRegion);
