@@ -144,24 +144,7 @@ bool CRuler::InsertHandleAt(HWND window, POINT screen)
     Insertion insertion{};
     if (!InsertionAt(window, screen, true, &insertion))
         return false;
-    CArray<int> newXs;
-    CArray<int> newYs;
-    newXs.SetSize(count + 1);
-    newYs.SetSize(count + 1);
-    for (int i = 0, j = 0; i <= count; ++i) {
-        if (i == insertion.index) {
-            newXs.data[i] = insertion.x;
-            newYs.data[i] = insertion.y;
-            continue;
-        }
-        newXs.data[i] = xs.data[j];
-        newYs.data[i] = ys.data[j];
-        ++j;
-    }
-    ++count;
-    xs.CopyFrom(newXs);
-    ys.CopyFrom(newYs);
-    handles.SetSize(count);
+    SpliceHandle(insertion.index, POINT{insertion.x, insertion.y});
     lock = 0;
     Rebuild(window);
     Repaint(window);

@@ -226,25 +226,17 @@ bool CRuler::AddedPlace(HWND window, POINT* added) const
                             POINT{xs.data[neighbour], ys.data[neighbour]}, added);
 }
 
-// A new handle goes 40 pixels beyond the end handle under the last right click, on the line
-// from its neighbour through it, or, at the edge of the monitors, where AddedHandlePlace finds
-// room for it; nothing is added when there is none.
-void CRuler::AddHandle(HWND window)
+// Puts a handle at index at (0 to count), the handles from there on moving up by one.
+void CRuler::SpliceHandle(int at, POINT point)
 {
-    Refresh(window);
-    POINT added;
-    if (!AddedPlace(window, &added))
-        return;
-
     CArray<int> newXs;
     CArray<int> newYs;
     newXs.SetSize(count + 1);
     newYs.SetSize(count + 1);
-    const int at = menuIndex == 0 ? 0 : count;
     for (int i = 0, j = 0; i <= count; ++i) {
         if (i == at) {
-            newXs.data[i] = added.x;
-            newYs.data[i] = added.y;
+            newXs.data[i] = point.x;
+            newYs.data[i] = point.y;
         } else {
             newXs.data[i] = xs.data[j];
             newYs.data[i] = ys.data[j];
@@ -255,6 +247,19 @@ void CRuler::AddHandle(HWND window)
     xs.CopyFrom(newXs);
     ys.CopyFrom(newYs);
     handles.SetSize(count);
+}
+
+// A new handle goes 40 pixels beyond the end handle under the last right click, on the line
+// from its neighbour through it, or, at the edge of the monitors, where AddedHandlePlace finds
+// room for it; nothing is added when there is none.
+void CRuler::AddHandle(HWND window)
+{
+    Refresh(window);
+    POINT added;
+    if (!AddedPlace(window, &added))
+        return;
+
+    SpliceHandle(menuIndex == 0 ? 0 : count, added);
     lock = 0;
 
     Rebuild(window);

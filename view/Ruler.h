@@ -76,6 +76,8 @@ public:
     // offered only then.
     bool CanAddHandle(HWND window) const;
     void AddHandle(HWND window);
+    // Puts a handle at index at (0 to count); the layout is the caller's.
+    void SpliceHandle(int at, POINT point);
     void DeleteHandle(HWND window);
     void Flip(HWND window);
     void ReverseMarks(HWND window);
