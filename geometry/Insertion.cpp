@@ -149,11 +149,11 @@ private:
     CNaturalSpline spline;
 };
 
-bool FarFrom(int x, int y, int hx, int hy)
+bool FarFrom(int x, int y, int hx, int hy, int gap)
 {
     const long long dx = static_cast<long long>(x) - hx;
     const long long dy = static_cast<long long>(y) - hy;
-    return dx * dx + dy * dy > static_cast<long long>(kInsertGap) * kInsertGap;
+    return dx * dx + dy * dy > static_cast<long long>(gap) * gap;
 }
 
 }  // namespace
@@ -166,31 +166,31 @@ double CurveDeviation(const double* ax, const double* ay, int aSamples, const do
 }
 
 bool FirstInsertion(int count, const int* xs, const int* ys, const double* sampleXs,
-                    const double* sampleYs, int samples, int nearest, Insertion* result)
+                    const double* sampleYs, int samples, int nearest, Insertion* result, int gap)
 {
     if (count < 2 || count >= kHandleLimit || samples <= 0 || nearest < 0 || nearest > samples)
         return false;
     const int k = IntervalOf(count, xs, ys, samples, nearest);
     const int x = Round(sampleXs[nearest]);
     const int y = Round(sampleYs[nearest]);
-    if (!FarFrom(x, y, xs[k], ys[k]) || !FarFrom(x, y, xs[k + 1], ys[k + 1]))
+    if (!FarFrom(x, y, xs[k], ys[k], gap) || !FarFrom(x, y, xs[k + 1], ys[k + 1], gap))
         return false;
     *result = Insertion{k + 1, x, y, -1.0};
     return true;
 }
 
 bool FindInsertion(int count, const int* xs, const int* ys, const double* sampleXs,
-                   const double* sampleYs, int samples, int nearest, Insertion* result)
+                   const double* sampleYs, int samples, int nearest, Insertion* result, int gap)
 {
     Insertion first{};
-    if (!FirstInsertion(count, xs, ys, sampleXs, sampleYs, samples, nearest, &first))
+    if (!FirstInsertion(count, xs, ys, sampleXs, sampleYs, samples, nearest, &first, gap))
         return false;
     const int index = first.index;
     const int k = index - 1;
     const int baseX = first.x;
     const int baseY = first.y;
     auto allowed = [&](int x, int y) {
-        return FarFrom(x, y, xs[k], ys[k]) && FarFrom(x, y, xs[k + 1], ys[k + 1]);
+        return FarFrom(x, y, xs[k], ys[k], gap) && FarFrom(x, y, xs[k + 1], ys[k + 1], gap);
     };
 
     Trial trial(count, xs, ys, sampleXs, sampleYs, samples, index);

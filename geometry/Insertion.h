@@ -1,11 +1,13 @@
 // Where a handle inserted on a ruler's curve goes: between the two handles around the curve's
 // point nearest to a click, on the pixel that changes the curve least.
 #pragma once
+#include "geometry/Sizes.h"
 
 // The most handles a ruler has.
 constexpr int kHandleLimit = 255;
-// A new handle lies farther than this from both neighbours, outside their hit circles.
-constexpr int kInsertGap = 10;
+// A new handle lies farther than this from both neighbours, outside their hit circles (at
+// 100 %; `gap` gives it at another DPI).
+constexpr int kInsertGap = kBaseSizes.handleGap;
 
 struct Insertion {
     int index;         // the new handle's index; the handles from there on move up one
@@ -31,11 +33,13 @@ struct Insertion {
 // polyline of the other near the sample it matched last, so the measure costs one pass where
 // the curves stay close.
 bool FindInsertion(int count, const int* xs, const int* ys, const double* sampleXs,
-                   const double* sampleYs, int samples, int nearest, Insertion* result);
+                   const double* sampleYs, int samples, int nearest, Insertion* result,
+                   int gap = kInsertGap);
 // Steps 1 and 2 alone, for a menu that only asks whether there is an insertion: the index and the
 // first place, deviation left at -1.
 bool FirstInsertion(int count, const int* xs, const int* ys, const double* sampleXs,
-                    const double* sampleYs, int samples, int nearest, Insertion* result);
+                    const double* sampleYs, int samples, int nearest, Insertion* result,
+                    int gap = kInsertGap);
 
 // The larger of the two one-sided distances between two sampled curves that run the same way
 // from the same start, each sample against the other's polyline near its last match.

@@ -84,13 +84,13 @@ struct Fit {
     Wide dx, dy;
 };
 
-Fit FitFor(const Box& area, POINT origin, const Box& handles)
+Fit FitFor(const Box& area, POINT origin, const Box& handles, int inset)
 {
     Fit f;
-    f.bounds.left = area.left - origin.x + kPlacementInset;
-    f.bounds.top = area.top - origin.y + kPlacementInset;
-    f.bounds.right = area.right - origin.x - kPlacementInset;
-    f.bounds.bottom = area.bottom - origin.y - kPlacementInset;
+    f.bounds.left = area.left - origin.x + inset;
+    f.bounds.top = area.top - origin.y + inset;
+    f.bounds.right = area.right - origin.x - inset;
+    f.bounds.bottom = area.bottom - origin.y - inset;
     f.dx = FitShift(handles.left, handles.right, f.bounds.left, f.bounds.right);
     f.dy = FitShift(handles.top, handles.bottom, f.bounds.top, f.bounds.bottom);
     return f;
@@ -129,8 +129,8 @@ void SortSmall(Wide* v, int n)
 // crosses it; each cell then lies wholly inside or wholly outside every area.
 bool InPlace(const Desktop& desktop, Wide x, Wide y)
 {
-    const Box square = {x - kPlacementInset, y - kPlacementInset, x + kPlacementInset,
-                        y + kPlacementInset};
+    const Wide inset = desktop.inset;
+    const Box square = {x - inset, y - inset, x + inset, y + inset};
     Box touching[kMaxMonitors];
     int touchingCount = 0;
     Wide cutsX[2 * kMaxMonitors + 2];
@@ -177,11 +177,11 @@ bool InPlace(const Desktop& desktop, Wide x, Wide y)
 }
 
 // The handles' box in screen coordinates, grown by the inset: roughly what the ruler covers.
-Box RulerBox(POINT origin, const int* xs, const int* ys, int count)
+Box RulerBox(POINT origin, const int* xs, const int* ys, int count, int inset)
 {
     const Box h = HandleBox(xs, ys, count);
-    return {h.left + origin.x - kPlacementInset, h.top + origin.y - kPlacementInset,
-            h.right + origin.x + kPlacementInset, h.bottom + origin.y + kPlacementInset};
+    return {h.left + origin.x - inset, h.top + origin.y - inset, h.right + origin.x + inset,
+            h.bottom + origin.y + inset};
 }
 
 // Area of the overlap of two boxes, 0 when they do not overlap. In double: a box from a
@@ -254,8 +254,8 @@ std::vector<Box> InPlaceRects(const Desktop& desktop)
         for (int j = i + 1; j <= columns; ++j) {
             for (int r = 0; r < rows; ++r)
                 across[r] = across[r] && covered[static_cast<size_t>(j - 1) * rows + r];
-            const Wide left = gx[i] + kPlacementInset;
-            const Wide right = gx[j] - kPlacementInset;
+            const Wide left = gx[i] + desktop.inset;
+            const Wide right = gx[j] - desktop.inset;
             if (left > right)
                 continue;
             for (int r = 0; r < rows;) {
@@ -266,7 +266,7 @@ std::vector<Box> InPlaceRects(const Desktop& desktop)
                 int end = r;
                 while (end < rows && across[end])
                     ++end;
-                const Box b = {left, gy[r] + kPlacementInset, right, gy[end] - kPlacementInset};
+                const Box b = {left, gy[r] + desktop.inset, right, gy[end] - desktop.inset};
                 if (b.top <= b.bottom)
                     rects.push_back(b);
                 r = end;
@@ -350,7 +350,7 @@ int HomeMonitor(const Desktop& desktop, POINT origin, const int* xs, const int* 
     const int monitors = Monitors(desktop);
     if (monitors < 1 || count < 1)
         return -1;
-    const Box ruler = RulerBox(origin, xs, ys, count);
+    const Box ruler = RulerBox(origin, xs, ys, count, desktop.inset);
     int best = -1;
     double bestOverlap = 0.0;
     for (int m = 0; m < monitors; ++m) {
@@ -373,11 +373,17 @@ int HomeMonitor(const Desktop& desktop, POINT origin, const int* xs, const int* 
     return best;
 }
 
-void FitHandles(ScreenRect area, POINT origin, int* xs, int* ys, int count)
+int HomeDpi(const Desktop& desktop, POINT origin, const int* xs, const int* ys, int count)
+{
+    const int home = HomeMonitor(desktop, origin, xs, ys, count);
+    return home < 0 ? kBaseDpi : desktop.monitors[home].dpi;
+}
+
+void FitHandles(ScreenRect area, POINT origin, int* xs, int* ys, int count, int inset)
 {
     if (count < 1)
         return;
-    Apply(FitFor(Widen(area), origin, HandleBox(xs, ys, count)), xs, ys, count);
+    Apply(FitFor(Widen(area), origin, HandleBox(xs, ys, count), inset), xs, ys, count);
 }
 
 bool HandleInPlace(const Desktop& desktop, POINT point)
@@ -490,7 +496,7 @@ void PlaceHandles(const Desktop& desktop, POINT origin, int* xs, int* ys, int co
 
     // The box of the areas of the monitors that show part of the ruler, so that a ruler
     // across two monitors can stay across them when its stray handles come back.
-    const Box ruler = RulerBox(origin, xs, ys, count);
+    const Box ruler = RulerBox(origin, xs, ys, count, desktop.inset);
     Box spanned = {0, 0, 0, 0};
     bool any = false;
     for (int m = 0; m < monitors; ++m) {
@@ -504,7 +510,7 @@ void PlaceHandles(const Desktop& desktop, POINT origin, int* xs, int* ys, int co
     }
     const Box handles = HandleBox(xs, ys, count);
     if (any) {
-        const Fit f = FitFor(spanned, origin, handles);
+        const Fit f = FitFor(spanned, origin, handles, desktop.inset);
         bool fits = true;
         for (int i = 0; i < count && fits; ++i)
             fits = InPlace(desktop, FittedX(f, xs[i]) + origin.x, FittedY(f, ys[i]) + origin.y);
@@ -514,7 +520,8 @@ void PlaceHandles(const Desktop& desktop, POINT origin, int* xs, int* ys, int co
         }
     }
     const int home = HomeMonitor(desktop, origin, xs, ys, count);
-    Apply(FitFor(Widen(desktop.monitors[home].area), origin, handles), xs, ys, count);
+    Apply(FitFor(Widen(desktop.monitors[home].area), origin, handles, desktop.inset), xs, ys,
+          count);
 }
 
 POINT NearestShownPoint(const Desktop& desktop, POINT point, int keep)
@@ -540,13 +547,13 @@ POINT NearestShownPoint(const Desktop& desktop, POINT point, int keep)
 }
 
 bool AddedHandlePlace(const Desktop& desktop, POINT origin, POINT end, POINT neighbour,
-                      POINT* added)
+                      POINT* added, int step, int gap)
 {
     auto inPlace = [&](POINT p) {
         return InPlace(desktop, Wide{p.x} + origin.x, Wide{p.y} + origin.y);
     };
     POINT first;
-    CapPoint(0, &first, false, kAddedHandleStep, end.x, end.y, neighbour.x, neighbour.y);
+    CapPoint(0, &first, false, step, end.x, end.y, neighbour.x, neighbour.y);
     if (inPlace(first)) {
         *added = first;
         return true;
@@ -559,8 +566,8 @@ bool AddedHandlePlace(const Desktop& desktop, POINT origin, POINT end, POINT nei
     for (int turn = 15; turn <= 135; turn += 15) {
         for (const int sign : {1, -1}) {
             const double angle = base + sign * turn * kPi / 180.0;
-            const POINT p = {Round(end.x + kAddedHandleStep * std::cos(angle)),
-                             Round(end.y + kAddedHandleStep * std::sin(angle))};
+            const POINT p = {Round(end.x + step * std::cos(angle)),
+                             Round(end.y + step * std::sin(angle))};
             if (inPlace(p)) {
                 *added = p;
                 return true;
@@ -573,7 +580,7 @@ bool AddedHandlePlace(const Desktop& desktop, POINT origin, POINT end, POINT nei
     PlaceHandles(desktop, origin, &x, &y, 1);
     const Wide gx = Wide{x} - end.x;
     const Wide gy = Wide{y} - end.y;
-    if (inPlace(POINT{x, y}) && gx * gx + gy * gy > Wide{kAddedHandleGap} * kAddedHandleGap) {
+    if (inPlace(POINT{x, y}) && gx * gx + gy * gy > Wide{gap} * gap) {
         *added = POINT{x, y};
         return true;
     }
@@ -587,16 +594,16 @@ namespace {
 // the band's far side, reaching along the edge to either side of the point. Separating axes:
 // x, y, the normal and the tangent.
 bool OverBand(double left, double top, int width, int height, double ex, double ey, double nx,
-              double ny)
+              double ny, const RulerSizes& sizes)
 {
-    constexpr double kBandWidth = 20.0;
-    constexpr double kBehind = 2.0;
-    constexpr double kReach = 64.0;
+    const double band = sizes.bandWidth;
+    const double behind = sizes.tipBehind;
+    const double reach = sizes.tipReach;
     const double tx = -ny;
     const double ty = nx;
-    const double halfNormal = (kBandWidth + kBehind) / 2.0;
-    const double cx = ex + nx * (kBandWidth - kBehind) / 2.0;
-    const double cy = ey + ny * (kBandWidth - kBehind) / 2.0;
+    const double halfNormal = (band + behind) / 2.0;
+    const double cx = ex + nx * (band - behind) / 2.0;
+    const double cy = ey + ny * (band - behind) / 2.0;
     const double hw = width / 2.0;
     const double hh = height / 2.0;
     const double rx = left + hw;
@@ -604,15 +611,15 @@ bool OverBand(double left, double top, int width, int height, double ex, double 
     auto apart = [](double a, double ra, double b, double rb) {
         return std::fabs(a - b) >= ra + rb;
     };
-    if (apart(rx, hw, cx, halfNormal * std::fabs(nx) + kReach * std::fabs(tx)))
+    if (apart(rx, hw, cx, halfNormal * std::fabs(nx) + reach * std::fabs(tx)))
         return false;
-    if (apart(ry, hh, cy, halfNormal * std::fabs(ny) + kReach * std::fabs(ty)))
+    if (apart(ry, hh, cy, halfNormal * std::fabs(ny) + reach * std::fabs(ty)))
         return false;
     if (apart(rx * nx + ry * ny, hw * std::fabs(nx) + hh * std::fabs(ny), cx * nx + cy * ny,
               halfNormal))
         return false;
     if (apart(rx * tx + ry * ty, hw * std::fabs(tx) + hh * std::fabs(ty), cx * tx + cy * ty,
-              kReach))
+              reach))
         return false;
     return true;
 }
@@ -628,34 +635,34 @@ POINT OnMonitor(ScreenRect monitor, int width, int height, Wide left, Wide top)
 }  // namespace
 
 POINT ReadoutTipPlace(ScreenRect monitor, int width, int height, POINT pointer, double edgeX,
-                      double edgeY, double bandX, double bandY)
+                      double edgeY, double bandX, double bandY, const RulerSizes& sizes)
 {
     // Below and right of the pointer's hot spot, clear of the arrow and of the handle target.
-    constexpr int kOffsetX = 16;
-    constexpr int kOffsetY = 20;
+    const int offsetX = sizes.tipOffsetX;
+    const int offsetY = sizes.tipOffsetY;
     // Past the edge, away from the band: clear of the graduations' end and of the pointer.
-    constexpr double kGap = 6.0;
+    const double gap = sizes.tipGap;
 
     const Wide px = pointer.x;
     const Wide py = pointer.y;
     // The centre of a tooltip on the far side of the edge, as far out as its half-extent
     // along the normal needs.
-    const double out = kGap + width / 2.0 * std::fabs(bandX) + height / 2.0 * std::fabs(bandY);
+    const double out = gap + width / 2.0 * std::fabs(bandX) + height / 2.0 * std::fabs(bandY);
     const Wide awayX = Round(edgeX - bandX * out - width / 2.0);
     const Wide awayY = Round(edgeY - bandY * out - height / 2.0);
     const Wide tries[][2] = {
-        {px + kOffsetX, py + kOffsetY},
+        {px + offsetX, py + offsetY},
         {awayX, awayY},
-        {px + kOffsetX, py - kOffsetY - height},
-        {px - kOffsetX - width, py + kOffsetY},
-        {px - kOffsetX - width, py - kOffsetY - height},
+        {px + offsetX, py - offsetY - height},
+        {px - offsetX - width, py + offsetY},
+        {px - offsetX - width, py - offsetY - height},
     };
     auto clear = [&](Wide left, Wide top, POINT* place) {
         const POINT p = OnMonitor(monitor, width, height, left, top);
         const bool coversPointer = p.x <= px && px < Wide{p.x} + width && p.y <= py &&
             py < Wide{p.y} + height;
         *place = p;
-        return !coversPointer && !OverBand(p.x, p.y, width, height, edgeX, edgeY, bandX, bandY);
+        return !coversPointer && !OverBand(p.x, p.y, width, height, edgeX, edgeY, bandX, bandY, sizes);
     };
     POINT place;
     for (const auto& t : tries)

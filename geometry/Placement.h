@@ -2,6 +2,7 @@
 // handles that no monitor shows back onto one, keeping the ruler's shape where it fits.
 #pragma once
 #include "geometry/Point.h"
+#include "geometry/Sizes.h"
 
 // A rectangle in screen pixels, right and bottom excluded, like the platform's RECT.
 struct ScreenRect {
@@ -11,38 +12,43 @@ struct ScreenRect {
     int bottom;
 };
 
-// One monitor: its whole rectangle, and the part of it where a ruler may lie (the work area,
-// or the whole monitor for a ruler kept in front of the taskbar).
+// One monitor: its whole rectangle, the part of it where a ruler may lie (the work area, or
+// the whole monitor for a ruler kept in front of the taskbar), and its DPI.
 struct MonitorArea {
     ScreenRect bounds;
     ScreenRect area;
+    int dpi = kBaseDpi;
 };
 
 // Every monitor the ruler can be placed on; the first is the primary monitor. A system with
 // more monitors than this places rulers on the first kMaxMonitors only.
 constexpr int kMaxMonitors = 16;
+// Handles keep this far from the edges of the placement area, so that they can be grabbed
+// (at 100 %; a desktop gives the inset of the ruler placed on it).
+constexpr int kPlacementInset = kBaseSizes.placementInset;
 struct Desktop {
     MonitorArea monitors[kMaxMonitors];
     int count = 0;
+    int inset = kPlacementInset;
 };
-
-// Handles keep this far from the edges of the placement area, so that they can be grabbed.
-constexpr int kPlacementInset = 16;
 
 // The monitor that shows a ruler (its handles in model coordinates, origin their screen
 // offset): the one that shows the largest part of the handles' box grown by the inset, or,
 // when no monitor shows any of it, the nearest one; ties go to the earlier monitor. -1 for a
 // desktop without monitors or a ruler without handles.
 int HomeMonitor(const Desktop& desktop, POINT origin, const int* xs, const int* ys, int count);
+// The DPI of that monitor, kBaseDpi when there is none: the DPI the ruler is drawn at.
+int HomeDpi(const Desktop& desktop, POINT origin, const int* xs, const int* ys, int count);
 
 // Shifts the handles as a whole so that they fit into area (screen coordinates, inset by
-// kPlacementInset on every side), then clamps each into it. Across the box, the shift first
+// `inset` on every side), then clamps each into it. Across the box, the shift first
 // brings the right (bottom) edge in and then the left (top) edge, so that left and top win
 // when the handles do not fit.
-void FitHandles(ScreenRect area, POINT origin, int* xs, int* ys, int count);
+void FitHandles(ScreenRect area, POINT origin, int* xs, int* ys, int count,
+                int inset = kPlacementInset);
 
-// Whether a handle at this screen point lies in place: the square of kPlacementInset around it
-// lies on the areas of the monitors taken together.
+// Whether a handle at this screen point lies in place: the square of the desktop's inset
+// around it lies on the areas of the monitors taken together.
 bool HandleInPlace(const Desktop& desktop, POINT point);
 
 // The smallest whole shift of the handles (model coordinates, origin their screen offset) that
@@ -53,7 +59,7 @@ bool SmallestShift(const Desktop& desktop, POINT origin, const int* xs, const in
 
 // The placement rule for a ruler whose handles are given in model coordinates, origin being
 // their screen offset:
-// 1. A ruler whose every handle lies in place, at least kPlacementInset pixels inside the
+// 1. A ruler whose every handle lies in place, at least the inset inside the
 //    areas of the monitors taken together, does not move: one laid across the shared edge of
 //    two monitors stays across it.
 // 2. Otherwise the ruler is moved as a whole by the smallest shift that puts every handle in
@@ -73,8 +79,8 @@ void PlaceHandles(const Desktop& desktop, POINT origin, int* xs, int* ys, int co
 // pair stays straight). The point stays as it is when no monitor shows one of them.
 POINT NearestShownPoint(const Desktop& desktop, POINT point, int keep = 0);
 
-// Handles added at an end lie this far beyond it.
-constexpr int kAddedHandleStep = 40;
+// Handles added at an end lie this far beyond it (at 100 %).
+constexpr int kAddedHandleStep = kBaseSizes.addedStep;
 
 // Where a handle added beyond the end handle `end` (its neighbour `neighbour`, both in model
 // coordinates, origin their screen offset) goes, in model coordinates:
@@ -85,9 +91,10 @@ constexpr int kAddedHandleStep = 40;
 // 3. otherwise the in-place point nearest to the place of step 1, when it lies farther than
 //    kAddedHandleGap from the end.
 // False when none of them does: the end lies where no new handle can be laid beside it.
-constexpr int kAddedHandleGap = 10;
+// `step` and `gap` stand for the two distances at another DPI.
+constexpr int kAddedHandleGap = kBaseSizes.handleGap;
 bool AddedHandlePlace(const Desktop& desktop, POINT origin, POINT end, POINT neighbour,
-                      POINT* added);
+                      POINT* added, int step = kAddedHandleStep, int gap = kAddedHandleGap);
 
 // Where the read-out tooltip, width x height pixels, goes for a pointer on a ruler, as its
 // top-left corner on the screen. The band lies beside the measuring edge point (edgeX, edgeY)
@@ -96,6 +103,8 @@ bool AddedHandlePlace(const Desktop& desktop, POINT origin, POINT end, POINT nei
 // near the pointer and the pointer itself, tried in this order: below and right of the
 // pointer; on the side of the measuring edge away from the band, centred on the normal through
 // the pointer's edge point; above and right of the pointer; below and left; above and left.
-// When none of these is clear, the first, kept on the monitor.
+// When none of these is clear, the first, kept on the monitor. The offsets and the band's
+// extent are those of `sizes`.
 POINT ReadoutTipPlace(ScreenRect monitor, int width, int height, POINT pointer, double edgeX,
-                      double edgeY, double bandX, double bandY);
+                      double edgeY, double bandX, double bandY,
+                      const RulerSizes& sizes = kBaseSizes);
