@@ -103,11 +103,12 @@ bool CCurveRuler::MakeMarks(int samples)
 
     POINT* marks = markPoints.data;
     marks[0] = POINT{Round(x[0]), Round(y[0])};
-    NormalPoint(&marks[1], reversed, -7, x[0], y[0], x[1], y[1]);
+    NormalPoint(&marks[1], reversed, -sizes.longMark, x[0], y[0], x[1], y[1]);
     markCounts.data[0] = 2;
     markCount = 1;
 
-    double angle = NormalPoint(&numberPoints.data[0], reversed, -20, x[0], y[0], x[1], y[1]);
+    double angle =
+        NormalPoint(&numberPoints.data[0], reversed, -sizes.bandWidth, x[0], y[0], x[1], y[1]);
     numberAngles.data[0] = Round(angle * 180.0 / kPi + 270.0);
     numberCount = 1;
 
@@ -133,20 +134,20 @@ bool CCurveRuler::MakeMarks(int samples)
         }
 
         const int j = i - 1;
-        int length = 4;
+        int length = sizes.shortMark;
         const bool numbered = next % majorStep == 0;
         if (numbered)
-            length = 7;
+            length = sizes.longMark;
         else if (next % midStep == 0)
-            length = 6;
+            length = sizes.midMark;
         POINT* mark = &markPoints.data[2 * markCount];
         mark[0] = POINT{Round(x[j]), Round(y[j])};
         NormalPoint(&mark[1], reversed, length, x[j], y[j], x[j - 1], y[j - 1]);
         markCounts.data[markCount] = 2;
         ++markCount;
         if (numbered) {
-            angle = NormalPoint(&numberPoints.data[numberCount], reversed, 20, x[j], y[j], x[j - 1],
-                                y[j - 1]);
+            angle = NormalPoint(&numberPoints.data[numberCount], reversed, sizes.bandWidth, x[j],
+                                y[j], x[j - 1], y[j - 1]);
             numberAngles.data[numberCount] = Round(angle * 180.0 / kPi + 450.0);
             ++numberCount;
         }

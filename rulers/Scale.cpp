@@ -65,18 +65,18 @@ bool CScale::MakeMarks(int samples)
     const int n = samples;
 
     markPoints.data[0] = POINT{Round(x[0]), Round(y[0])};
-    NormalPoint(&markPoints.data[1], reversed, -9, x[0], y[0], x[1], y[1]);
+    NormalPoint(&markPoints.data[1], reversed, -sizes.scaleMark, x[0], y[0], x[1], y[1]);
     markCounts.data[0] = 2;
 
-    // The label stands over the sample just past the middle, 17 pixels into the band.
+    // The label stands over the sample just past the middle, well into the band.
     const int m = n / 2;
-    const double angle =
-        NormalPoint(&numberPoints.data[0], reversed, 17, x[m + 1], y[m + 1], x[m], y[m]);
+    const double angle = NormalPoint(&numberPoints.data[0], reversed, sizes.scaleNumber, x[m + 1],
+                                     y[m + 1], x[m], y[m]);
     numberAngles.data[0] = Round(angle * 180.0 / kPi + 450.0);
     numberCount = 1;
 
     markPoints.data[2] = POINT{Round(x[n]), Round(y[n])};
-    NormalPoint(&markPoints.data[3], reversed, 9, x[n], y[n], x[n - 1], y[n - 1]);
+    NormalPoint(&markPoints.data[3], reversed, sizes.scaleMark, x[n], y[n], x[n - 1], y[n - 1]);
     markCounts.data[1] = 2;
     markCount = 2;
 

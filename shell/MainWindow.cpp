@@ -580,6 +580,10 @@ LRESULT CMainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
     case WM_DISPLAYCHANGE:
         PlaceRulersAgain(hwnd);
         break;
+    case WM_DPICHANGED:
+        // The band's window follows its handles: the rectangle the system suggests is not used.
+        ruler.FollowHomeDpi(hwnd);
+        return 0;
     case WM_SETTINGCHANGE:
         if (wParam == SPI_SETWORKAREA)
             PlaceRulersAgain(hwnd);

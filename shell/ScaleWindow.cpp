@@ -222,6 +222,11 @@ INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             scale.readout.Hide();
         }
         return TRUE;
+    case WM_DPICHANGED:
+        // Handled here, so that the dialog manager neither moves nor sizes the window: the
+        // band's window follows its handles. The length in pixels stays what it was.
+        scale.FollowHomeDpi(hwnd);
+        return TRUE;
     case WM_TIMER:
         if (wParam != IDT_FIT_TIP)
             return FALSE;

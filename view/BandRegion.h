@@ -6,6 +6,7 @@
 #include "geometry/Array.h"
 #include "geometry/BandRows.h"
 #include "geometry/Point.h"
+#include "geometry/Sizes.h"
 
 // The outline polygon and its rows, kept by the ruler between layouts so that a drag's
 // regions allocate little; and a copy of the shape the window was last given, in window
@@ -28,9 +29,9 @@ struct BandScratch {
 // Makes the band region (the outline polygon's interior by the winding rule, made from its
 // rows) and stores it in *region, null when the platform cannot make it. False when the
 // outline outgrew its buffer: *region then keeps its value and the caller lays out again
-// with a larger factor.
+// with a larger factor. The band has the width and caps of `sizes`.
 bool BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S,
-                  int factor, BandScratch& scratch);
+                  int factor, BandScratch& scratch, const RulerSizes& sizes = kBaseSizes);
 // The same with buffers of its own.
 bool BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S,
                   int factor);

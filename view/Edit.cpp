@@ -134,9 +134,9 @@ bool CRuler::InsertionAt(HWND window, POINT screen, bool search, Insertion* inse
     if (nearest < 0)
         return false;
     return search ? FindInsertion(count, xs.data, ys.data, sampleXs.data, sampleYs.data, samples,
-                                  nearest, insertion)
+                                  nearest, insertion, sizes.handleGap)
                   : FirstInsertion(count, xs.data, ys.data, sampleXs.data, sampleYs.data, samples,
-                                   nearest, insertion);
+                                   nearest, insertion, sizes.handleGap);
 }
 
 bool CRuler::InsertHandleAt(HWND window, POINT screen)

@@ -27,16 +27,17 @@ POINT ShownPlace(HWND window, POINT model, POINT screenOrigin, int lock)
 
 }  // namespace
 
-// The differences are taken in 64 bits and anything farther than 10 on one axis is skipped
-// before squaring: a 32-bit square of a distance such as 65536 wraps to 0 and would hit.
+// The differences are taken in 64 bits and anything farther than the radius on one axis is
+// skipped before squaring: a 32-bit square of a distance such as 65536 wraps to 0 and would hit.
 int CRuler::HitTest(int x, int y) const
 {
+    const long long r = sizes.handleRadius;
     for (int i = 0; i < count; ++i) {
         const long long dx = static_cast<long long>(x) - handles.data[i].x;
         const long long dy = static_cast<long long>(y) - handles.data[i].y;
-        if (dx < -10 || dx > 10 || dy < -10 || dy > 10)
+        if (dx < -r || dx > r || dy < -r || dy > r)
             continue;
-        if (dx * dx + dy * dy <= 100)
+        if (dx * dx + dy * dy <= r * r)
             return i;
     }
     return -1;
@@ -160,14 +161,24 @@ bool CRuler::DragTo(POINT point, HWND window)
     return true;
 }
 
+// The end of any drag may have brought the ruler onto a monitor of another DPI.
 bool CRuler::EndDrag(HWND window)
 {
     const int i = dragIndex;
+    const bool wasDragging = dragging;
     const bool handleDrag = dragging && i >= 0 && i < count;
     dragging = false;
     dragIndex = -1;
-    if (!window || !handleDrag)
+    if (!window)
         return false;
+    const bool moved = handleDrag && BringBack(window, i);
+    if (wasDragging)
+        FollowHomeDpi(window);
+    return moved;
+}
+
+bool CRuler::BringBack(HWND window, int i)
+{
     const POINT shown = ShownPlace(window, POINT{xs.data[i], ys.data[i]}, OriginOnScreen(window),
                                    count == 2 ? lock : 0);
     if (shown.x == xs.data[i] && shown.y == ys.data[i])
@@ -221,9 +232,11 @@ bool CRuler::AddedPlace(HWND window, POINT* added) const
         return false;
     const int end = menuIndex;
     const int neighbour = end == 0 ? 1 : end - 1;
-    return AddedHandlePlace(PlacementDesktop(window), OriginOnScreen(window),
-                            POINT{xs.data[end], ys.data[end]},
-                            POINT{xs.data[neighbour], ys.data[neighbour]}, added);
+    Desktop desktop = PlacementDesktop(window);
+    desktop.inset = sizes.placementInset;
+    return AddedHandlePlace(desktop, OriginOnScreen(window), POINT{xs.data[end], ys.data[end]},
+                            POINT{xs.data[neighbour], ys.data[neighbour]}, added,
+                            sizes.addedStep, sizes.handleGap);
 }
 
 // Puts a handle at index at (0 to count), the handles from there on moving up by one.
@@ -342,6 +355,7 @@ POINT CRuler::OriginOnScreen(HWND window) const
 void CRuler::PlaceAgain(HWND window)
 {
     Normalize(window);
+    UseDpi(HomeDpiAt(window, screenOrigin));
     ClampToWorkArea(window);
     Refresh(window);
 }
@@ -358,7 +372,7 @@ void CRuler::ShowTip(HWND window, const wchar_t* text)
         arc.Nearest(sampleXs.data, sampleYs.data, client.x - originX, client.y - originY);
     const int S = arc.Samples();
     if (j < 0 || S < 1) {
-        readout.Show(window, text);
+        readout.Show(window, text, nullptr, &sizes);
         return;
     }
     const int a = j > 0 ? j - 1 : 0;
@@ -367,7 +381,7 @@ void CRuler::ShowTip(HWND window, const wchar_t* text)
     const double dy = sampleYs.data[b] - sampleYs.data[a];
     const double length = std::sqrt(dx * dx + dy * dy);
     if (!(length > 0.0)) {
-        readout.Show(window, text);
+        readout.Show(window, text, nullptr, &sizes);
         return;
     }
     POINT origin = {0, 0};
@@ -376,7 +390,7 @@ void CRuler::ShowTip(HWND window, const wchar_t* text)
     const TipBand band = {sampleXs.data[j] + originX + origin.x,
                           sampleYs.data[j] + originY + origin.y, side * dy / length,
                           -side * dx / length};
-    readout.Show(window, text, &band);
+    readout.Show(window, text, &band, &sizes);
 }
 
 double CRuler::PixelsAtPointer(HWND window) const

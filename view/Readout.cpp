@@ -10,10 +10,6 @@
 
 namespace {
 
-// Below and right of the pointer's hot spot, clear of the arrow and of the handle target.
-constexpr int kTipOffsetX = 16;
-constexpr int kTipOffsetY = 20;
-
 TTTOOLINFOW ToolOf(HWND owner, wchar_t* text)
 {
     TTTOOLINFOW tool = {};
@@ -42,8 +38,10 @@ void CReadoutTip::ArmHover(HWND window)
     TrackMouseEvent(&track);
 }
 
-void CReadoutTip::Show(HWND window, const wchar_t* text, const TipBand* band)
+void CReadoutTip::Show(HWND window, const wchar_t* text, const TipBand* band,
+                       const RulerSizes* sizes)
 {
+    const RulerSizes& at = sizes ? *sizes : kBaseSizes;
     if (tip && owner != window)
         Destroy();
     wchar_t empty[] = L"";
@@ -67,12 +65,12 @@ void CReadoutTip::Show(HWND window, const wchar_t* text, const TipBand* band)
     }
     POINT pointer;
     GetCursorPos(&pointer);
-    MoveTo(PlaceFor(pointer, band, tool), !shown);
+    MoveTo(PlaceFor(pointer, band, tool, at), !shown);
     if (!shown) {
         SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
         shown = true;
         // Wine sizes a tooltip for its text only once it is shown: placed again with that size.
-        MoveTo(PlaceFor(pointer, band, tool), false);
+        MoveTo(PlaceFor(pointer, band, tool, at), false);
     }
 }
 
@@ -86,7 +84,8 @@ void CReadoutTip::MoveTo(POINT at, bool always)
 
 // The tooltip's size with its text, and the work area of the pointer's monitor: the tooltip is
 // kept out of the taskbar too, where the control would move it by itself.
-POINT CReadoutTip::PlaceFor(POINT pointer, const TipBand* band, TTTOOLINFOW& tool) const
+POINT CReadoutTip::PlaceFor(POINT pointer, const TipBand* band, TTTOOLINFOW& tool,
+                            const RulerSizes& sizes) const
 {
     const LRESULT size = SendMessageW(tip, TTM_GETBUBBLESIZE, 0, reinterpret_cast<LPARAM>(&tool));
     const int width = LOWORD(size);
@@ -94,15 +93,15 @@ POINT CReadoutTip::PlaceFor(POINT pointer, const TipBand* band, TTTOOLINFOW& too
     MONITORINFO info = {};
     info.cbSize = sizeof info;
     if (!GetMonitorInfoW(MonitorFromPoint(pointer, MONITOR_DEFAULTTONEAREST), &info))
-        return POINT{pointer.x + kTipOffsetX, pointer.y + kTipOffsetY};
+        return POINT{pointer.x + sizes.tipOffsetX, pointer.y + sizes.tipOffsetY};
     const ScreenRect work = {info.rcWork.left, info.rcWork.top, info.rcWork.right,
                              info.rcWork.bottom};
     if (band)
         return ReadoutTipPlace(work, width, height, pointer, band->edgeX, band->edgeY,
-                               band->normalX, band->normalY);
+                               band->normalX, band->normalY, sizes);
     // No band known: below and right of the pointer, kept on the monitor.
-    LONG x = pointer.x + kTipOffsetX;
-    LONG y = pointer.y + kTipOffsetY;
+    LONG x = pointer.x + sizes.tipOffsetX;
+    LONG y = pointer.y + sizes.tipOffsetY;
     x = x + width > work.right ? work.right - width : x;
     y = y + height > work.bottom ? work.bottom - height : y;
     return POINT{x < work.left ? work.left : x, y < work.top ? work.top : y};

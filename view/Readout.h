@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "geometry/Sizes.h"
 #include "view/ReadoutText.h"
 
 // The band beside the pointer: the measuring edge's point nearest it and the unit normal from
@@ -26,8 +27,10 @@ public:
     // and for a WM_MOUSELEAVE when it leaves.
     static void ArmHover(HWND window);
     // Shows text beside the pointer, or moves and updates the tooltip shown: whole on the
-    // pointer's monitor and, given the band beside the pointer, off it (ReadoutTipPlace).
-    void Show(HWND window, const wchar_t* text, const TipBand* band = nullptr);
+    // pointer's monitor and, given the band beside the pointer, off it (ReadoutTipPlace), at
+    // the offsets and band of `sizes` (those at 100 % when none are given).
+    void Show(HWND window, const wchar_t* text, const TipBand* band = nullptr,
+              const RulerSizes* sizes = nullptr);
     void Hide();
     bool IsShown() const
     {
@@ -36,7 +39,8 @@ public:
     // The owner is going: its tooltip goes with it.
     void Destroy();
 
-    POINT PlaceFor(POINT pointer, const TipBand* band, TTTOOLINFOW& tool) const;
+    POINT PlaceFor(POINT pointer, const TipBand* band, TTTOOLINFOW& tool,
+                   const RulerSizes& sizes) const;
     void MoveTo(POINT at, bool always);
 
     HWND tip = nullptr;

@@ -2,7 +2,6 @@
 // the offscreen image with handles, graduations and rotated numbers, and its blit on paint.
 #include "view/Ruler.h"
 
-#include <cstring>
 #include <cwchar>
 #include <iterator>
 
@@ -12,9 +11,6 @@
 #include "view/BandRegion.h"
 
 namespace {
-
-// Base font face of the numbers: "ＭＳ Ｐゴシック" (full-width M, S, space, full-width P, katakana).
-const wchar_t kNumberFace[] = L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF";
 
 HINSTANCE WindowModule(HWND window)
 {
@@ -73,24 +69,13 @@ void CRuler::Initialize(HWND window)
     // With every offset still 0 this puts the model origin on the screen origin, so the
     // handle positions from the settings file, which are screen positions, read correctly.
     MoveWindow(window, 0, 0, 20, 20, FALSE);
+    UseDpi(HomeDpiAt(window, screenOrigin));
     ClampToWorkArea(window);
 
     handCursor = static_cast<HCURSOR>(LoadImageW(
         WindowModule(window), MAKEINTRESOURCEW(IDC_HANDLE_CURSOR), IMAGE_CURSOR, 0, 0, LR_SHARED));
     if (!handCursor)
         handCursor = LoadCursorW(nullptr, IDC_ARROW);
-
-    LOGFONTW logFont = {};
-    logFont.lfHeight = -14;
-    logFont.lfWeight = FW_NORMAL;
-    logFont.lfCharSet = DEFAULT_CHARSET;
-    logFont.lfOutPrecision = OUT_TT_ONLY_PRECIS;
-    logFont.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-    logFont.lfQuality = DEFAULT_QUALITY;
-    logFont.lfPitchAndFamily = DEFAULT_PITCH;
-    static_assert(sizeof kNumberFace <= sizeof logFont.lfFaceName, "face name too long");
-    std::memcpy(logFont.lfFaceName, kNumberFace, sizeof kNumberFace);
-    font = CreateFontIndirectW(&logFont);
 
     if (Rebuild(window)) {
         ys.data[1] = ys.data[0];
@@ -123,7 +108,7 @@ bool CRuler::Rebuild(HWND window)
         ReserveMarks(samples, factor);
         fits = MakeMarks(samples) &&
             BuildOutline(sampleXs.data, sampleYs.data, reversed, &newRegion, samples, factor,
-                         outline);
+                         outline, sizes);
     }
     // Still too little room, or the platform could not make the region: nothing to hand over.
     if (!fits || !newRegion) {
@@ -230,9 +215,10 @@ void CRuler::DrawBody(HDC dc)
     HBRUSH fill = CreateSolidBrush(circleColor);
     HGDIOBJ previousPen = SelectObject(dc, edgePen);
     HGDIOBJ previousBrush = SelectObject(dc, fill);
+    const int r = sizes.handleRadius;
     for (int i = count - 1; i >= 0; --i) {
         const POINT c = handles.data[i];
-        Ellipse(dc, c.x - 10, c.y - 10, c.x + 11, c.y + 11);
+        Ellipse(dc, c.x - r, c.y - r, c.x + r + 1, c.y + r + 1);
     }
     SelectObject(dc, previousBrush);
     SelectObject(dc, previousPen);

@@ -3,7 +3,7 @@
 #include "view/Ruler.h"
 
 CRuler::CRuler()
-    : backColor(0), circleColor(0), edgeColor(0), markColor(0), count(0), reversed(false),
+    : sizes(kBaseSizes), backColor(0), circleColor(0), edgeColor(0), markColor(0), count(0), reversed(false),
       markCount(0), numberCount(0), dragIndex(-1), dragging(false), menuIndex(-1), dragOffset{0, 0},
       originX(0), originY(0), screenOrigin{0, 0}, bitmap(nullptr), region(nullptr),
       handCursor(nullptr), font(nullptr), lock(0), dragSide(false), menuPoint{0, 0}, changeOpen(false), fitTipShown(false)
@@ -49,7 +49,7 @@ namespace {
 // The primary monitor, read through the calls that have always described it: on Windows they
 // give its rcMonitor and rcWork, and a desktop of one monitor places rulers exactly as before
 // (Wine changes only SPI_GETWORKAREA, not rcWork, when the work area is set).
-MonitorArea PrimaryMonitor(bool topmost)
+MonitorArea PrimaryMonitor(bool topmost, const CMonitorDpi& dpi)
 {
     const RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     const bool screenKnown = screen.right != 0 && screen.bottom != 0;
@@ -64,12 +64,14 @@ MonitorArea PrimaryMonitor(bool topmost)
     }
     const RECT bounds = screenKnown ? screen : area;
     return {{bounds.left, bounds.top, bounds.right, bounds.bottom},
-            {area.left, area.top, area.right, area.bottom}};
+            {area.left, area.top, area.right, area.bottom},
+            dpi.Of(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY))};
 }
 
 struct MonitorList {
     Desktop* desktop;
     bool topmost;
+    const CMonitorDpi* dpi;
 };
 
 // Adds every monitor but the primary, which PlacementDesktop put first.
@@ -88,7 +90,8 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM param)
     const bool whole = list.topmost ? !IsRectEmpty(&m) : IsRectEmpty(&info.rcWork);
     const RECT& area = whole ? m : info.rcWork;
     list.desktop->monitors[list.desktop->count++] = {
-        {m.left, m.top, m.right, m.bottom}, {area.left, area.top, area.right, area.bottom}};
+        {m.left, m.top, m.right, m.bottom}, {area.left, area.top, area.right, area.bottom},
+        list.dpi->Of(monitor)};
     return TRUE;
 }
 
@@ -101,15 +104,18 @@ Desktop PlacementDesktop(HWND window)
 
 Desktop MonitorDesktop(bool topmost)
 {
+    const CMonitorDpi dpi;
     Desktop desktop;
-    desktop.monitors[0] = PrimaryMonitor(topmost);
+    desktop.monitors[0] = PrimaryMonitor(topmost, dpi);
     desktop.count = 1;
-    MonitorList list = {&desktop, topmost};
+    MonitorList list = {&desktop, topmost, &dpi};
     EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&list));
     return desktop;
 }
 
 void CRuler::ClampToWorkArea(HWND window)
 {
-    PlaceHandles(PlacementDesktop(window), screenOrigin, xs.data, ys.data, count);
+    Desktop desktop = PlacementDesktop(window);
+    desktop.inset = sizes.placementInset;
+    PlaceHandles(desktop, screenOrigin, xs.data, ys.data, count);
 }

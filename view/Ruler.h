@@ -8,6 +8,7 @@
 #include "geometry/NaturalSpline.h"
 #include "geometry/Array.h"
 #include "geometry/Placement.h"
+#include "geometry/Sizes.h"
 #include "geometry/UndoHistory.h"
 #include "view/BandRegion.h"
 #include "view/Readout.h"
@@ -26,8 +27,27 @@ NumberPose PoseForAngle(int angle);
 // or the whole monitors when the window is kept in front (it may then cover the taskbar).
 Desktop PlacementDesktop(HWND window);
 // The same for a window kept in front or not: with topmost false, every monitor's whole
-// rectangle and work area as the system describes them now.
+// rectangle, work area and DPI as the system describes them now.
 Desktop MonitorDesktop(bool topmost);
+
+// The system DPI (the screen's LOGPIXELSX), 96 when it cannot be read.
+int SystemDpi();
+// The DPI of each monitor: its own where the system tells it (Windows 8.1 and later), else the
+// system DPI. The system's function is looked up once, for the life of this object.
+class CMonitorDpi {
+public:
+    CMonitorDpi();
+    ~CMonitorDpi();
+    int Of(HMONITOR monitor) const;
+
+    CMonitorDpi(const CMonitorDpi&) = delete;
+    CMonitorDpi& operator=(const CMonitorDpi&) = delete;
+
+private:
+    HMODULE library = nullptr;
+    void* function = nullptr;
+    int systemDpi;
+};
 
 // Coordinates: model (handle 0 at the origin after every layout), window = model +
 // (originX, originY), screen = model + screenOrigin. The window handle is never stored:
@@ -70,6 +90,8 @@ public:
     // Ends a drag. Given the window, a dragged handle whose centre no monitor shows comes to
     // the nearest point that one does; true when it moved.
     bool EndDrag(HWND window = nullptr);
+    // Brings handle i back to the nearest point that a monitor shows; true when it moved.
+    bool BringBack(HWND window, int i);
     void ShowContextMenu(POINT screenPoint, HWND window);
     void Refresh(HWND window);
     // Whether a handle can be added beyond the end under the last right click: the command is
@@ -85,6 +107,16 @@ public:
 
     // After the monitors or their work areas changed: the placement rule again, and a layout.
     void PlaceAgain(HWND window);
+
+    // DPI (view/Dpi.cpp). The sizes at this DPI and the numbers' font at their height; the
+    // layout is the caller's.
+    void UseDpi(int dpi);
+    // The DPI of the home monitor of the handles, origin their screen offset.
+    int HomeDpiAt(HWND window, POINT origin) const;
+    // When the handles' home monitor has another DPI than the sizes (after a drag, or when the
+    // system says the window's DPI changed), the ruler is laid out again at that DPI, the
+    // handles staying where they are on the screen. True when the sizes changed.
+    bool FollowHomeDpi(HWND window);
 
     // Editing beyond the add and delete commands, and undo (view/Edit.cpp).
     // The handles where the screen shows them, the band's side and the lock.
@@ -143,6 +175,7 @@ public:
     // Shows text in this ruler's read-out tooltip beside the pointer, off the band.
     void ShowTip(HWND window, const wchar_t* text);
 
+    RulerSizes sizes;  // of the drawing and handling, at the home monitor's DPI
     COLORREF backColor;
     COLORREF circleColor;
     COLORREF edgeColor;

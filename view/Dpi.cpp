@@ -1,0 +1,107 @@
+// A ruler at its monitor's DPI: the monitors' DPI from the system, the sizes and the numbers'
+// font at a DPI, and the layout again when the ruler's home monitor has another.
+#include "view/Ruler.h"
+
+#include <shellscalingapi.h>
+
+#include <cstring>
+
+namespace {
+
+// Base font face of the numbers: "ＭＳ Ｐゴシック" (full-width M, S, space, full-width P, katakana).
+const wchar_t kNumberFace[] = L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF";
+
+using DpiForMonitor = HRESULT(WINAPI*)(HMONITOR, MONITOR_DPI_TYPE, UINT*, UINT*);
+
+}  // namespace
+
+int SystemDpi()
+{
+    HDC screen = GetDC(nullptr);
+    if (!screen)
+        return kBaseDpi;
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : kBaseDpi;
+}
+
+CMonitorDpi::CMonitorDpi() : systemDpi(SystemDpi())
+{
+    // Windows 8.1 and later: Windows 7 and 8 have neither the library nor the function.
+    library = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (library)
+        function = reinterpret_cast<void*>(GetProcAddress(library, "GetDpiForMonitor"));
+}
+
+CMonitorDpi::~CMonitorDpi()
+{
+    if (library)
+        FreeLibrary(library);
+}
+
+int CMonitorDpi::Of(HMONITOR monitor) const
+{
+    UINT x = 0;
+    UINT y = 0;
+    if (function && monitor &&
+        SUCCEEDED(reinterpret_cast<DpiForMonitor>(function)(monitor, MDT_EFFECTIVE_DPI, &x, &y)) &&
+        x > 0)
+        return static_cast<int>(x);
+    return systemDpi;
+}
+
+void CRuler::UseDpi(int dpi)
+{
+    const RulerSizes next = SizesAt(dpi);
+    if (font && next.fontHeight == sizes.fontHeight) {
+        sizes = next;
+        return;
+    }
+    sizes = next;
+    LOGFONTW logFont = {};
+    logFont.lfHeight = -sizes.fontHeight;
+    logFont.lfWeight = FW_NORMAL;
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    logFont.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+    logFont.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    logFont.lfQuality = DEFAULT_QUALITY;
+    logFont.lfPitchAndFamily = DEFAULT_PITCH;
+    static_assert(sizeof kNumberFace <= sizeof logFont.lfFaceName, "face name too long");
+    std::memcpy(logFont.lfFaceName, kNumberFace, sizeof kNumberFace);
+    // A font that cannot be made leaves the one before (or none: the numbers are then not drawn).
+    HFONT made = CreateFontIndirectW(&logFont);
+    if (!made)
+        return;
+    if (font)
+        DeleteObject(font);
+    font = made;
+}
+
+int CRuler::HomeDpiAt(HWND window, POINT origin) const
+{
+    return HomeDpi(PlacementDesktop(window), origin, xs.data, ys.data, count);
+}
+
+// Where the handles lie on the screen now, before the next layout normalises them: the
+// window's own origin, or the last one taken while the window is minimised.
+bool CRuler::FollowHomeDpi(HWND window)
+{
+    if (!xs.data || count < 1)
+        return false;
+    const POINT origin = IsIconic(window) ? screenOrigin : OriginOnScreen(window);
+    const int dpi = SizesAt(HomeDpiAt(window, origin)).dpi;
+    if (dpi == sizes.dpi)
+        return false;
+    const int oldOriginX = originX;
+    const int oldOriginY = originY;
+    UseDpi(dpi);
+    Rebuild(window);
+    // A whole-window drag holds the pointer's offset from the window's corner, which the new
+    // band's box moves: kept on the same point of the ruler.
+    if (dragging && dragIndex < 0) {
+        dragOffset.x += originX - oldOriginX;
+        dragOffset.y += originY - oldOriginY;
+    }
+    UpdateWindow(window);
+    return true;
+}
