@@ -451,6 +451,9 @@ void Command(const std::vector<std::wstring>& w)
 
 int wmain()
 {
+    // Every window is read in the screen's own pixels, as a program that is DPI aware lays
+    // them out, whatever the system DPI.
+    SetProcessDPIAware();
     // Lines arrive as UTF-8; answers go out as ASCII JSON.
     std::string pending;
     char buf[4096];

@@ -1,0 +1,151 @@
+"""End-to-end cases at 150 % and 200 % scaling: the program in a copy of the shard's Wine
+prefix whose system DPI is 144 or 192. The band, its handles and the read-out's offsets at the
+scaled sizes, the lengths still in screen pixels, the dialogs whole. Wine gives every monitor
+the system DPI, so the move between monitors of different DPI is left to the rulers' tests."""
+
+import os
+import subprocess
+
+from harness import *  # noqa: F401,F403 (the harness is the cases' vocabulary)
+
+BS_GROUPBOX = 7
+
+
+def scaled(value, dpi):
+    """value * dpi / 96, halves away from zero, as the program scales its sizes."""
+    return (2 * value * dpi + 96) // 192
+
+
+class ScaledPrefix:
+    """Moves a session onto a copy of its shard's prefix with the system DPI set, for the rest
+    of a case. The copy is kept in the work folder for the next run; its wineserver ends with
+    the block."""
+
+    def __init__(self, s, dpi):
+        self.s = s
+        self.dpi = dpi
+        self.saved = None
+
+    def __enter__(self):
+        s = self.s
+        s.stop_probe()
+        s.kill_wineserver()
+        self.saved = dict(s.env)
+        root = os.path.join(s.work, "dpi%d-%d" % (self.dpi, s.shard))
+        s.env["ORVANE_PREFIX_TEMPLATE"] = s.env["WINEPREFIX"]
+        s.env["ORVANE_BUILD_DIR"] = root
+        s.env["WINEPREFIX"] = os.path.join(root, "wineprefix")
+        try:
+            s.setup_wine()
+            r = subprocess.run([s.wine_run, "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels",
+                                "/t", "REG_DWORD", "/d", str(self.dpi), "/f"], env=s.env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=START_TIMEOUT)
+            check(r.returncode == 0, "could not set the DPI: %s" % r.stdout.decode(errors="replace"))
+            s.start_wine()
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        s = self.s
+        try:
+            s.stop_probe()
+            s.kill_wineserver()
+        finally:
+            s.env = self.saved
+        return False
+
+
+def band_rows(img, columns, top, bottom, colour):
+    """The rows from the topmost to the bottommost pixel of the colour over these columns."""
+    rows = [y for x in columns for y in range(top, bottom) if img.pixel(x, y) == colour]
+    return (min(rows), max(rows) + 1) if rows else (None, None)
+
+
+def scaled_session(s, dpi):
+    band, cap, radius = scaled(20, dpi), scaled(14, dpi), scaled(10, dpi)
+    # A straight 800-pixel ruler and a 200-pixel scale for 100 units: 400.0 at any scaling.
+    write_ini(s.ini, [("MireloPos", positions([(100, 300), (900, 300)])),
+                      ("ScalePos", positions([(100, 500), (300, 500)]))])
+    with ScaledPrefix(s, dpi):
+        s.launch()
+        sc = s.wait("the reference scale", lambda: (lambda w: w if visible(w) else None)(s.scale()))
+        m = s.main()
+        with Step("the band at %d DPI" % dpi):
+            expected = (100 - cap, 300 - band, 900 + cap, 300)
+            check(tuple(s.region(m["hwnd"])["box"]) == expected,
+                  "curve ruler's shape %s, expected %s" % (s.region(m["hwnd"])["box"], expected))
+            check(tuple(m["rect"]) == expected, "curve ruler's window %s, expected %s" % (m["rect"], expected))
+            expected = (100 - cap, 500 - band, 300 + cap, 500)
+            check(tuple(s.region(sc["hwnd"])["box"]) == expected,
+                  "scale's shape %s, expected %s" % (s.region(sc["hwnd"])["box"], expected))
+            img = s.shot("dpi%d" % dpi)
+            top, bottom = band_rows(img, range(480, 521), 240, 330, RULER_BACK)
+            check((top, bottom) == (300 - band, 300), "band drawn on rows %s to %s, expected %d to 300"
+                  % (top, bottom, 300 - band))
+            # The handles at their radius, on the band's side of the edge.
+            f = img.fraction((900 - radius + 2, 300 - radius + 2, 900 + radius - 1, 300), CIRCLE)
+            check(f >= 0.6, "end handle not drawn at radius %d (%.2f)" % (radius, f))
+
+        with Step("the read-out and the copy at %d DPI" % dpi):
+            s.move(500, 298)
+            tip = s.wait("the hover read-out", lambda: (lambda t: t if t and t["text"] == "200.0 / \u5168\u9577 400.0"
+                                                        else None)(readout_tip(s)), timeout=20)
+            # Wine draws the tooltip's window a pixel up and left of the place it is given.
+            check(tip["rect"][0] >= 500 + scaled(16, dpi) - 1 and tip["rect"][1] >= 298 + scaled(20, dpi) - 1,
+                  "tooltip %s not at the scaled offsets from the pointer" % tip["rect"])
+            s.ask("clip nothing")
+            s.xdo("click", "1")
+            s.settle(0.3)
+            s.key("ctrl+c")
+            s.wait("the copied length", lambda: s.ask("paste")["text"] == "400.0", timeout=5)
+
+        with Step("a handle taken farther from its centre than at 96 DPI"):
+            # radius - 2 off the centre: a miss at 96 DPI would drag the whole window instead.
+            grab = (900 - (radius - 2), 297)
+            check(s.region(m["hwnd"], [grab])["in"][0], "the grab point %s is off the band" % (grab,))
+            s.drag(grab, (grab[0], grab[1] + 100))
+            s.wait("the end handle to move", lambda: s.main()["rect"][3] > 380)
+
+        with Step("the settings dialog at %d DPI" % dpi):
+            dlg = s.open_settings()
+            s.shot("dpi%d_settings" % dpi)
+            left, top, right, bottom = dlg["client"]
+            kids = [c for c in s.children(dlg["hwnd"]).values() if c["visible"]]
+            check(len(kids) > 10, "the dialog shows only %d controls" % len(kids))
+            for c in kids:
+                l, t, r, b = c["rect"]
+                check(left <= l and r <= right and top <= t and b <= bottom,
+                      "control %d (%r) at %s is cut by the dialog's client area %s"
+                      % (c["id"], c["text"], c["rect"], dlg["client"]))
+            # Every button, check box and swatch apart from the others (group boxes hold them).
+            buttons = [c for c in kids if c["class"] == "Button" and c["style"] & 0xF != BS_GROUPBOX]
+            for a in buttons:
+                for b in buttons:
+                    if a is not b:
+                        check(a["rect"][2] <= b["rect"][0] or b["rect"][2] <= a["rect"][0] or
+                              a["rect"][3] <= b["rect"][1] or b["rect"][3] <= a["rect"][1],
+                              "buttons %r and %r overlap" % (a["text"], b["text"]))
+            s.key_over(dlg, "Escape")
+            s.wait_closed(SETTINGS_CAPTION)
+
+        check(s.escape_main() == 0, "exit code not 0")
+        ini = ini_dict(s.read_ini())
+        check(handles_of(ini, "MireloPos") == [(100, 300), (900, 400)],
+              "stored ruler %s" % handles_of(ini, "MireloPos"))
+        check(handles_of(ini, "ScalePos") == [(100, 500), (300, 500)],
+              "stored scale %s" % handles_of(ini, "ScalePos"))
+
+
+def readout_tip(s):
+    tips = [w for w in s.windows() if w["class"] == "tooltips_class32" and w["visible"]]
+    return tips[0] if tips else None
+
+
+def case_dpi_150(s):
+    scaled_session(s, 144)
+
+
+def case_dpi_200(s):
+    scaled_session(s, 192)
