@@ -391,7 +391,8 @@ private:
 // are a few dozen tries at most, so the whole is linear in the path's length.
 class HandleChooser {
 public:
-    explicit HandleChooser(const Path& path) : path_(path), deviations_(path)
+    HandleChooser(const Path& path, int spacing)
+        : path_(path), spacing_(spacing), deviations_(path)
     {
         MakeDensity();
         SnapEnds(path_, &first_, &last_);
@@ -401,7 +402,7 @@ public:
     {
         const double length = path_.s.back();
         const int most = std::max(1, std::min(kMaxFitHandles - 1,
-                                              static_cast<int>(length / kFitMinSpacing)));
+                                              static_cast<int>(length / spacing_)));
         static const int kTries[] = {1,  2,  3,  4,  5,  6,  8,   10,  12,  16,  20, 25,
                                      32, 40, 50, 64, 80, 100, 128, 160, 200, 254};
         int failed = 0;
@@ -487,17 +488,17 @@ private:
         }
     }
 
-    // Whether two handles lie at least kFitMinSpacing apart.
-    static bool Apart(POINT a, POINT b)
+    // Whether two handles lie at least the spacing apart.
+    bool Apart(POINT a, POINT b) const
     {
         const double dx = static_cast<double>(a.x) - b.x;
         const double dy = static_cast<double>(a.y) - b.y;
-        return dx * dx + dy * dy >= static_cast<double>(kFitMinSpacing) * kFitMinSpacing;
+        return dx * dx + dy * dy >= static_cast<double>(spacing_) * spacing_;
     }
 
     bool Spaced(int a, int b) const
     {
-        return path_.s[At(b)] - path_.s[At(a)] >= kFitMinSpacing;
+        return path_.s[At(b)] - path_.s[At(a)] >= spacing_;
     }
 
     // The ends and m - 1 handles between them at equal steps of the density, none closer to
@@ -544,7 +545,7 @@ private:
     {
         const int a = row.at[At(k)];
         const int b = row.at[At(k + 1)];
-        if (!(path_.s[At(b)] - path_.s[At(a)] >= 2 * kFitMinSpacing))
+        if (!(path_.s[At(b)] - path_.s[At(a)] >= 2 * spacing_))
             return -1;
         const auto begin = path_.s.begin();
         const int i = static_cast<int>(
@@ -641,6 +642,7 @@ private:
     };
 
     const Path& path_;
+    int spacing_;  // the least distance between consecutive handles
     Deviations deviations_;
     RowCurve curve_;
     std::vector<double> density_;
@@ -669,7 +671,7 @@ bool ValidImage(const ImageView& image)
 }  // namespace
 
 FitResult FitCurveToLine(const ImageView& image, POINT imageOffset, const POINT* handles,
-                         int count)
+                         int count, int spacing)
 {
     FitResult result;
     if (!ValidImage(image) || !handles || count < 2 || count > kMaxFitHandles)
@@ -710,7 +712,7 @@ FitResult FitCurveToLine(const ImageView& image, POINT imageOffset, const POINT*
         return result;
     }
 
-    HandleChooser chooser(path);
+    HandleChooser chooser(path, std::max(spacing, kFitMinSpacing));
     double deviation = 0;
     const Row row = chooser.Choose(&deviation);
     const double ends = std::hypot(static_cast<double>(row.xs.back() - row.xs.front()),

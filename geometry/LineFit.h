@@ -50,8 +50,9 @@ constexpr int kFitSearchRadius = 4;
 // FitResult::deviation tells what was reached.
 constexpr double kFitTolerance = 0.5;
 // Consecutive new handles lie at least this far apart, so that each can be grabbed at its centre
-// (the grab radius is 10 pixels and the earlier handle wins a tie); it also keeps every fitted
-// row above the layout's 10-pixel minimum length.
+// (the grab radius is 10 pixels at 100 % and the earlier handle wins a tie; a fit at another DPI
+// asks for its radius plus one); it also keeps every fitted row above the layout's 10-pixel
+// minimum length.
 constexpr int kFitMinSpacing = 11;
 
 struct FitResult {
@@ -77,8 +78,10 @@ struct FitResult {
 // kFitSearchRadius of it; the trace follows that line wherever it runs between the handles,
 // keeps its direction and colour where other lines or labels cross it, and bridges short gaps.
 // The handles in between only say which way the line is followed; they are not kept.
+// `spacing` sets the least distance between consecutive new handles, never below
+// kFitMinSpacing.
 FitResult FitCurveToLine(const ImageView& image, POINT imageOffset, const POINT* handles,
-                         int count);
+                         int count, int spacing = kFitMinSpacing);
 
 struct BarFitResult {
     FitStatus status = kFitBadInput;

@@ -57,7 +57,9 @@ int CRuler::FitToPicture(HWND window, const CScreenPicture& picture, bool bar)
         }
         return kFitOk;
     }
-    const FitResult fit = FitCurveToLine(image, picture.Origin(), screen.data(), count);
+    // Consecutive handles farther apart than the grab radius, so that each can be taken.
+    const FitResult fit = FitCurveToLine(image, picture.Origin(), screen.data(), count,
+                                         sizes.handleRadius + 1);
     if (fit.status != kFitOk)
         return fit.status;
     if (!ReplaceHandles(window, fit.handles.data(), static_cast<int>(fit.handles.size())))

@@ -79,6 +79,28 @@ TEST_CASE("the fit follows every road at every width, drawn and grounded every w
     }
 }
 
+// At 150 % and 200 % the handles are grabbed farther from their centres: the new handles keep
+// the larger spacing asked for, and the length stays as exact. Where a bend is tighter than the
+// spacing lets handles follow, the curve strays farther, within a pixel.
+TEST_CASE("a fit for larger handles keeps them farther apart")
+{
+    for (const Shape shape : {Shape::kGentle, Shape::kHairpin, Shape::kSpiral})
+        for (const int spacing : {16, 21}) {
+            CAPTURE(std::string(Name(shape)));
+            CAPTURE(spacing);
+            const Road road = MakeShape(shape);
+            Picture picture(640, 640, kLooks[0].ground, Ground::kFlat, 7u);
+            picture.Draw(road, 3, kLooks[0].line, true);
+            const Measured m = FitAndMeasure(picture, road, LayEnds(road, shape, 1), spacing);
+            REQUIRE(m.fit.status == kFitOk);
+            CHECK(std::fabs(m.total - m.exact) <= LengthTolerance(m.exact));
+            CHECK(m.fit.deviation <= 1.0);
+            for (std::size_t k = 1; k < m.fit.handles.size(); ++k)
+                CHECK(std::hypot(m.fit.handles[k].x - m.fit.handles[k - 1].x,
+                                 m.fit.handles[k].y - m.fit.handles[k - 1].y) >= spacing);
+        }
+}
+
 // What else a map draws on and across a road: the fit keeps to the road's own line.
 TEST_CASE("the fit keeps to its line past crossings, labels and gaps")
 {

@@ -458,11 +458,13 @@ struct Measured {
     double curveOff = 0;  // the largest distance of the new curve from the road's centre line
 };
 
-inline Measured FitAndMeasure(const Picture& picture, const Road& road, const std::vector<POINT>& laid)
+inline Measured FitAndMeasure(const Picture& picture, const Road& road, const std::vector<POINT>& laid,
+                              int spacing = kFitMinSpacing)
 {
     Measured m;
     const std::vector<POINT> screen = ToScreen(laid);
-    m.fit = FitCurveToLine(picture.View(), kOffset, screen.data(), static_cast<int>(screen.size()));
+    m.fit = FitCurveToLine(picture.View(), kOffset, screen.data(), static_cast<int>(screen.size()),
+                           spacing);
     if (m.fit.status != kFitOk)
         return m;
 

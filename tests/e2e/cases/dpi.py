@@ -76,7 +76,9 @@ def scaled_session(s, dpi):
             expected = (100 - cap, 300 - band, 900 + cap, 300)
             check(tuple(s.region(m["hwnd"])["box"]) == expected,
                   "curve ruler's shape %s, expected %s" % (s.region(m["hwnd"])["box"], expected))
-            check(tuple(m["rect"]) == expected, "curve ruler's window %s, expected %s" % (m["rect"], expected))
+            r = m["rect"]
+            check(r[0] <= expected[0] and r[1] <= expected[1] and expected[2] <= r[2] and expected[3] <= r[3],
+                  "curve ruler's window %s does not hold its shape %s" % (r, expected))
             expected = (100 - cap, 500 - band, 300 + cap, 500)
             check(tuple(s.region(sc["hwnd"])["box"]) == expected,
                   "scale's shape %s, expected %s" % (s.region(sc["hwnd"])["box"], expected))

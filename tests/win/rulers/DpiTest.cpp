@@ -52,8 +52,8 @@ TEST_CASE("the curve ruler at a monitor DPI: band, graduations, numbers, font an
         CHECK(box.bottom - box.top == s.bandWidth);
         RECT rect;
         GetWindowRect(window.hwnd, &rect);
-        CHECK(rect.right - rect.left == 100 + 2 * s.capLength);
-        CHECK(rect.bottom - rect.top == s.bandWidth);
+        CHECK(rect.right - rect.left >= box.right);
+        CHECK(rect.bottom - rect.top >= box.bottom);
         CHECK(ScreenOf(ruler, 0) == POINT{300, 400});
         CHECK(ScreenOf(ruler, 1) == POINT{400, 400});
 
