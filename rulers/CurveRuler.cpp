@@ -184,7 +184,7 @@ void CCurveRuler::ReadoutText(HWND hwnd, bool atPointer, wchar_t* text, int cap)
 {
     const bool calibrated = scaleFactor > 0.0;
     wchar_t total[kReadoutNumberLength];
-    FormatLength(arc.Total(), scaleFactor, total, kReadoutNumberLength);
+    FormatLength(arc.Total(), scaleFactor, total, kReadoutNumberLength, decimal);
     if (!atPointer) {
         FormatReadoutString(hwnd, calibrated ? IDS_READOUT_TOTAL : IDS_READOUT_PX_TOTAL, text, cap,
                             total);
@@ -192,7 +192,7 @@ void CCurveRuler::ReadoutText(HWND hwnd, bool atPointer, wchar_t* text, int cap)
     }
     const double pixels = PixelsAtPointer(hwnd);
     wchar_t at[kReadoutNumberLength];
-    FormatLength(pixels < 0 ? 0.0 : pixels, scaleFactor, at, kReadoutNumberLength);
+    FormatLength(pixels < 0 ? 0.0 : pixels, scaleFactor, at, kReadoutNumberLength, decimal);
     FormatReadoutString(hwnd, calibrated ? IDS_READOUT_AT : IDS_READOUT_PX_AT, text, cap, at,
                         total);
 }
@@ -211,7 +211,7 @@ bool CCurveRuler::CopyLength(HWND hwnd) const
     if (arc.Samples() < 0)
         return false;
     wchar_t number[kReadoutNumberLength];
-    FormatLength(arc.Total(), scaleFactor, number, kReadoutNumberLength);
+    FormatLength(arc.Total(), scaleFactor, number, kReadoutNumberLength, decimal);
     if (scaleFactor > 0.0)
         return CopyTextToClipboard(hwnd, number);
     wchar_t text[kReadoutTextLength];

@@ -154,7 +154,7 @@ void CScale::StraightenLocked()
 void CScale::ReadoutText(HWND window, wchar_t* text, int cap) const
 {
     wchar_t pixels[kReadoutNumberLength];
-    FormatReadout(length, pixels, kReadoutNumberLength);
+    FormatReadout(length, pixels, kReadoutNumberLength, decimal);
     if (CalibrationFactor(unit, length) == 0.0) {
         FormatReadoutString(window, IDS_READOUT_PX, text, cap, pixels);
         return;
@@ -174,6 +174,6 @@ void CScale::ShowReadout(HWND window)
 bool CScale::CopyLength(HWND window) const
 {
     wchar_t text[kReadoutNumberLength];
-    FormatReadout(length, text, kReadoutNumberLength);
+    FormatReadout(length, text, kReadoutNumberLength, decimal);
     return CopyTextToClipboard(window, text);
 }

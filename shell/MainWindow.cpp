@@ -1,6 +1,7 @@
 // The main window: class, creation, message and command tables, menu rules, settings, About box.
 #include <windows.h>
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <cstring>
 #include <cwchar>
@@ -81,9 +82,9 @@ void ShowScaleDragReadout(CMainWindow& program)
         wchar_t pixels[kReadoutNumberLength];
         wchar_t total[kReadoutNumberLength];
         std::swprintf(number, std::size(number), L"%d", scale.unit);
-        FormatReadout(scale.length, pixels, kReadoutNumberLength);
+        FormatReadout(scale.length, pixels, kReadoutNumberLength, scale.decimal);
         FormatLength(program.ruler.arc.Total(), program.ruler.scaleFactor, total,
-                     kReadoutNumberLength);
+                     kReadoutNumberLength, program.ruler.decimal);
         FormatReadoutString(window, IDS_READOUT_SCALE_DRAG, text, kReadoutTextLength, number, pixels,
                             total);
     } else {
@@ -215,13 +216,24 @@ bool RunCommand(CMainWindow& program, HWND hwnd, WORD id)
     }
 }
 
-// Arrow keys nudge, Insert and Delete insert and delete at the pointer, Esc ends the program;
-// false for any other key.
-bool RunKey(CCurveRuler& ruler, HWND hwnd, WPARAM key)
+// Arrow keys nudge, Insert and Delete insert and delete at the pointer (or at the selected
+// handle), Tab selects a handle, F6 and Ctrl+Tab go to the reference scale, Esc ends the
+// program; false for any other key.
+bool RunKey(CMainWindow& program, HWND hwnd, WPARAM key)
 {
+    CCurveRuler& ruler = program.ruler;
     switch (key) {
     case VK_ESCAPE:
-        CMainWindow::Of(hwnd)->Exit(hwnd);
+        program.Exit(hwnd);
+        return true;
+    case VK_TAB:
+        if (GetKeyState(VK_CONTROL) < 0)
+            GiveKeyboardTo(program.scaleWindow);
+        else
+            ruler.SelectNext(hwnd, GetKeyState(VK_SHIFT) >= 0);
+        return true;
+    case VK_F6:
+        GiveKeyboardTo(program.scaleWindow);
         return true;
     case VK_LEFT:
         ruler.NudgeStep(hwnd, -1, 0);
@@ -334,6 +346,7 @@ void CMainWindow::OnCreate(HWND hwnd)
     wchar_t path[kIniPathLength];
     GetIniPath(path);
     LoadSettings(hwnd, path);
+    ReadNumberFormat();
     tray.AddIcon(hwnd);
     scaleWindow = CreateDialogParamW(WindowModule(hwnd), MAKEINTRESOURCEW(IDD_SCALE), hwnd,
                                      ScaleDlgProc, reinterpret_cast<LPARAM>(this));
@@ -396,6 +409,26 @@ void CMainWindow::OnDestroy(HWND hwnd)
         DestroyWindow(scaleWindow);
     scaleWindow = nullptr;
     tray.DeleteIcon(hwnd);
+}
+
+void CMainWindow::ReadNumberFormat()
+{
+    ReadUserDecimal(ruler.decimal);
+    std::wcscpy(scale.decimal, ruler.decimal);
+}
+
+void GiveKeyboardTo(HWND window)
+{
+    if (!IsWindow(window) || !IsWindowVisible(window) || !IsWindowEnabled(window))
+        return;
+    SetForegroundWindow(window);
+    SetActiveWindow(window);
+    SetFocus(window);
+}
+
+bool IsKeyboardMenu(LPARAM lParam)
+{
+    return GET_X_LPARAM(lParam) == -1 && GET_Y_LPARAM(lParam) == -1;
 }
 
 void CMainWindow::OnInitMenuPopup(HMENU hmenu, HWND hwnd)
@@ -524,8 +557,23 @@ LRESULT CMainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
             return 0;
         break;
     case WM_KEYDOWN:
-        if (RunKey(ruler, hwnd, wParam))
+        if (RunKey(*this, hwnd, wParam))
             return 0;
+        break;
+    case WM_CONTEXTMENU:
+        // Shift+F10 or the Menu key; a right click has opened its menu at the press already.
+        if (IsKeyboardMenu(lParam)) {
+            ruler.readout.Hide();
+            ruler.ShowKeyboardMenu(hwnd);
+            return 0;
+        }
+        break;
+    case WM_KILLFOCUS:
+        // The mark shows the keyboard's handle only while the ruler has the keyboard.
+        if (exiting)
+            ruler.selected = -1;
+        else
+            ruler.Select(hwnd, -1);
         break;
     case WM_COMMAND:
         if (RunCommand(*this, hwnd, LOWORD(wParam)))
@@ -587,6 +635,8 @@ LRESULT CMainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
     case WM_SETTINGCHANGE:
         if (wParam == SPI_SETWORKAREA)
             PlaceRulersAgain(hwnd);
+        if (lParam && std::wcscmp(reinterpret_cast<const wchar_t*>(lParam), L"intl") == 0)
+            ReadNumberFormat();
         break;
     default:
         break;

@@ -36,6 +36,9 @@ public:
     // destroys the scale window and removes the icon.
     void OnDestroy(HWND hwnd);
     void OnInitMenuPopup(HMENU hmenu, HWND hwnd);
+    // The user's decimal separator into both rulers: at the start and when the user's locale
+    // settings change.
+    void ReadNumberFormat();
     void ShowAll(HWND hwnd);
     void HideAll(HWND hwnd);
     // A monitor came or went, or a work area changed: both rulers are placed again as at the
@@ -86,6 +89,12 @@ struct StartShow {
     int command;
 };
 StartShow StartShowFor(int nCmdShow);
+
+// F6 and Ctrl+Tab: the keyboard goes to the other ruler's window, when that one is shown.
+void GiveKeyboardTo(HWND window);
+// Whether a WM_CONTEXTMENU came from the keyboard (Shift+F10, the Menu key), which gives no
+// point.
+bool IsKeyboardMenu(LPARAM lParam);
 
 // The main window's class, named by the string IDS_WINDOW_CLASS of hInstance.
 void RegisterMainClass(HINSTANCE hInstance);

@@ -85,14 +85,25 @@ INT_PTR OnCommand(CScale& scale, HWND hwnd, WORD command)
     return FALSE;
 }
 
-// Arrow keys step a handle under the pointer, or the whole window; only a handle step can change
-// the scale's length. Insert and Delete insert and delete at the pointer.
+// Arrow keys step a handle under the pointer (or the selected handle), or the whole window; only
+// a handle step can change the scale's length. Insert and Delete insert and delete at the
+// pointer (or at the selected handle). Tab selects a handle; F6 and Ctrl+Tab go to the curve
+// ruler.
 INT_PTR OnKeyDown(CScale& scale, HWND hwnd, WPARAM key)
 {
     int dx = 0;
     int dy = 0;
     bool changed = false;
     switch (key) {
+    case VK_TAB:
+        if (GetKeyState(VK_CONTROL) < 0)
+            GiveKeyboardTo(GetParent(hwnd));
+        else
+            scale.SelectNext(hwnd, GetKeyState(VK_SHIFT) >= 0);
+        return TRUE;
+    case VK_F6:
+        GiveKeyboardTo(GetParent(hwnd));
+        return TRUE;
     case VK_INSERT:
         scale.Step(hwnd, [&scale, hwnd, &changed] { changed = scale.InsertAtPointer(hwnd); });
         if (changed)
@@ -185,6 +196,17 @@ INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return OnKeyDown(scale, hwnd, wParam);
     case WM_COMMAND:
         return OnCommand(scale, hwnd, LOWORD(wParam));
+    case WM_CONTEXTMENU:
+        // Shift+F10 or the Menu key; a right click has opened its menu at the press already.
+        if (!IsKeyboardMenu(lParam))
+            return FALSE;
+        scale.readout.Hide();
+        scale.ShowKeyboardMenu(hwnd);
+        return TRUE;
+    case WM_KILLFOCUS:
+        // The mark shows the keyboard's handle only while the scale has the keyboard.
+        scale.Select(hwnd, -1);
+        return FALSE;
     case WM_INITMENUPOPUP:
         ScaleInitMenuPopup(*program, reinterpret_cast<HMENU>(wParam), hwnd);
         return TRUE;

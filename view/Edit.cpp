@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "geometry/HandleSelection.h"
+
 namespace {
 
 // The row of arrow-key steps that move the whole window rather than a handle.
@@ -55,6 +57,7 @@ void CRuler::Restore(HWND window, const RulerState& state)
     }
     count = n;
     handles.SetSize(n);
+    selected = SelectedInRow(selected, n);
     reversed = state.reversed;
     lock = state.lock;
     // The monitors may have changed since the state was taken.
@@ -97,6 +100,15 @@ bool CRuler::Redo(HWND window)
 
 bool CRuler::NudgeStep(HWND window, int dx, int dy)
 {
+    if (KeysOnSelection(window)) {
+        const int index = selected;
+        BeginChange(window);
+        const bool moved = StepHandle(window, index, dx, dy);
+        if (moved)
+            Repaint(window);
+        EndChange(window, index);
+        return moved;
+    }
     const POINT client = CursorInClient(window);
     const int index = HitTest(client.x - originX, client.y - originY);
     BeginChange(window);
@@ -171,6 +183,13 @@ bool CRuler::InsertAtPointer(HWND window)
 
 bool CRuler::DeleteAtPointer(HWND window)
 {
+    if (KeysOnSelection(window)) {
+        if (count <= 2)
+            return false;
+        menuIndex = selected;
+        DeleteHandle(window);
+        return true;
+    }
     const POINT client = CursorInClient(window);
     if (!OnBand(window, client))
         return false;
@@ -206,8 +225,11 @@ bool CRuler::ReplaceHandles(HWND window, const POINT* screen, int n)
         newXs[static_cast<size_t>(i)] = screen[i].x;
         newYs[static_cast<size_t>(i)] = screen[i].y;
     }
+    const int oldSelected = selected;
     put(n, newXs.data(), newYs.data(), screenOrigin);
+    selected = SelectedInRow(selected, n);
     if (Rebuild(window)) {
+        selected = oldSelected;
         // Rebuild changed nothing, not even the origin: the old row goes back as it was, and
         // with it the centres that the last layout drew.
         put(oldCount, oldXs.data(), oldYs.data(), POINT{0, 0});

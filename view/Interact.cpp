@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "geometry/HandleSelection.h"
 #include "resources/resource.h"
 
 namespace {
@@ -77,6 +78,18 @@ bool CRuler::Nudge(HWND window, int dx, int dy)
     if (!inside)
         return false;
 
+    POINT taken;
+    if (!StepHandle(window, index, dx, dy, &taken))
+        return false;
+    SetCursorPos(cursor.x + taken.x, cursor.y + taken.y);
+    Repaint(window);
+    return true;
+}
+
+bool CRuler::StepHandle(HWND window, int index, int dx, int dy, POINT* taken)
+{
+    if (index < 0 || index >= count)
+        return false;
     const int savedX = xs.data[index];
     const int savedY = ys.data[index];
     const int locked = count == 2 ? lock : 0;
@@ -96,8 +109,8 @@ bool CRuler::Nudge(HWND window, int dx, int dy)
         ys.data[index] = savedY;
         return false;
     }
-    SetCursorPos(cursor.x + dx, cursor.y + dy);
-    Repaint(window);
+    if (taken)
+        *taken = POINT{dx, dy};
     return true;
 }
 
@@ -260,6 +273,7 @@ void CRuler::SpliceHandle(int at, POINT point)
     xs.CopyFrom(newXs);
     ys.CopyFrom(newYs);
     handles.SetSize(count);
+    selected = SelectedAfterInsert(selected, at);
 }
 
 // A new handle goes 40 pixels beyond the end handle under the last right click, on the line
@@ -296,6 +310,7 @@ void CRuler::DeleteHandle(HWND window)
         newYs.data[j] = ys.data[i];
         ++j;
     }
+    selected = SelectedAfterDelete(selected, menuIndex, count);
     --count;
     xs.CopyFrom(newXs);
     ys.CopyFrom(newYs);
@@ -331,6 +346,7 @@ void CRuler::ReverseMarks(HWND window)
         ys.data[j] = y;
     }
     reversed = !reversed;
+    selected = SelectedAfterReverse(selected, count);
     Rebuild(window);
     Repaint(window);
 }

@@ -146,6 +146,16 @@ void FormatReadoutString(HWND window, UINT id, wchar_t* text, int cap, const wch
         text[0] = L'\0';
 }
 
+void ReadUserDecimal(wchar_t* decimal)
+{
+    wchar_t value[kDecimalLength] = L"";
+    bool usable = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, value,
+                                  kDecimalLength) > 1;
+    for (const wchar_t* p = value; usable && *p; ++p)
+        usable = !(*p >= L'0' && *p <= L'9');
+    std::wcscpy(decimal, usable ? value : L".");
+}
+
 bool MenuOpen()
 {
     GUITHREADINFO info = {};

@@ -56,6 +56,11 @@ public:
 void FormatReadoutString(HWND window, UINT id, wchar_t* text, int cap, const wchar_t* first,
                          const wchar_t* second = nullptr, const wchar_t* third = nullptr);
 
+// The user's decimal separator (LOCALE_SDECIMAL of the user's default locale) into decimal,
+// which holds kDecimalLength characters; "." when the locale gives none that can stand between
+// digits.
+void ReadUserDecimal(wchar_t* decimal);
+
 // True while a menu of this thread is open, popup or bar.
 bool MenuOpen();
 

@@ -6,21 +6,58 @@
 
 #include "geometry/ArcLength.h"
 
-void FormatReadout(double value, wchar_t* text, int cap)
+namespace {
+
+// Room for any double in fixed notation with a decimal or two.
+constexpr int kPlainLength = 400;
+
+// The number as printf writes it (the program keeps the "C" locale, whose separator is "."),
+// with the point replaced by the separator.
+void Localise(const wchar_t* plain, const wchar_t* decimal, wchar_t* text, int cap)
 {
-    if (cap <= 0)
-        return;
-    if (std::swprintf(text, static_cast<std::size_t>(cap), L"%.1f", value) < 0)
-        text[0] = L'\0';
+    const wchar_t* separator = decimal && decimal[0] ? decimal : L".";
+    const std::size_t separatorLength = std::wcslen(separator);
+    const std::size_t room = static_cast<std::size_t>(cap);
+    std::size_t n = 0;
+    for (const wchar_t* p = plain; *p; ++p) {
+        const bool point = *p == L'.';
+        const std::size_t length = point ? separatorLength : 1;
+        if (n + length >= room) {
+            text[0] = L'\0';
+            return;
+        }
+        if (point) {
+            std::wmemcpy(text + n, separator, separatorLength);
+        } else {
+            text[n] = *p;
+        }
+        n += length;
+    }
+    text[n] = L'\0';
 }
 
-void FormatLength(double pixels, double factor, wchar_t* text, int cap)
+void FormatFixed(double value, int decimals, wchar_t* text, int cap, const wchar_t* decimal)
 {
     if (cap <= 0)
         return;
+    wchar_t plain[kPlainLength];
+    if (std::swprintf(plain, kPlainLength, L"%.*f", decimals, value) < 0) {
+        text[0] = L'\0';
+        return;
+    }
+    Localise(plain, decimal, text, cap);
+}
+
+}  // namespace
+
+void FormatReadout(double value, wchar_t* text, int cap, const wchar_t* decimal)
+{
+    FormatFixed(value, 1, text, cap, decimal);
+}
+
+void FormatLength(double pixels, double factor, wchar_t* text, int cap, const wchar_t* decimal)
+{
     const bool calibrated = factor > 0.0;
     const double value = calibrated ? ToUnits(pixels, factor) : pixels;
-    const int decimals = calibrated ? ReadoutDecimals(factor) : 1;
-    if (std::swprintf(text, static_cast<std::size_t>(cap), L"%.*f", decimals, value) < 0)
-        text[0] = L'\0';
+    FormatFixed(value, calibrated ? ReadoutDecimals(factor) : 1, text, cap, decimal);
 }

@@ -4,13 +4,17 @@
 // Room for one formatted number, and for a whole read-out text, in characters.
 constexpr int kReadoutNumberLength = 64;
 constexpr int kReadoutTextLength = 128;
+// Room for a decimal separator as a locale gives it (up to three characters) and its end.
+constexpr int kDecimalLength = 4;
 
-// Writes value with one decimal ("214.6") into text, which holds cap characters; the read-out's
-// one format, for the tooltip and for the clipboard alike.
-void FormatReadout(double value, wchar_t* text, int cap);
+// Writes value with one decimal ("214.6", or "214,6" with the decimal separator ",") into
+// text, which holds cap characters; the read-out's one format, for the tooltip and for the
+// clipboard alike. No digit grouping. A null or empty separator is ".". A number that does not
+// fit leaves text empty.
+void FormatReadout(double value, wchar_t* text, int cap, const wchar_t* decimal);
 
 // Writes a length of `pixels` in the unit of calibration `factor` (hundredths of a unit per
 // pixel) with the decimals that the calibration resolves (ReadoutDecimals: "5585" at 16.7
 // units per pixel, "214.6" at half a unit or less); without a usable calibration (factor 0),
-// the pixels with one decimal.
-void FormatLength(double pixels, double factor, wchar_t* text, int cap);
+// the pixels with one decimal. The separator as for FormatReadout.
+void FormatLength(double pixels, double factor, wchar_t* text, int cap, const wchar_t* decimal);

@@ -224,6 +224,7 @@ void CRuler::DrawBody(HDC dc)
     SelectObject(dc, previousPen);
     DeleteObject(fill);
     DeleteObject(edgePen);
+    DrawSelection(dc);
 
     HPEN markPen = CreatePen(PS_SOLID, 1, markColor);
     previousPen = SelectObject(dc, markPen);

@@ -105,6 +105,26 @@ public:
     void ReverseMarks(HWND window);
     bool SideValue() const;  // which side of a locked pair the band lies on
 
+    // The keyboard's handle (view/Selection.cpp). Whether the pointer lies on the band or on a
+    // handle: the keys then act on what is under it, as they always did.
+    bool PointerOver(HWND window) const;
+    // Whether the arrow and Delete keys act on the selected handle: there is one, and the
+    // pointer is away from the ruler.
+    bool KeysOnSelection(HWND window) const;
+    // Selects handle index (-1: none) and lays the ruler out again when that changes the mark.
+    void Select(HWND window, int index);
+    // Tab and Shift+Tab: the next or the previous handle, round the row.
+    void SelectNext(HWND window, bool forward);
+    // Shift+F10 and the Menu key: the context menu at the pointer when it is over the ruler,
+    // else at the selected handle, or at handle 0 without a selection.
+    void ShowKeyboardMenu(HWND window);
+    // The mark of the selected handle, drawn over the handles.
+    void DrawSelection(HDC dc) const;
+    // One arrow-key step of handle index, as Nudge steps the handle under the pointer but
+    // without moving the pointer; true when it was laid out, with the step it took (a lock or
+    // the edge of the monitors may shorten it) in `taken`.
+    bool StepHandle(HWND window, int index, int dx, int dy, POINT* taken = nullptr);
+
     // After the monitors or their work areas changed: the placement rule again, and a layout.
     void PlaceAgain(HWND window);
 
@@ -136,7 +156,8 @@ public:
     bool Undo(HWND window);  // false: nothing to undo
     bool Redo(HWND window);
     // An arrow-key step of the handle under the pointer, or of the whole window, as a step of
-    // the row of what it moves; Nudge's result.
+    // the row of what it moves; Nudge's result. With the keys on the selection
+    // (KeysOnSelection), a step of the selected handle instead, in that handle's row.
     bool NudgeStep(HWND window, int dx, int dy);
     // Whether the pointer, in client coordinates, lies on the band (inside the window region).
     bool OnBand(HWND window, POINT client) const;
@@ -149,7 +170,8 @@ public:
     bool CanInsertAtMenu(HWND window) const;
     bool InsertHandle(HWND window);
     // The Insert and Delete keys: insert where the pointer is on the band, delete the handle
-    // under it, as the menu commands do.
+    // under it (or the selected one, with the keys on the selection), as the menu commands do;
+    // the selection goes to a neighbour.
     bool InsertAtPointer(HWND window);
     bool DeleteAtPointer(HWND window);
     // Replaces every handle by a new row in screen coordinates and lays the ruler out once,
@@ -215,6 +237,10 @@ public:
     RulerState changeStart;  // the state the change under way began from
     bool changeOpen;
     bool fitTipShown;  // the read-out's tooltip tells of a failed fit
+    int selected;      // the handle that Tab selected for the keys, -1 for none
+    // The decimal separator of the read-out and the copy: the user's, as the program last read
+    // it from the locale.
+    wchar_t decimal[kDecimalLength];
 
     CRuler(const CRuler&) = delete;
     CRuler& operator=(const CRuler&) = delete;

@@ -23,7 +23,7 @@ namespace {
 std::wstring Shown(double value)
 {
     wchar_t text[64];
-    FormatReadout(value, text, 64);
+    FormatReadout(value, text, 64, L".");
     return text;
 }
 
@@ -283,8 +283,46 @@ TEST_CASE("the read-out has one decimal")
     CHECK(Shown(399.99999999) == L"400.0");
     CHECK(Shown(2.0e9) == L"2000000000.0");
     wchar_t small[4] = L"xyz";
-    FormatReadout(12345.6, small, 4);
+    FormatReadout(12345.6, small, 4, L".");
     CHECK(small[3] == L'\0');
+}
+
+// The separator is the user's, whatever its length; digits are never grouped; a number with no
+// decimals has no separator; one that the separator makes too long for the room is left out.
+TEST_CASE("the read-out writes the decimal separator it is given")
+{
+    struct Case {
+        double value;
+        double factor;  // 0: pixels with one decimal
+        const wchar_t* decimal;
+        int cap;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {214.6, 0.0, L".", 64, L"214.6"},
+        {214.6, 0.0, L",", 64, L"214,6"},
+        {1234567.25, 0.0, L",", 64, L"1234567,2"},  // round half to even, and no grouping
+        {-3.25, 0.0, L",", 64, L"-3,2"},
+        {87.26, 0.0, L"\x066B", 64, L"87\x066B" L"3"},  // an Arabic decimal separator
+        {87.26, 0.0, L" , ", 64, L"87 , 3"},             // the most a locale may give
+        {87.26, 0.0, L"", 64, L"87.3"},                  // none known: a point
+        {87.26, 0.0, nullptr, 64, L"87.3"},
+        {400.0, 50.0, L",", 64, L"200,0"},    // a tenth resolved: one decimal
+        {5585.3, 100.0, L",", 64, L"5585"},   // whole units: no separator
+        {12.3, 0.0, L",", 5, L"12,3"},        // exactly the room: four characters and the end
+        {12.3, 0.0, L" , ", 5, L""},          // the separator makes it six: nothing
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.value);
+        CAPTURE(c.cap);
+        wchar_t text[64];
+        FormatLength(c.value, c.factor, text, c.cap, c.decimal);
+        CHECK(std::wstring(text) == c.text);
+        if (c.factor == 0.0) {
+            FormatReadout(c.value, text, c.cap, c.decimal);
+            CHECK(std::wstring(text) == c.text);
+        }
+    }
 }
 
 // A digit is shown only while its step is worth a fifth of a pixel or more, and whole units are

@@ -3,6 +3,7 @@
 
 #include <doctest.h>
 
+#include <cwchar>
 #include <string>
 
 #include "Fixture.h"
@@ -168,6 +169,35 @@ TEST_CASE("the reference scale reads what calibrates the unit and copies its pix
     CHECK(Clipboard() == L"200.0");
     // The scale's length and the read-out's total are one measure, to the bit.
     CHECK(scale.arc.Total() == scale.length);
+}
+
+// The separator is the rulers' own copy of the user's, which the program keeps current.
+TEST_CASE("the read-out, the tooltip and the copy write the user's decimal separator")
+{
+    StraightRuler f(100, 200.0);
+    const HWND hwnd = f.window.hwnd;
+    std::wcscpy(f.ruler.decimal, L",");
+    CHECK(CurveText(f.ruler, hwnd, true) == L"200,0 / 全長 400,0");
+    f.ruler.ShowReadout(hwnd, true);
+    PumpMessages();
+    REQUIRE(f.ruler.readout.tip != nullptr);
+    // What a screen reader asks the tooltip for: its window text and its tool's text.
+    CHECK(TextOf(f.ruler.readout.tip) == L"200,0 / 全長 400,0");
+    wchar_t told[128] = L"";
+    TTTOOLINFOW tool = {};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = hwnd;
+    tool.uId = 1;
+    tool.lpszText = told;
+    SendMessageW(f.ruler.readout.tip, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&tool));
+    CHECK(std::wstring(told) == L"200,0 / 全長 400,0");
+    f.ruler.readout.Hide();
+    CHECK(f.ruler.CopyLength(hwnd));
+    CHECK(Clipboard() == L"400,0");
+    std::wcscpy(f.scale.decimal, L"\x066B");
+    CHECK(ScaleText(f.scale, hwnd) == L"100 = 200\x066B" L"0 px");
+    CHECK(f.scale.CopyLength(hwnd));
+    CHECK(Clipboard() == L"200\x066B" L"0");
 }
 
 // Rulers along each edge of the screen with the pointer resting on the band: the tooltip is

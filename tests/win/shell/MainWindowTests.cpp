@@ -3,6 +3,7 @@
 #include <doctest.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <iterator>
 #include <string>
 
@@ -301,6 +302,32 @@ TEST_CASE("main window: minimised start, icon toggle, menus, About box, session 
         SendMessageW(main, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
         for (const CRuler* r : rulers)
             check(*r, true);
+    }
+
+    SUBCASE("the user's decimal separator is read at the start and again when it changes")
+    {
+        // The user's own separator is set through the regional settings and comes back after.
+        wchar_t expected[kDecimalLength] = L"";
+        REQUIRE(GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, expected, kDecimalLength) > 0);
+        CHECK(std::wstring(g_app.ruler.decimal) == expected);
+        struct Case {
+            const wchar_t* set;
+            const wchar_t* read;
+        };
+        const Case cases[] = {{L",", L","}, {L"\x066B", L"\x066B"}, {L"7", L"."}, {L".", L"."}};
+        for (const Case& c : cases) {
+            CAPTURE(std::wstring(c.set));
+            if (!SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, c.set)) {
+                MESSAGE("the platform refuses this separator");
+                continue;
+            }
+            SendMessageW(main, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+            CHECK(std::wstring(g_app.ruler.decimal) == c.read);
+            CHECK(std::wstring(g_app.scale.decimal) == c.read);
+        }
+        SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, expected);
+        SendMessageW(main, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+        CHECK(std::wstring(g_app.ruler.decimal) == expected);
     }
 
     SUBCASE("a session end writes the settings; a cancelled one does not")

@@ -275,3 +275,105 @@ TEST_CASE("a fit with no line under the ruler changes nothing and says so for a 
     CHECK(f.ruler.readout.IsShown());
     f.ruler.readout.Destroy();
 }
+
+namespace {
+
+// The colour of the ruler's image at a model point, as the last layout drew it.
+COLORREF ImageAt(const RulerFixture& f, POINT model)
+{
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ previous = SelectObject(dc, f.ruler.bitmap);
+    const POINT p = f.ClientOf(model);
+    const COLORREF colour = GetPixel(dc, p.x, p.y);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    return colour;
+}
+
+POINT CursorNow()
+{
+    POINT p;
+    GetCursorPos(&p);
+    return p;
+}
+
+}  // namespace
+
+TEST_CASE("with the pointer away, the keys act on the handle that Tab selected")
+{
+    GentleArc f;
+    const HWND w = f.window.hwnd;
+    const std::vector<POINT> start = ScreenHandles(f);
+    // Inside each handle's circle, on the band (the image holds only the band's box), beside
+    // an end's graduation.
+    auto fill = [&f](int i) { return ImageAt(f, POINT{f.ruler.xs.data[i] + 2, f.ruler.ys.data[i] - 1}); };
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    REQUIRE(highlight != kCircle);
+    const POINT away = {start[2].x + 150, start[2].y + 150};
+    SetCursorPos(away.x, away.y);
+
+    f.ruler.SelectNext(w, true);
+    f.ruler.SelectNext(w, true);
+    REQUIRE(f.ruler.selected == 1);
+    CHECK(fill(1) == highlight);
+    CHECK(fill(0) == kCircle);
+    CHECK(fill(2) == kCircle);
+
+    // Three steps of the selected handle, one step to undo; the pointer stays where it is.
+    for (int k = 0; k < 3; ++k)
+        CHECK(f.ruler.NudgeStep(w, 0, -1));
+    CHECK(CursorNow() == away);
+    CHECK(ScreenHandles(f)[1] == POINT{start[1].x, start[1].y - 3});
+    CHECK(f.ruler.history.UndoSteps() == 1);
+
+    // Over the band the keys act on what lies under the pointer, as they always did: here the
+    // whole window steps, and Delete finds no handle.
+    const POINT onBand = OnBandAt(f, f.ruler.arc.Samples() / 4);
+    SetCursorPos(onBand.x, onBand.y);
+    CHECK_FALSE(f.ruler.NudgeStep(w, 1, 0));
+    CHECK(ScreenHandles(f)[0].x == start[0].x + 1);
+    CHECK_FALSE(f.ruler.DeleteAtPointer(w));
+    CHECK(f.ruler.count == 3);
+
+    // Away again: Delete takes the selected handle, and the selection its neighbour, which took
+    // its number; two handles always stay.
+    SetCursorPos(away.x, away.y);
+    f.ruler.Step(w, [&] { CHECK(f.ruler.DeleteAtPointer(w)); });
+    REQUIRE(f.ruler.count == 2);
+    CHECK(f.ruler.selected == 1);
+    CHECK(ScreenHandles(f)[1] == POINT{start[2].x + 1, start[2].y});
+    CHECK(fill(1) == highlight);
+    CHECK_FALSE(f.ruler.DeleteAtPointer(w));
+
+    // Undo brings the handle back; the selection still names a handle, and goes with Select(-1).
+    CHECK(f.ruler.Undo(w));
+    CHECK(f.ruler.count == 3);
+    CHECK(f.ruler.selected == 1);
+    f.ruler.Select(w, -1);
+    CHECK(fill(1) == kCircle);
+    // Without a selection the keys away from the ruler step the whole window, as before.
+    CHECK_FALSE(f.ruler.NudgeStep(w, 0, 1));
+    CHECK(f.ruler.count == 3);
+}
+
+TEST_CASE("the selection follows its handle when handles are added, inserted or turned round")
+{
+    GentleArc f;
+    const HWND w = f.window.hwnd;
+    f.ruler.Select(w, 1);
+    const POINT selected = f.ScreenOf(1);
+    // A handle added before handle 0.
+    f.ruler.menuIndex = 0;
+    f.ruler.AddHandle(w);
+    REQUIRE(f.ruler.count == 4);
+    CHECK(f.ScreenOf(f.ruler.selected) == selected);
+    // A handle inserted on the band before it.
+    REQUIRE(f.ruler.InsertHandleAt(w, OnBandAt(f, f.ruler.arc.Samples() / 5)));
+    REQUIRE(f.ruler.count == 5);
+    CHECK(f.ScreenOf(f.ruler.selected) == selected);
+    // The row turned end for end.
+    f.ruler.ReverseMarks(w);
+    CHECK(f.ScreenOf(f.ruler.selected) == selected);
+}

@@ -537,3 +537,35 @@ TEST_CASE("ShowContextMenu notes the handle under the click and opens the ruler'
     PumpMessages();
     CHECK(f.ruler.menuIndex == -1);
 }
+
+TEST_CASE("the keyboard's menu opens over the pointer on the ruler, else at the keys' handle")
+{
+    StraightRuler f;
+    const POINT away = {900, 700};
+    const POINT overHandle = f.ScreenPoint(POINT{197, -4});
+    struct Case {
+        POINT pointer;
+        int selected;
+        POINT at;
+        int index;
+    };
+    const Case cases[] = {
+        {away, -1, f.ScreenOf(0), 0},  // no selection: the first handle
+        {away, 1, f.ScreenOf(1), 1},
+        {overHandle, 0, overHandle, 1},  // the pointer's handle, whatever is selected
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.selected);
+        CAPTURE(c.pointer.x);
+        SetCursorPos(c.pointer.x, c.pointer.y);
+        f.ruler.Select(f.window.hwnd, c.selected);
+        g_popup = PopupSeen{};
+        SetTimer(nullptr, 0, 100, PickFromPopup);
+        f.ruler.ShowKeyboardMenu(f.window.hwnd);
+        PumpMessages();
+        CHECK(g_popup.open);
+        CHECK(g_popup.rect.left == c.at.x);
+        CHECK(g_popup.rect.top == c.at.y);
+        CHECK(f.ruler.menuIndex == c.index);
+    }
+}

@@ -1,0 +1,125 @@
+"""End-to-end cases of the keyboard: the context menus from Shift+F10 and the Menu key, F6 and
+Ctrl+Tab between the two rulers, and Tab's selected handle moved with the arrows and deleted
+with Delete, all judged by the positions stored at the exit."""
+
+from harness import *  # noqa: F401,F403 (the harness is the cases' vocabulary)
+
+
+def take_keyboard(s, window):
+    """Clicks a bare spot of the ruler's band, away from its handles, so that it has the
+    keyboard, then rests the pointer away from both rulers."""
+    left, top, right, bottom = s.region(window["hwnd"])["box"]
+    candidates = [(x, y) for y in range(top + 2, bottom - 1, 3) for x in range(left + 25, right - 25, 7)]
+    inside = s.region(window["hwnd"], candidates)["in"]
+    spot = next((p for p, ok in zip(candidates, inside) if ok), None)
+    check(spot, "no bare spot on the band of %s" % window["text"])
+    s.move(*spot)
+    s.settle(0.1)
+    s.xdo("click", "1")
+    s.wait("%s to take the keyboard" % window["text"], lambda: s.ask("gui")["active"] == window["hwnd"], timeout=5)
+    s.move(*POINTER_REST)
+    s.settle(0.2)
+
+
+def key_menu(s, key):
+    s.key(key)
+    return s.wait("a menu from %s" % key, lambda: (lambda m: m if m and m["menu"] else None)(s.menu()))
+
+
+def switch(s, key, to):
+    s.key(key)
+    s.wait("%s to move the keyboard" % key, lambda: s.ask("gui")["focus"] == to["hwnd"], timeout=5)
+    s.settle(0.2)
+
+
+def case_keyboard_menus(s):
+    s.launch()
+    s.wait("the reference scale", lambda: visible(s.scale()))
+    scale = s.scale()
+    main = s.main()
+    take_keyboard(s, main)
+    # Away from the ruler both keys open its menu at handle 0, an end: adding is offered there.
+    at_first = grey(RULER_MENU_SHOWN, ID_INSERT_HANDLE)
+    for key in ("shift+F10", "Menu"):
+        with Step(key):
+            menu = key_menu(s, key)
+            check_menu(menu, at_first, "the curve ruler's menu")
+            check(tuple(menu["rect"][:2]) == RULER_HANDLES[0], "menu at %s, not at handle 0" % menu["rect"][:2])
+            s.close_menu()
+    key_menu(s, "Menu")
+    s.choose_key("e")  # a new handle 0, 40 pixels beyond the old one
+    # Over the ruler the menu is the one of what lies under the pointer: a middle handle here.
+    s.move(168, 92)
+    s.settle(0.2)
+    check_menu(key_menu(s, "shift+F10"), grey(RULER_MENU_SHOWN, ID_ADD_HANDLE, ID_INSERT_HANDLE),
+               "the menu over a middle handle")
+    s.choose_key("d")
+    s.move(*POINTER_REST)
+    # F6 to the scale: its own menu, from either key, and its lock chosen with a letter.
+    switch(s, "F6", scale)
+    menu = key_menu(s, "shift+F10")
+    check_menu(menu, grey(SCALE_MENU_SHOWN, ID_INSERT_HANDLE, ID_DELETE_HANDLE), "the scale's menu")
+    check(tuple(menu["rect"][:2]) == SCALE_HANDLES[0], "scale menu at %s" % menu["rect"][:2])
+    s.choose_key("o")
+    locked = grey(SCALE_MENU_SHOWN, ID_INSERT_HANDLE, ID_DELETE_HANDLE)
+    locked[locked.index(ID_HORIZONTAL)] = "+%d" % ID_HORIZONTAL
+    check_menu(key_menu(s, "Menu"), locked, "the scale's menu, locked")
+    s.close_menu()
+    # Esc on the scale ends nothing; F6 takes the keyboard back to the ruler, whose Esc exits.
+    s.key("Escape")
+    s.settle(0.3)
+    check(s.main() is not None, "Esc on the scale ended the program")
+    switch(s, "F6", main)
+    s.key("Escape")
+    check(s.wait_exit() == 0, "exit code not 0")
+    ini = ini_dict(s.read_ini())
+    got = handles_of(ini, "MireloPos")
+    check(got == [(24, 96), (64, 96), (264, 96)], "stored ruler handles %s" % got)
+    check(ini["Scale"]["Seigen"] == "1", "the scale's lock: %s" % ini["Scale"]["Seigen"])
+
+
+def pointer(s):
+    loc = dict(kv.split(":", 1) for kv in s.xdo("getmouselocation").split())
+    return int(loc["x"]), int(loc["y"])
+
+
+def case_keyboard_handles(s):
+    s.launch()
+    s.wait("the reference scale", lambda: visible(s.scale()))
+    scale = s.scale()
+    main = s.main()
+    take_keyboard(s, main)
+    boxes = [(x - 6, y - 6, x + 7, y + 7) for x, y in RULER_HANDLES]
+    before = s.shot()
+    fills = [before.count(b, CIRCLE) for b in boxes]
+    check(all(n > 20 for n in fills), "handle fills before Tab: %s" % fills)
+    # Tab selects handle 0, then 1: the selected one is marked, the others stay as they were.
+    s.key("Tab", "Tab")
+    s.settle(0.3)
+    after = s.shot("handle_selected")
+    marked = [after.count(b, CIRCLE) for b in boxes]
+    check(marked[1] < fills[1] // 4 and marked[0] == fills[0] and marked[2] == fills[2],
+          "handle fills with handle 1 selected: %s, before %s" % (marked, fills))
+    # The arrows move the selected handle; the pointer, away from the ruler, stays.
+    s.key("Right", "Right", "Right", "Down", "Down")
+    s.settle(0.3)
+    check(pointer(s) == POINTER_REST, "the pointer moved to %s" % (pointer(s),))
+    # Shift+Tab goes back round: 0, then 2, which Delete deletes; the selection goes to 1.
+    s.key("shift+Tab", "shift+Tab", "Delete")
+    s.settle(0.3)
+    s.key("Left", "Left")
+    s.key("ctrl+z")  # the two steps of handle 1 since the deletion undo as one
+    s.key("Up")
+    s.settle(0.3)
+    # Ctrl+Tab to the scale: Tab selects its handle 0, Shift+Tab then its handle 1.
+    switch(s, "ctrl+Tab", scale)
+    s.key("Tab", "Up", "Up", "shift+Tab", "Left")
+    s.settle(0.3)
+    switch(s, "ctrl+Tab", main)
+    s.key("Escape")
+    check(s.wait_exit() == 0, "exit code not 0")
+    ini = ini_dict(s.read_ini())
+    got = handles_of(ini, "MireloPos")
+    check(got == [(64, 96), (167, 97)], "stored ruler handles %s" % got)
+    got = handles_of(ini, "ScalePos")
+    check(got == [(64, 62), (163, 64)], "stored scale handles %s" % got)
