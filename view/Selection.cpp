@@ -61,15 +61,19 @@ void CRuler::DrawSelection(HDC dc) const
     if (selected < 0 || selected >= count)
         return;
     const POINT c = handles.data[selected];
+    // The ring at half the handle's radius, two pixels wide at 96 DPI.
+    const int r = sizes.handleRadius;
+    const int ring = r / 2;
+    const int ringWidth = ScaleToDpi(2, sizes.dpi);
     HPEN edgePen = CreatePen(PS_SOLID, 1, edgeColor);
     HBRUSH fill = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
-    HPEN ringPen = CreatePen(PS_SOLID, 2, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    HPEN ringPen = CreatePen(PS_SOLID, ringWidth, GetSysColor(COLOR_HIGHLIGHTTEXT));
     HGDIOBJ previousPen = SelectObject(dc, edgePen);
     HGDIOBJ previousBrush = SelectObject(dc, fill);
-    Ellipse(dc, c.x - 10, c.y - 10, c.x + 11, c.y + 11);
+    Ellipse(dc, c.x - r, c.y - r, c.x + r + 1, c.y + r + 1);
     SelectObject(dc, GetStockObject(NULL_BRUSH));
     SelectObject(dc, ringPen);
-    Ellipse(dc, c.x - 5, c.y - 5, c.x + 6, c.y + 6);
+    Ellipse(dc, c.x - ring, c.y - ring, c.x + ring + 1, c.y + ring + 1);
     SelectObject(dc, previousBrush);
     SelectObject(dc, previousPen);
     DeleteObject(ringPen);
