@@ -185,6 +185,11 @@ bool CRuler::EndDrag(HWND window)
     if (!window)
         return false;
     const bool moved = handleDrag && BringBack(window, i);
+    // The room the drag kept around the band goes: the window is the band's box again.
+    if (loose) {
+        Rebuild(window);
+        Repaint(window);
+    }
     if (wasDragging)
         FollowHomeDpi(window);
     return moved;

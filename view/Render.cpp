@@ -7,6 +7,7 @@
 
 #include "geometry/NaturalSpline.h"
 #include "geometry/Outline.h"
+#include "geometry/Slack.h"
 #include "resources/resource.h"
 #include "view/BandRegion.h"
 
@@ -25,11 +26,15 @@ HINSTANCE WindowModule(HWND window)
 // stand) is invalidated for every window that it crosses, the desktop too, frames and
 // backgrounds included. `shown` keeps the copy of the shape given, in window coordinates; a
 // window that refuses the new shape keeps its old one, whose box is then invalidated whole.
+// A window that already stands where it should is only reshaped.
 bool Reshape(HWND window, HRGN shape, int x, int y, int width, int height, HRGN& shown)
 {
     HRGN uncovered = nullptr;
     RECT before;
-    if (IsWindowVisible(window) && !IsIconic(window) && GetWindowRect(window, &before)) {
+    const bool known = GetWindowRect(window, &before) != 0;
+    const bool placed = known && before.left == x && before.top == y &&
+        before.right - before.left == width && before.bottom - before.top == height;
+    if (known && IsWindowVisible(window) && !IsIconic(window)) {
         uncovered = CreateRectRgn(0, 0, before.right - before.left, before.bottom - before.top);
         if (uncovered) {
             if (shown)
@@ -44,8 +49,9 @@ bool Reshape(HWND window, HRGN shape, int x, int y, int width, int height, HRGN&
     if (shown)
         CombineRgn(shown, shape, nullptr, RGN_COPY);
 
-    SetWindowPos(window, nullptr, x, y, width, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOCOPYBITS);
+    if (!placed)
+        SetWindowPos(window, nullptr, x, y, width, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOCOPYBITS);
     const bool taken = SetWindowRgn(window, shape, FALSE) != 0;
     if (uncovered) {
         if (!taken)
@@ -118,16 +124,27 @@ bool CRuler::Rebuild(HWND window)
     return ShowLayout(window, newRegion);
 }
 
-// Phase 2 of a layout: the window takes the new region's box, its image and the region. A
-// step that fails leaves the window as it stands and frees what this made.
+// Phase 2 of a layout: the window takes the new region's box (during a drag, a frame with room
+// around it, kept while the box stays within), its image and the region. A step that fails
+// leaves the window as it stands and frees what this made.
 bool CRuler::ShowLayout(HWND window, HRGN newRegion)
 {
     RECT box;
     GetRgnBox(newRegion, &box);
-    originX = -box.left;
-    originY = -box.top;
-    const int width = box.right - box.left;
-    const int height = box.bottom - box.top;
+    const ScreenRect boxOnScreen = {box.left + screenOrigin.x, box.top + screenOrigin.y,
+                                    box.right + screenOrigin.x, box.bottom + screenOrigin.y};
+    ScreenRect frame = boxOnScreen;
+    if (dragging) {
+        RECT now;
+        ScreenRect current = {0, 0, 0, 0};
+        if (bitmap && !IsIconic(window) && GetWindowRect(window, &now))
+            current = ScreenRect{now.left, now.top, now.right, now.bottom};
+        frame = FrameAround(current, boxOnScreen, kFrameSlack);
+    }
+    originX = screenOrigin.x - frame.left;
+    originY = screenOrigin.y - frame.top;
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
     OffsetRgn(newRegion, originX, originY);
 
     HDC memory = nullptr;
@@ -146,11 +163,17 @@ bool CRuler::ShowLayout(HWND window, HRGN newRegion)
     HDC screen = GetDC(nullptr);
     if (!screen)
         return fail();
-    if (bitmap) {
-        DeleteObject(bitmap);
-        bitmap = nullptr;
+    // The image grows and shrinks in steps, so that a drag seldom makes a new one.
+    BITMAP image = {};
+    if (!bitmap || !GetObjectW(bitmap, sizeof image, &image))
+        image = BITMAP{};
+    const int imageWidth = ImageSide(image.bmWidth, width);
+    const int imageHeight = ImageSide(image.bmHeight, height);
+    if (!bitmap || imageWidth != image.bmWidth || imageHeight != image.bmHeight) {
+        if (bitmap)
+            DeleteObject(bitmap);
+        bitmap = CreateCompatibleBitmap(screen, imageWidth, imageHeight);
     }
-    bitmap = CreateCompatibleBitmap(screen, width, height);
     memory = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
     if (!bitmap || !memory)
@@ -168,11 +191,12 @@ bool CRuler::ShowLayout(HWND window, HRGN newRegion)
     DeleteDC(memory);
 
     // From here on the window owns the region; one it refuses is still ours to delete.
-    if (Reshape(window, newRegion, screenOrigin.x - originX, screenOrigin.y - originY, width,
-                height, outline.shown))
+    if (Reshape(window, newRegion, frame.left, frame.top, width, height, outline.shown))
         region = newRegion;
     else
         DeleteObject(newRegion);
+    loose = frame.left != boxOnScreen.left || frame.top != boxOnScreen.top ||
+        frame.right != boxOnScreen.right || frame.bottom != boxOnScreen.bottom;
     return false;
 }
 

@@ -4,7 +4,7 @@
 
 CRuler::CRuler()
     : sizes(kBaseSizes), backColor(0), circleColor(0), edgeColor(0), markColor(0), count(0), reversed(false),
-      markCount(0), numberCount(0), dragIndex(-1), dragging(false), menuIndex(-1), dragOffset{0, 0},
+      markCount(0), numberCount(0), dragIndex(-1), dragging(false), loose(false), menuIndex(-1), dragOffset{0, 0},
       originX(0), originY(0), screenOrigin{0, 0}, bitmap(nullptr), region(nullptr),
       handCursor(nullptr), font(nullptr), lock(0), dragSide(false), menuPoint{0, 0}, changeOpen(false), fitTipShown(false), selected(-1), decimal{L'.', L'\0'}
 {

@@ -218,6 +218,7 @@ public:
     CArray<double> sampleYs;
     int dragIndex;
     bool dragging;  // from BeginDrag until EndDrag
+    bool loose;     // the window has room around the band's box, as a drag leaves it
     int menuIndex;
     POINT dragOffset;
     int originX;

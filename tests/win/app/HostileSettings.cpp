@@ -605,6 +605,8 @@ std::string CheckLaidOut(const char* name, const CRuler& view, HWND window)
         return who + ": not laid out (no image or no region)";
     HRGN probe = CreateRectRgn(0, 0, 0, 0);
     const int kind = GetWindowRgn(window, probe);
+    RECT shape = {};
+    GetRgnBox(probe, &shape);
     DeleteObject(probe);
     if (kind == ERROR || kind == NULLREGION)
         return who + ": the window holds no region";
@@ -613,10 +615,16 @@ std::string CheckLaidOut(const char* name, const CRuler& view, HWND window)
         return who + ": the image is no bitmap";
     RECT frame;
     GetWindowRect(window, &frame);
-    if (frame.right - frame.left != image.bmWidth || frame.bottom - frame.top != image.bmHeight)
+    const long long frameWidth = frame.right - frame.left;
+    const long long frameHeight = frame.bottom - frame.top;
+    if (frameWidth > image.bmWidth || frameHeight > image.bmHeight)
         return who +
-            Format(": window %lld x %lld, image %lld x ...", frame.right - frame.left,
-                   frame.bottom - frame.top, image.bmWidth);
+            Format(": window %lld x %lld, image %lld wide", frameWidth, frameHeight,
+                   image.bmWidth);
+    if (shape.left < 0 || shape.top < 0 || shape.right > frameWidth || shape.bottom > frameHeight)
+        return who +
+            Format(": the region reaches %lld, %lld beyond a window %lld wide", shape.right,
+                   shape.bottom, frameWidth);
     POINT client = {0, 0};
     ClientToScreen(window, &client);
     if (view.screenOrigin.x != client.x + view.originX ||
@@ -629,8 +637,8 @@ std::string CheckLaidOut(const char* name, const CRuler& view, HWND window)
         const long long wy = static_cast<long long>(view.originY) + view.ys.data[i];
         // The band can miss the tip of a one-pixel spike, but the handle's circle still
         // reaches into its window.
-        if (wx < -kHandleRadius || wy < -kHandleRadius || wx > image.bmWidth + kHandleRadius ||
-            wy > image.bmHeight + kHandleRadius)
+        if (wx < -kHandleRadius || wy < -kHandleRadius || wx > frameWidth + kHandleRadius ||
+            wy > frameHeight + kHandleRadius)
             return who + Format(": handle %lld at (%lld, %lld) outside its window", i, wx, wy);
         const long long sx = client.x + wx;
         const long long sy = client.y + wy;

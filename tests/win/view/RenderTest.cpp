@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "TestRuler.h"
 #include "geometry/Outline.h"
@@ -61,20 +62,26 @@ struct Snapshot {
     int x[8] = {}, y[8] = {};
 };
 
-// Checks the relations that every successful layout leaves behind.
+// Checks the relations that every successful layout leaves behind: the window stands where
+// the origins say, holds its region's box (a drag may leave room around it; otherwise the two
+// are one), and the image covers the window.
 void CheckLaidOut(const RulerFixture& f)
 {
     const RECT r = f.WindowRect();
     CHECK(r.left == f.ruler.screenOrigin.x - f.ruler.originX);
     CHECK(r.top == f.ruler.screenOrigin.y - f.ruler.originY);
     const RECT box = WindowRegionBox(f.window.hwnd);
-    CHECK(box.left == 0);
-    CHECK(box.top == 0);
-    CHECK(box.right == r.right - r.left);
-    CHECK(box.bottom == r.bottom - r.top);
+    CHECK(box.left >= 0);
+    CHECK(box.top >= 0);
+    CHECK(box.right <= r.right - r.left);
+    CHECK(box.bottom <= r.bottom - r.top);
+    CHECK(f.ruler.loose == (box.left != 0 || box.top != 0 || box.right != r.right - r.left ||
+                            box.bottom != r.bottom - r.top));
+    if (!f.ruler.dragging)
+        CHECK_FALSE(f.ruler.loose);
     const SIZE image = BitmapSize(f.ruler.bitmap);
-    CHECK(image.cx == r.right - r.left);
-    CHECK(image.cy == r.bottom - r.top);
+    CHECK(image.cx >= r.right - r.left);
+    CHECK(image.cy >= r.bottom - r.top);
     for (int i = 0; i < f.ruler.count; ++i) {
         CHECK(f.ruler.handles.data[i].x == f.ruler.xs.data[i]);
         CHECK(f.ruler.handles.data[i].y == f.ruler.ys.data[i]);
@@ -120,6 +127,95 @@ TEST_CASE("a curved ruler keeps its layout relations and puts the edge through e
         CHECK(f.InRegion(POINT{h.x, h.y - 6}));
         CHECK_FALSE(f.InRegion(POINT{h.x, h.y + 6}));
     }
+}
+
+namespace {
+
+// The window region on the screen, as screen-coordinate rectangles.
+std::vector<RECT> ScreenRegion(const RulerFixture& f)
+{
+    HRGN shape = CreateRectRgn(0, 0, 0, 0);
+    std::vector<RECT> rects;
+    if (GetWindowRgn(f.window.hwnd, shape) != ERROR) {
+        const RECT w = f.WindowRect();
+        OffsetRgn(shape, w.left, w.top);
+        std::vector<char> data(GetRegionData(shape, 0, nullptr));
+        RGNDATA* rgn = reinterpret_cast<RGNDATA*>(data.data());
+        if (!data.empty() && GetRegionData(shape, static_cast<DWORD>(data.size()), rgn)) {
+            const RECT* r = reinterpret_cast<const RECT*>(rgn->Buffer);
+            rects.assign(r, r + rgn->rdh.nCount);
+        }
+    }
+    DeleteObject(shape);
+    return rects;
+}
+
+bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!EqualRect(&a[i], &b[i]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// During a drag the window keeps room around the band, so that small steps neither move nor
+// size it nor make a new image; the region on the screen and the handles are a fresh layout's,
+// and the drag's end leaves the window on the band's box.
+TEST_CASE("a drag keeps the window and its image through small steps and tightens at its end")
+{
+    RulerFixture f({{300, 400}, {420, 360}, {560, 420}});
+    f.ruler.Initialize(f.window.hwnd);
+    ShowWindow(f.window.hwnd, SW_SHOWNOACTIVATE);
+    const POINT grab = f.ClientOf(f.ruler.handles.data[2]);
+    f.ruler.BeginDrag(grab, f.window.hwnd);
+    REQUIRE(f.ruler.dragIndex == 2);
+    // Pointer steps in screen coordinates from the handle: out, round and back.
+    const POINT screenGrab = f.ScreenOf(2);
+    const POINT path[] = {{1, 0}, {2, 1}, {4, 3}, {9, 9}, {20, 12}, {30, -20}, {-25, -30},
+                          {-40, 10}, {200, 150}, {201, 150}, {0, 0}};
+    RECT frame = {};
+    HBITMAP image = nullptr;
+    int moves = 0, sized = 0, images = 0;
+    for (const POINT& d : path) {
+        CAPTURE(d.x);
+        CAPTURE(d.y);
+        POINT client = {screenGrab.x + d.x, screenGrab.y + d.y};
+        ScreenToClient(f.window.hwnd, &client);
+        REQUIRE(f.ruler.DragTo(client, f.window.hwnd));
+        CHECK(f.ScreenOf(2) == POINT{screenGrab.x + d.x, screenGrab.y + d.y});
+        CheckLaidOut(f);
+        const RECT now = f.WindowRect();
+        if (frame.right > frame.left) {
+            moves += now.left != frame.left || now.top != frame.top;
+            sized += now.right - now.left != frame.right - frame.left ||
+                now.bottom - now.top != frame.bottom - frame.top;
+            images += f.ruler.bitmap != image;
+        }
+        frame = now;
+        image = f.ruler.bitmap;
+
+        // A fresh ruler of the same handles, laid out outside a drag, shows the same region.
+        RulerFixture fresh({f.ScreenOf(0), f.ScreenOf(1), f.ScreenOf(2)});
+        fresh.ruler.Initialize(fresh.window.hwnd);
+        CHECK(SameRects(ScreenRegion(f), ScreenRegion(fresh)));
+        CHECK_FALSE(fresh.ruler.loose);
+    }
+    // The first step gives the room; only the long step and the way back need new room.
+    CHECK(f.ruler.loose);
+    CHECK(moves <= 3);
+    CHECK(sized <= 3);
+    CHECK(images <= 2);
+    const std::vector<RECT> shape = ScreenRegion(f);
+    ReleaseCapture();
+    CHECK_FALSE(f.ruler.EndDrag(f.window.hwnd));
+    CHECK_FALSE(f.ruler.loose);
+    CheckLaidOut(f);
+    CHECK(SameRects(ScreenRegion(f), shape));
+    CHECK(f.ScreenOf(2) == screenGrab);
 }
 
 TEST_CASE("handles closer than 10 pixels change nothing; Initialize then spreads them to 10")
