@@ -274,27 +274,10 @@ NumberPose PoseForAngle(int angle)
 void CRuler::DrawNumber(int angle, HDC dc, int x, int y, int value)
 {
     const NumberPose pose = PoseForAngle(angle);
-    LOGFONTW logFont = {};
-    if (font)
-        GetObjectW(font, sizeof logFont, &logFont);
-    logFont.lfEscapement = pose.escapement;
-    logFont.lfOrientation = pose.escapement;
-    HFONT rotated = CreateFontIndirectW(&logFont);
-    if (!rotated)
-        return;
-
     wchar_t text[16];
     const int length = std::swprintf(text, std::size(text), L"%d", value);
-
-    HGDIOBJ previousFont = SelectObject(dc, rotated);
-    const UINT previousAlign = SetTextAlign(dc, pose.alignment);
-    const int previousMode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF previousColor = SetTextColor(dc, markColor);
-    if (length > 0)
-        TextOutW(dc, x, y, text, length);
-    SetTextColor(dc, previousColor);
-    SetBkMode(dc, previousMode);
-    SetTextAlign(dc, previousAlign);
-    SelectObject(dc, previousFont);
-    DeleteObject(rotated);
+    if (length <= 0)
+        return;
+    if (!labels.Draw(dc, font, pose.escapement, pose.alignment, x, y, text, length, markColor))
+        DrawLabel(dc, font, pose.escapement, pose.alignment, x, y, text, length, markColor);
 }

@@ -11,6 +11,7 @@
 #include "geometry/Sizes.h"
 #include "geometry/UndoHistory.h"
 #include "view/BandRegion.h"
+#include "view/LabelCache.h"
 #include "view/Readout.h"
 #include "view/ScreenPicture.h"
 
@@ -229,6 +230,7 @@ public:
     BandScratch outline;  // the outline polygon and its rows, kept between layouts
     HCURSOR handCursor;
     HFONT font;
+    CLabelCache labels;  // the number labels drawn before, kept for the next layouts
     int lock;  // 0 none, 1 horizontal, 2 vertical (two-handle reference scale only)
     bool dragSide;
     CArcLength arc;       // cumulative lengths of the samples, laid out with them

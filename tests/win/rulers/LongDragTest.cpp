@@ -180,6 +180,7 @@ HPEN WINAPI CountCreatePen(int, int, COLORREF);
 HBRUSH WINAPI CountCreateSolidBrush(COLORREF);
 HDC WINAPI CountCreateCompatibleDC(HDC);
 HBITMAP WINAPI CountCreateCompatibleBitmap(HDC, int, int);
+HBITMAP WINAPI CountCreateDIBSection(HDC, const BITMAPINFO*, UINT, void**, HANDLE, DWORD);
 HRGN WINAPI CountExtCreateRegion(const XFORM*, DWORD, const RGNDATA*);
 HRGN WINAPI CountCreateRectRgn(int, int, int, int);
 BOOL WINAPI CountDeleteObject(HGDIOBJ);
@@ -194,6 +195,7 @@ COUNTED(CreatePen, 12, CountCreatePen)
 COUNTED(CreateSolidBrush, 4, CountCreateSolidBrush)
 COUNTED(CreateCompatibleDC, 4, CountCreateCompatibleDC)
 COUNTED(CreateCompatibleBitmap, 12, CountCreateCompatibleBitmap)
+COUNTED(CreateDIBSection, 24, CountCreateDIBSection)
 COUNTED(ExtCreateRegion, 12, CountExtCreateRegion)
 COUNTED(CreateRectRgn, 16, CountCreateRectRgn)
 COUNTED(DeleteObject, 4, CountDeleteObject)
@@ -229,6 +231,11 @@ HDC WINAPI CountCreateCompatibleDC(HDC dc)
 HBITMAP WINAPI CountCreateCompatibleBitmap(HDC dc, int width, int height)
 {
     return Made(real_CreateCompatibleBitmap(dc, width, height), kBitmap);
+}
+HBITMAP WINAPI CountCreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
+                                     HANDLE section, DWORD offset)
+{
+    return Made(real_CreateDIBSection(dc, info, usage, bits, section, offset), kBitmap);
 }
 HRGN WINAPI CountExtCreateRegion(const XFORM* transform, DWORD bytes, const RGNDATA* data)
 {

@@ -184,7 +184,8 @@ TEST_CASE("a double click drags like a press; a move with the button down but no
         if (c.index < 0) {
             CHECK(after.left == before.left + 15);
         } else {
-            CHECK(after.left == before.left);
+            // The band stays where it lay (the window may keep room around it during a drag).
+            CHECK(ScreenOf(g_app.scale, 0) == POINT{300, 300});
             CHECK(ScreenOf(g_app.scale, 1) == POINT{415, 300});
         }
         SendMessageW(w.hwnd, WM_LBUTTONUP, 0, 0);
