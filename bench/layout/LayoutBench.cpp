@@ -110,7 +110,7 @@ struct PhaseTimes {
     std::vector<double> curve, lengths, marks, polygon, rows, region, polygonRegion, numbers;
 };
 
-void Phases(CCurveRuler& ruler, PhaseTimes& times)
+void Phases(CCurveRuler& ruler, HWND hwnd, PhaseTimes& times)
 {
     const int samples = SampleCount(ruler.count, ruler.xs.data, ruler.ys.data);
     double t = Now();
@@ -153,11 +153,16 @@ void Phases(CCurveRuler& ruler, PhaseTimes& times)
     if (region)
         DeleteObject(region);
 
+    // The numbers drawn as a layout draws them: on an image of the window's size, placed as the
+    // layout places it.
+    RECT frame;
+    GetClientRect(hwnd, &frame);
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
-    HBITMAP image = CreateCompatibleBitmap(screen, 64, 64);
+    HBITMAP image = CreateCompatibleBitmap(screen, frame.right, frame.bottom);
     ReleaseDC(nullptr, screen);
     HGDIOBJ previous = SelectObject(memory, image);
+    SetViewportOrgEx(memory, ruler.originX, ruler.originY, nullptr);
     t = Now();
     ruler.DrawNumbers(memory);
     times.numbers.push_back(Now() - t);
@@ -194,7 +199,7 @@ void Run(const Scenario& scenario, TestWindow& window)
     const int samples = SampleCount(ruler.count, ruler.xs.data, ruler.ys.data);
     PhaseTimes phases;
     for (int i = 0; i < 15; ++i)
-        Phases(ruler, phases);
+        Phases(ruler, hwnd, phases);
     ruler.Rebuild(hwnd);
     PumpMessages();
 
