@@ -7,6 +7,7 @@
 #   wine-run.sh --setup                    only create the prefix and start the display
 #   wine-run.sh --prefix                   only create the prefix (a copy, with a template)
 #
+# Wine runs in the Japanese locale (ja_JP.UTF-8), or in ORVANE_WINE_LANG when that is set.
 # The build tree is ORVANE_BUILD_DIR, or the nearest folder holding CMakeCache.txt above the
 # current directory or above the program. In it live wineprefix/ (made once: 20 s here, minutes
 # on a loaded machine) and wine-run/ (the shared Xvfb's pid, display number and log, and the
@@ -103,8 +104,13 @@ fi
 export WINEDEBUG=-all
 # No Mono or Gecko download prompts, and no menu entries or file associations written to $HOME.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-# The program's texts are Japanese: run Wine in a Japanese locale when the system has one.
-if locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\{0,1\}8'; then
+# Wine takes its locale, and with it the user interface language, from LANG and LC_ALL: a
+# Japanese one when the system has it, or ORVANE_WINE_LANG (en_US.UTF-8, say) for another.
+if [ -n "${ORVANE_WINE_LANG:-}" ]; then
+    # Wine knows locales by name that the system may not have: the shell's own complaint is
+    # no error.
+    export LANG=$ORVANE_WINE_LANG LC_ALL=$ORVANE_WINE_LANG 2>/dev/null
+elif locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\{0,1\}8'; then
     export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 else
     jp_missing=1
