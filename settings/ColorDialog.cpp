@@ -4,6 +4,7 @@
 
 #include <commdlg.h>
 
+#include "resources/Language.h"
 #include "resources/resource.h"
 
 // The 32-bit record is the one whose size the platform checks most strictly.
@@ -56,9 +57,9 @@ void SetChooserCaption(HWND hwnd, const wchar_t* title)
 {
     const HINSTANCE program = GetModuleHandleW(nullptr);
     wchar_t fallback[kCaptionLength] = L"";
-    LoadStringW(program, IDS_COLOR, fallback, kCaptionLength);
+    LoadUiString(program, IDS_COLOR, fallback, kCaptionLength);
     wchar_t programTitle[kCaptionLength] = L"";
-    LoadStringW(program, IDS_TITLE, programTitle, kCaptionLength);
+    LoadUiString(program, IDS_TITLE, programTitle, kCaptionLength);
     const wchar_t* name = title ? title : fallback;
     // "name - title"; a name or title too long for the caption is cut off at its end.
     wchar_t caption[kCaptionLength] = L"";

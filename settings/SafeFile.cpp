@@ -2,6 +2,7 @@
 // a backup and one write in place; the restore of an interrupted save; the sweep of leftovers.
 #include "settings/SafeFile.h"
 
+#include "resources/Language.h"
 #include "resources/resource.h"
 
 namespace {
@@ -540,7 +541,7 @@ namespace {
 std::wstring LoadText(HINSTANCE module, UINT id)
 {
     const wchar_t* text = nullptr;
-    const int length = LoadStringW(module, id, reinterpret_cast<wchar_t*>(&text), 0);
+    const int length = LoadUiString(module, id, reinterpret_cast<wchar_t*>(&text), 0);
     return length > 0 ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
 }
 

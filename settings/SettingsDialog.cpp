@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "settings/ColorDialog.h"
+#include "resources/Language.h"
 #include "resources/resource.h"
 #include "settings/SettingsDraft.h"
 
@@ -112,7 +113,7 @@ void OnInitDialog(CSettingsDraft& option, HWND hwnd)
 void PickColor(CSettingsDraft& option, HWND hwnd, const ColorButton& button)
 {
     wchar_t name[kNameLength] = L"";
-    LoadStringW(WindowModule(hwnd), static_cast<UINT>(button.nameId), name, kNameLength);
+    LoadUiString(WindowModule(hwnd), static_cast<UINT>(button.nameId), name, kNameLength);
     CColorDialog chooser;
     chooser.Choose(name, hwnd, &(option.*button.field), option.customColors);
     option.swatches[button.swatch].Draw(hwnd, true);

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "resources/Language.h"
 #include "settings/Settings.h"
 #include "settings/SettingsDraft.h"
 #include "shell/MainWindow.h"
@@ -134,8 +135,8 @@ void CMainWindow::RunSettingsDialog(HWND hwnd)
     option->customColors = customColors;
 
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
-    const INT_PTR result = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_SETTINGS), hwnd,
-                                           SettingsDlgProc, reinterpret_cast<LPARAM>(option));
+    const INT_PTR result = UiDialogBox(instance, IDD_SETTINGS, hwnd, SettingsDlgProc,
+                                       reinterpret_cast<LPARAM>(option));
     if (result == IDOK) {
         SetTopmost(hwnd, option->topmost);
         ruler.backColor = option->rulerBack;

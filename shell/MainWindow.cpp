@@ -9,6 +9,7 @@
 #include <string>
 
 #include "geometry/ArcLength.h"
+#include "resources/Language.h"
 #include "resources/resource.h"
 #include "settings/Settings.h"
 #include "shell/MainWindow.h"
@@ -56,7 +57,7 @@ void HideScale(CMainWindow& program)
 void RunAbout(CMainWindow& program, HWND hwnd)
 {
     program.aboutOpen = true;
-    DialogBoxParamW(WindowModule(hwnd), MAKEINTRESOURCEW(IDD_ABOUT), hwnd, AboutDlgProc, 0);
+    UiDialogBox(WindowModule(hwnd), IDD_ABOUT, hwnd, AboutDlgProc, 0);
     program.aboutOpen = false;
 }
 
@@ -148,7 +149,7 @@ void TellSaveFailure(HWND hwnd, const wchar_t* path, const SaveResult& result, b
         return;
     }
     wchar_t title[100] = L"";
-    LoadStringW(instance, IDS_TITLE, title, static_cast<int>(std::size(title)));
+    LoadUiString(instance, IDS_TITLE, title, static_cast<int>(std::size(title)));
     MessageBoxW(hwnd, text.c_str(), title, MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
 }
 
@@ -303,7 +304,7 @@ StartShow StartShowFor(int nCmdShow)
 void RegisterMainClass(HINSTANCE hInstance)
 {
     wchar_t className[kNameLength];
-    LoadStringW(hInstance, IDS_WINDOW_CLASS, className, static_cast<int>(std::size(className)));
+    LoadUiString(hInstance, IDS_WINDOW_CLASS, className, static_cast<int>(std::size(className)));
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
     wc.style = 0;  // no double-click messages
@@ -320,8 +321,8 @@ bool CreateMainWindow(HINSTANCE hInstance, int nCmdShow, CMainWindow* program)
 {
     wchar_t title[kNameLength];
     wchar_t className[kNameLength];
-    LoadStringW(hInstance, IDS_TITLE, title, static_cast<int>(std::size(title)));
-    LoadStringW(hInstance, IDS_WINDOW_CLASS, className, static_cast<int>(std::size(className)));
+    LoadUiString(hInstance, IDS_TITLE, title, static_cast<int>(std::size(title)));
+    LoadUiString(hInstance, IDS_WINDOW_CLASS, className, static_cast<int>(std::size(className)));
     // The creation handler gives the window its real place, size and shape.
     HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, className, title, WS_POPUP, CW_USEDEFAULT, 0,
                                 CW_USEDEFAULT, 0, nullptr, nullptr, hInstance, program);
@@ -348,8 +349,8 @@ void CMainWindow::OnCreate(HWND hwnd)
     LoadSettings(hwnd, path);
     ReadNumberFormat();
     tray.AddIcon(hwnd);
-    scaleWindow = CreateDialogParamW(WindowModule(hwnd), MAKEINTRESOURCEW(IDD_SCALE), hwnd,
-                                     ScaleDlgProc, reinterpret_cast<LPARAM>(this));
+    scaleWindow = CreateUiDialog(WindowModule(hwnd), IDD_SCALE, hwnd, ScaleDlgProc,
+                                 reinterpret_cast<LPARAM>(this));
     if (scaleWindow != nullptr) {
         if (ruler.showScale) {
             ShowWindow(scaleWindow, SW_SHOW);

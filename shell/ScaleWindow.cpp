@@ -2,6 +2,7 @@
 // scale and tells the main window, by posted commands, when the calibration may have changed.
 #include <windows.h>
 
+#include "resources/Language.h"
 #include "resources/resource.h"
 #include "rulers/Scale.h"
 #include "shell/MainWindow.h"
@@ -154,7 +155,7 @@ void SetScaleTitle(HWND hwnd)
 {
     wchar_t title[64];
     const HINSTANCE module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
-    if (LoadStringW(module, IDS_SCALE_TITLE, title, 64) > 0)
+    if (LoadUiString(module, IDS_SCALE_TITLE, title, 64) > 0)
         SetWindowTextW(hwnd, title);
 }
 

@@ -1,6 +1,7 @@
 // The notification-area icon's callbacks at the main window, and its menu.
 #include <windows.h>
 
+#include "resources/Language.h"
 #include "resources/resource.h"
 #include "shell/MainWindow.h"
 
@@ -34,7 +35,7 @@ void CMainWindow::ShowTrayMenu(HWND hwnd, POINT point)
 {
     ruler.menuIndex = -1;
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
-    HMENU menu = LoadMenuW(instance, MAKEINTRESOURCEW(IDR_CONTEXT_MENU));
+    HMENU menu = LoadUiMenu(instance, IDR_CONTEXT_MENU);
     if (menu == nullptr)
         return;
     HMENU submenu = GetSubMenu(menu, MENU_TRAY);

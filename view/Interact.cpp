@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "geometry/HandleSelection.h"
+#include "resources/Language.h"
 #include "resources/resource.h"
 
 namespace {
@@ -221,8 +222,8 @@ void CRuler::ShowContextMenu(POINT screenPoint, HWND window)
     menuIndex = HitTest(client.x - originX, client.y - originY);
     menuPoint = screenPoint;
 
-    HMENU menu = LoadMenuW(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)),
-                           MAKEINTRESOURCEW(IDR_CONTEXT_MENU));
+    HMENU menu = LoadUiMenu(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)),
+                            IDR_CONTEXT_MENU);
     if (!menu)
         return;
     HMENU popup = GetSubMenu(menu, GetMenuIndex());

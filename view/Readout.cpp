@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "geometry/Placement.h"
+#include "resources/Language.h"
 
 #include <cstring>
 #include <cwchar>
@@ -135,7 +136,7 @@ void FormatReadoutString(HWND window, UINT id, wchar_t* text, int cap, const wch
     text[0] = L'\0';
     const HINSTANCE module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
     wchar_t pattern[kReadoutTextLength];
-    if (LoadStringW(module, id, pattern, kReadoutTextLength) <= 0)
+    if (LoadUiString(module, id, pattern, kReadoutTextLength) <= 0)
         return;
     const wchar_t* none = L"";
     DWORD_PTR inserts[3] = {reinterpret_cast<DWORD_PTR>(first ? first : none),

@@ -3,6 +3,7 @@
 
 #include <shellapi.h>
 
+#include "resources/Language.h"
 #include "resources/resource.h"
 
 // The record is the layout with the balloon fields and the item GUID; on 32-bit Windows
@@ -60,7 +61,7 @@ BOOL CTrayNotify::ModifyIcon(HWND hwnd, int index)
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
     wchar_t tip[kTipLength];
     tip[0] = L'\0';
-    if (LoadStringW(instance, static_cast<UINT>(s.tipId), tip, kTipLength) <= 0)
+    if (LoadUiString(instance, static_cast<UINT>(s.tipId), tip, kTipLength) <= 0)
         tip[0] = L'\0';
     HICON icon = static_cast<HICON>(
         LoadImageW(instance, MAKEINTRESOURCEW(s.iconId), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
