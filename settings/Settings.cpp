@@ -14,6 +14,7 @@ const wchar_t kMirelo[] = L"Mirelo";
 const wchar_t kMireloPos[] = L"MireloPos";
 const wchar_t kScale[] = L"Scale";
 const wchar_t kScalePos[] = L"ScalePos";
+const wchar_t kOption[] = L"Option";
 
 // A key read with this default counts as absent, so a key really holding it does too.
 constexpr int kAbsent = 2147483647;
@@ -69,6 +70,7 @@ enum class Kind {
     color,         // a COLORREF, written unsigned
     customColors,  // the sixteen "IroMake0" to "IroMakeF"
     handles,       // a section of "X000"/"Y000" pairs
+    language,      // "ja", "en", or absent for the system's
 };
 
 // One row of the file: where it is stored and which member of the record it holds.
@@ -81,28 +83,39 @@ struct Key {
     COLORREF SettingsRecord::*color;
     std::vector<POINT> SettingsRecord::*handles;
     bool needsFirstX;  // handles: the row counts only with handle 0's x
+    LanguageSetting SettingsRecord::*language;
 };
 
 Key Flag(const wchar_t* section, const wchar_t* name, bool SettingsRecord::*field)
 {
-    return {section, name, Kind::flag, field, nullptr, nullptr, nullptr, false};
+    return {section, name, Kind::flag, field, nullptr, nullptr, nullptr, false, nullptr};
 }
 Key Number(const wchar_t* section, const wchar_t* name, int SettingsRecord::*field)
 {
-    return {section, name, Kind::number, nullptr, field, nullptr, nullptr, false};
+    return {section, name, Kind::number, nullptr, field, nullptr, nullptr, false, nullptr};
 }
 Key Color(const wchar_t* section, const wchar_t* name, COLORREF SettingsRecord::*field)
 {
-    return {section, name, Kind::color, nullptr, nullptr, field, nullptr, false};
+    return {section, name, Kind::color, nullptr, nullptr, field, nullptr, false, nullptr};
 }
 Key Handles(const wchar_t* section, std::vector<POINT> SettingsRecord::*field, bool needsFirstX)
 {
-    return {section, nullptr, Kind::handles, nullptr, nullptr, nullptr, field, needsFirstX};
+    return {section, nullptr, Kind::handles, nullptr, nullptr, nullptr, field, needsFirstX, nullptr};
 }
+Key Language(const wchar_t* section, const wchar_t* name, LanguageSetting SettingsRecord::*field)
+{
+    return {section, name, Kind::language, nullptr, nullptr, nullptr, nullptr, false, field};
+}
+
+// The stored names of the languages, as the file holds them.
+const struct {
+    LanguageSetting language;
+    const wchar_t* name;
+} kLanguageNames[] = {{LanguageSetting::japanese, L"ja"}, {LanguageSetting::english, L"en"}};
 
 // Every key of the file, in the order it is written.
 const Key kKeys[] = {
-    {kMirelo, L"IroMake%X", Kind::customColors, nullptr, nullptr, nullptr, nullptr, false},
+    {kMirelo, L"IroMake%X", Kind::customColors, nullptr, nullptr, nullptr, nullptr, false, nullptr},
     Flag(kMirelo, L"Temae", &SettingsRecord::topmost),
     Flag(kMirelo, L"Reverse", &SettingsRecord::rulerReversed),
     Color(kMirelo, L"Haikei", &SettingsRecord::rulerBack),
@@ -119,7 +132,23 @@ const Key kKeys[] = {
     Color(kScale, L"MemoriIro", &SettingsRecord::scaleMark),
     Number(kScale, L"Seigen", &SettingsRecord::lock),
     Handles(kScalePos, &SettingsRecord::scaleHandles, false),
+    Language(kOption, L"Language", &SettingsRecord::language),
 };
+
+// A language key's value: one of the stored names in any case, around which the profile
+// functions have taken the white space away; anything else is the system's.
+LanguageSetting ReadLanguage(const wchar_t* section, const wchar_t* key, const wchar_t* path)
+{
+    if (!path[0])
+        return LanguageSetting::system;
+    wchar_t value[kKeyLength] = L"";
+    GetPrivateProfileStringW(section, key, L"", value, kKeyLength, path);
+    for (const auto& language : kLanguageNames)
+        if (CompareStringOrdinal(value, -1, language.name, -1, TRUE) == CSTR_EQUAL)
+            return language.language;
+    return LanguageSetting::system;
+}
+
 
 // A handle row: count positions, each key missing taking the default row's place for it
 // (x 64, 164, 264, ..., the default row's y).
@@ -166,6 +195,9 @@ void ReadKey(const Key& key, const SettingsRecord& defaults, SettingsRecord& rec
         return;
     case Kind::handles:
         ReadHandles(key, defaults, record, path);
+        return;
+    case Kind::language:
+        record.*key.language = ReadLanguage(key.section, key.name, path);
         return;
     }
 }
@@ -276,6 +308,7 @@ SettingsRecord DefaultSettings()
     record.scaleMark = record.rulerMark;
     record.lock = 0;
     record.scaleHandles = {{64, 64}, {164, 64}};
+    record.language = LanguageSetting::system;
     return record;
 }
 
@@ -318,6 +351,11 @@ std::vector<ini::Section> SettingsSections(const SettingsRecord& record)
             break;
         case Kind::handles:
             AddHandles(sections, key.section, record.*key.handles);
+            break;
+        case Kind::language:
+            for (const auto& language : kLanguageNames)
+                if (record.*key.language == language.language)
+                    AddKey(sections, key.section, Ascii(key.name), Ascii(language.name));
             break;
         }
     }

@@ -13,6 +13,10 @@ constexpr int kIniPathLength = 260;
 constexpr int kCustomColorCount = 16;
 constexpr int kMaxHandles = 255;
 
+// The interface language that "[Option] Language" asks for: "ja" or "en" (in any case); the
+// system's when the key is absent or holds anything else.
+enum class LanguageSetting { system, japanese, english };
+
 // Everything the file stores. Handle positions are screen coordinates; colours are COLORREFs.
 struct SettingsRecord {
     COLORREF customColors[kCustomColorCount];  // the colour dialog's sixteen custom colours
@@ -32,6 +36,7 @@ struct SettingsRecord {
     COLORREF scaleMark;
     int lock;                         // 0 none, 1 horizontal, 2 vertical
     std::vector<POINT> scaleHandles;  // 2 to kMaxHandles
+    LanguageSetting language;         // written only when it names a language
 };
 
 // What a missing file gives.
@@ -48,12 +53,14 @@ bool ComposeIniPath(const wchar_t* modulePath, wchar_t* path);
 // Reads the whole file at path. An empty path or a missing file gives the defaults, and so
 // does every key that is missing or unusable: a handle row ends at the first index from 2 up
 // whose x or y is missing (at most kMaxHandles), the curve ruler's row is ignored (three
-// default handles) without handle 0's x, and a lock outside 0 to 2 is 0.
+// default handles) without handle 0's x, a lock outside 0 to 2 is 0, and a language other
+// than "ja" or "en" is the system's.
 // A save that was killed halfway (RestoreInterruptedSave) is undone first.
 SettingsRecord LoadSettingsFile(const wchar_t* path);
 
 // The file's sections and keys as a save writes them, in the write order: "Mirelo" and "Scale"
-// key by key, "MireloPos" and "ScalePos" replaced whole.
+// key by key, "MireloPos" and "ScalePos" replaced whole, then "Option" with "Language" when the
+// record names a language (otherwise whatever the file holds there stays as it is).
 std::vector<ini::Section> SettingsSections(const SettingsRecord& record);
 
 // Writes the whole record to the file at path: the file is read once, its new content

@@ -58,9 +58,26 @@ std::vector<POINT> ScreenHandles(const CRuler& ruler)
 
 }  // namespace
 
+UiLanguage LanguageFor(LanguageSetting setting)
+{
+    switch (setting) {
+    case LanguageSetting::japanese:
+        return UiLanguage::japanese;
+    case LanguageSetting::english:
+        return UiLanguage::english;
+    case LanguageSetting::system:
+        break;
+    }
+    return SystemLanguage();
+}
+
 void CMainWindow::LoadSettings(HWND hwnd, const wchar_t* path)
 {
     const SettingsRecord record = LoadSettingsFile(path);
+    // Before anything is shown: the icon's tip, the scale window's title and every menu and
+    // dialog come in this language.
+    language = record.language;
+    SetUiLanguage(LanguageFor(language));
     for (int i = 0; i < kCustomColorCount; ++i)
         customColors[i] = record.customColors[i];
     SetTopmost(hwnd, record.topmost);
@@ -105,6 +122,7 @@ SettingsRecord CMainWindow::CurrentSettings(HWND hwnd) const
     record.scaleMark = scale.markColor;
     record.lock = scale.lock;
     record.scaleHandles = ScreenHandles(scale);
+    record.language = language;
     return record;
 }
 

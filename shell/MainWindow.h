@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include "resources/Language.h"
 #include "resources/resource.h"
 #include "rulers/CurveRuler.h"
 #include "rulers/Scale.h"
@@ -53,8 +54,8 @@ public:
     void ShowTrayMenu(HWND hwnd, POINT point);
     void RunSettingsDialog(HWND hwnd);
 
-    // The file at path into both rulers, the custom colours and hwnd's topmost style; an
-    // empty path gives every default.
+    // The file at path into both rulers, the custom colours, hwnd's topmost style and the
+    // interface language of the process (SetUiLanguage); an empty path gives every default.
     void LoadSettings(HWND hwnd, const wchar_t* path);
     // Both rulers, the custom colours and hwnd's topmost style into the file at path; what
     // kept them from it, if anything (an empty path among them).
@@ -78,6 +79,8 @@ public:
     bool saved = false;       // the settings were written since the exit began
     bool exiting = false;     // Exit has begun
     Desktop knownDesktop;     // the monitors the rulers were last placed on
+    // The language the settings file asks for, kept for the save: only the file sets it.
+    LanguageSetting language = LanguageSetting::system;
     // The shell's message that its taskbar was re-created, which asks for the icon again.
     const UINT taskbarCreated;
 };
@@ -95,6 +98,9 @@ void GiveKeyboardTo(HWND window);
 // Whether a WM_CONTEXTMENU came from the keyboard (Shift+F10, the Menu key), which gives no
 // point.
 bool IsKeyboardMenu(LPARAM lParam);
+
+// The interface language for the settings file's choice: the one it names, else the system's.
+UiLanguage LanguageFor(LanguageSetting setting);
 
 // The main window's class, named by the string IDS_WINDOW_CLASS of hInstance.
 void RegisterMainClass(HINSTANCE hInstance);

@@ -296,6 +296,47 @@ TEST_CASE_FIXTURE(IniFixture, "values outside the usual ranges")
     }
 }
 
+TEST_CASE_FIXTURE(IniFixture, "the language key: read, kept as the file has it, set for the process")
+{
+    const UiLanguage system = SystemLanguage();
+    const UiLanguage other =
+        system == UiLanguage::japanese ? UiLanguage::english : UiLanguage::japanese;
+    struct Case {
+        const char* file;     // the file's [Option] section; null for none
+        LanguageSetting setting;
+        const char* written;  // the section after a save, its lines joined by "|"; null: none
+    };
+    const Case cases[] = {
+        {nullptr, LanguageSetting::system, nullptr},
+        {"Language=ja", LanguageSetting::japanese, "Language=ja"},
+        {"Language=en", LanguageSetting::english, "Language=en"},
+        {"language = EN ", LanguageSetting::english, "language=en"},
+        {"Language=Ja", LanguageSetting::japanese, "Language=ja"},
+        // Unknown values follow the system and stay in the file as they were, beside other keys.
+        {"Language=de", LanguageSetting::system, "Language=de"},
+        {"Language=english", LanguageSetting::system, "Language=english"},
+        {"Language=", LanguageSetting::system, "Language="},
+        {"Other=1\nLanguage=jp", LanguageSetting::system, "Other=1|Language=jp"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = c.file ? c.file : "(none)";
+        CAPTURE(file);
+        Load(c.file ? std::string("[Mirelo]\nTemae=0\n[Option]\n") + c.file + "\n"
+                    : std::string("[Mirelo]\nTemae=0\n"));
+        CHECK(g_app.language == c.setting);
+        CHECK(CurrentUiLanguage() == LanguageFor(c.setting));
+        REQUIRE(Save());
+        CHECK(Joined(Section(ReadLines(path), "Option")) ==
+              (c.written ? std::string(c.written) + "|" : std::string()));
+    }
+    CHECK(LanguageFor(LanguageSetting::system) == system);
+    // Each forced language holds whatever the system's.
+    Load(std::string("[Option]\nLanguage=") + (other == UiLanguage::japanese ? "ja" : "en") + "\n");
+    CHECK(CurrentUiLanguage() == other);
+    Load("");
+    CHECK(CurrentUiLanguage() == system);
+}
+
 TEST_CASE_FIXTURE(IniFixture, "a fresh file is written in the fixed order")
 {
     g_app.LoadSettings(window.hwnd, L"");

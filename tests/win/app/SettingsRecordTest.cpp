@@ -48,6 +48,7 @@ std::string Text(const SettingsRecord& r)
         add("sx", p.x);
         add("sy", p.y);
     }
+    add("language", static_cast<int>(r.language));
     return out;
 }
 
@@ -73,6 +74,7 @@ SettingsRecord Distinct()
     r.scaleMark = 7;
     r.lock = 2;
     r.scaleHandles = {{10, 11}, {12, 13}, {14, 15}, {16, 17}};
+    r.language = LanguageSetting::english;
     return r;
 }
 
@@ -123,7 +125,9 @@ TEST_CASE("every key of the table is written and read back")
 
     SUBCASE("and the defaults too")
     {
+        // Into a new file: a record that follows the system leaves a stored language alone.
         const SettingsRecord defaults = DefaultSettings();
+        RemoveFile(ini.path);
         REQUIRE(SaveSettingsFile(ini.path.c_str(), defaults));
         CHECK(Text(LoadSettingsFile(ini.path.c_str())) == Text(defaults));
     }
@@ -207,6 +211,7 @@ TEST_CASE("a hostile file written over holds every stored name once, read withou
     stored["Scale"]["FuchiIro"] = "6";
     stored["Scale"]["MemoriIro"] = "7";
     stored["Scale"]["Seigen"] = "2";
+    stored["Option"]["Language"] = "en";
     const char* positions[] = {"MireloPos", "ScalePos"};
     const std::vector<POINT>* rows[] = {&record.rulerHandles, &record.scaleHandles};
     for (int s = 0; s < 2; ++s)
