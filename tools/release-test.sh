@@ -78,6 +78,12 @@ if head -c 3 "$folder/GUIDE.txt" | od -An -tx1 | grep -q 'ef bb bf' &&
 else
     fail "GUIDE.txt lacks its byte-order mark, its CR LF line ends or the settings file's name"
 fi
+# One guide for both interfaces: the English names with the Japanese ones, and the language key.
+if grep -q 'Fit to Line (線に合わせる)' "$folder/GUIDE.txt" && grep -q '^ *Language=en' "$folder/GUIDE.txt"; then
+    ok "GUIDE.txt names the commands in both languages and tells how to choose one"
+else
+    fail "GUIDE.txt lacks the commands' names in both languages or the Language key"
+fi
 
 # Start the program from the unpacked folder; no settings file exists there yet.
 [ -e "$folder/orvane.ini" ] && fail "the zip came with a settings file"

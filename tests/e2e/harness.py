@@ -63,6 +63,16 @@ POINTER_REST = (700, 700)  # where the pointer is at the start of a case: no rul
 SETTINGS_CAPTION = "設定 - Orvane"
 SCALE_TITLE = "Orvane - 基準"  # the reference-scale window's title, which it shows nowhere
 
+# The English interface, for any user interface language but Japanese.
+MENU_TEXT_EN = {
+    ID_ABOUT: "A&bout Orvane...", ID_EXIT: "E&xit", ID_SETTINGS: "&Settings...",
+    ID_ADD_HANDLE: "&Add Handle", ID_DELETE_HANDLE: "&Delete Handle", ID_HORIZONTAL: "Hori&zontal",
+    ID_VERTICAL: "&Vertical", ID_FLIP: "&Flip", ID_REVERSE_MARKS: "&Reverse Numbering",
+    ID_HIDE: "&Hide", ID_SHOW: "Sh&ow", ID_INSERT_HANDLE: "&Insert Handle", ID_FIT_LINE: "Fit to &Line",
+}
+SETTINGS_CAPTION_EN = "Settings - Orvane"
+SCALE_TITLE_EN = "Orvane - reference scale"
+
 
 class Failure(Exception):
     pass
@@ -198,6 +208,7 @@ class Session:
         self.probe = None
         self.pending = b""
         self.main_hwnd = None
+        self.scale_title = SCALE_TITLE
 
     # ----- set-up and tear-down -----
 
@@ -277,6 +288,15 @@ class Session:
                     raise
                 self.kill_wineserver()
                 self.setup_wine()
+
+    def use_locale(self, lang, scale_title=SCALE_TITLE_EN):
+        """From here on the probe, and the program it starts, run in the locale lang (LANG and
+        LC_ALL given to Wine) instead of the Japanese one; scale_title is the reference-scale
+        window's title that the program then shows."""
+        self.stop_probe()
+        self.env["ORVANE_WINE_LANG"] = lang
+        self.scale_title = scale_title
+        self.start_wine()
 
     def leftovers(self):
         """Program windows or notification icons from an earlier case."""
@@ -430,7 +450,7 @@ class Session:
         """The reference-scale window: the captionless dialog owned by the main window, named
         by its title."""
         for w in self.windows():
-            if w["class"] == "#32770" and w["owner"] == self.main_hwnd and w["text"] == SCALE_TITLE \
+            if w["class"] == "#32770" and w["owner"] == self.main_hwnd and w["text"] == self.scale_title \
                     and not (w["style"] & 0x00C00000):
                 return w
         return None
@@ -831,7 +851,7 @@ def check_default_windows(s, img):
     check(img.pixel(139, 104) == BLACK, "something drawn below the curve ruler")
 
 
-def items_of(menu):
+def items_of(menu, texts=MENU_TEXT):
     """A menu as (command or SEP, greyed, checked) per item, with its texts checked."""
     out = []
     for item in menu["menu"]["items"]:
@@ -839,15 +859,15 @@ def items_of(menu):
         if item["type"] & MFT_SEPARATOR:
             out.append((SEP, False, False))
             continue
-        check(item["text"] == MENU_TEXT.get(item["id"]),
+        check(item["text"] == texts.get(item["id"]),
               "item %d reads %r" % (item["id"], item["text"]))
         out.append((item["id"], bool(item["state"] & MFS_GRAYED), bool(item["state"] & MFS_CHECKED)))
     return out
 
 
-def check_menu(menu, expected, what):
+def check_menu(menu, expected, what, texts=MENU_TEXT):
     """expected: commands and separators in order; a command prefixed by '~' must be greyed,
-    by '+' checked."""
+    by '+' checked; texts: the items' texts by command."""
     want = []
     for e in expected:
         if e == SEP:
@@ -856,7 +876,7 @@ def check_menu(menu, expected, what):
             want.append((int(e[1:]), e[0] == "~", e[0] == "+"))
         else:
             want.append((e, False, False))
-    got = items_of(menu)
+    got = items_of(menu, texts)
     check(got == want, "%s: menu %s, expected %s" % (what, got, want))
 
 
