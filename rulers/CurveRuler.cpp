@@ -22,7 +22,8 @@ CCurveRuler::CCurveRuler(const CScale& reference)
 CCurveRuler::~CCurveRuler() { }
 
 // scaleFactor is hundredths of a unit per pixel of curve. Each decade of it scales the three
-// steps by ten, so that minor graduations stay 2.86 to 7.14 pixels apart.
+// steps by ten, so that minor graduations stay 2.86 to 7.14 pixels apart at 96 DPI, and as many
+// times that as the DPI is 96 elsewhere: the numbers, whose font grows with the DPI, keep apart.
 //
 // A unit of 0 or below, or a length that makes the factor infinite or NaN (only a hand-edited
 // settings file or a scale that was never laid out brings these), is no calibration at all: the
@@ -39,7 +40,7 @@ void CCurveRuler::UpdateSteps()
         return;
     }
 
-    double a = scaleFactor;
+    double a = scaleFactor * (sizes.dpi / static_cast<double>(kBaseDpi));
     int b = 1;
     for (;;) {
         // A decade whose 500 b would not fit (b = 10^7) keeps its first row whatever a is, so
@@ -176,6 +177,11 @@ void CCurveRuler::DrawNumbers(HDC dc)
 int CCurveRuler::GetMenuIndex()
 {
     return MENU_RULER;
+}
+
+void CCurveRuler::SizesChanged()
+{
+    UpdateSteps();
 }
 
 // Lengths in the calibrated unit show only the decimals the calibration resolves; without a

@@ -14,8 +14,11 @@ public:
     void ReserveMarks(int samples, int factor) override;
     bool MakeMarks(int samples) override;
     int GetMenuIndex() override;
+    // The steps follow the DPI.
+    void SizesChanged() override;
 
-    // Graduation steps from the reference scale's unit and length.
+    // Graduation steps from the reference scale's unit and length, as far apart as the DPI
+    // scales them.
     void UpdateSteps();
 
     // Read-out in the unit of scaleFactor, or in pixels without a usable calibration: the

@@ -53,11 +53,13 @@ int CMonitorDpi::Of(HMONITOR monitor) const
 void CRuler::UseDpi(int dpi)
 {
     const RulerSizes next = SizesAt(dpi);
-    if (font && next.fontHeight == sizes.fontHeight) {
-        sizes = next;
-        return;
-    }
+    const bool changed = next.dpi != sizes.dpi;
+    const bool newFont = !font || next.fontHeight != sizes.fontHeight;
     sizes = next;
+    if (changed)
+        SizesChanged();
+    if (!newFont)
+        return;
     LOGFONTW logFont = {};
     logFont.lfHeight = -sizes.fontHeight;
     logFont.lfWeight = FW_NORMAL;

@@ -65,6 +65,8 @@ public:
     // a larger factor.
     virtual bool MakeMarks(int samples) = 0;
     virtual int GetMenuIndex() = 0;
+    // After UseDpi changed the DPI, before the layout at the new sizes.
+    virtual void SizesChanged() { }
 
     // Model
     void Normalize(HWND window);

@@ -57,18 +57,26 @@ TEST_CASE("the curve ruler at a monitor DPI: band, graduations, numbers, font an
         CHECK(ScreenOf(ruler, 0) == POINT{300, 400});
         CHECK(ScreenOf(ruler, 1) == POINT{400, 400});
 
+        // 100 units to 100 pixels: a graduation every 5 pixels up to 120 DPI, 10 up to 192,
+        // 20 at 288, so that the numbers keep as far apart as their font is large.
+        const int spacing = dpi <= 120 ? 5 : dpi <= 192 ? 10 : 20;
+        CHECK(ruler.minorStep == 100 * spacing);
         const std::vector<Mark> marks = MarksOf(ruler);
-        REQUIRE(marks.size() == 21);
-        for (int k = 0; k <= 20; ++k) {
+        REQUIRE(static_cast<int>(marks.size()) == 100 / spacing + 1);
+        for (int k = 0; k <= 100 / spacing; ++k) {
             CAPTURE(k);
-            const int x = 5 * k;
-            const int length = x % 50 == 0 ? s.longMark : x % 10 == 0 ? s.midMark : s.shortMark;
-            CHECK(marks[k].inner == POINT{x, -length});
+            const int value = 100 * spacing * k;
+            const int length = value % ruler.majorStep == 0 ? s.longMark
+                : value % ruler.midStep == 0                ? s.midMark
+                                                            : s.shortMark;
+            CHECK(marks[k].edge == POINT{spacing * k, 0});
+            CHECK(marks[k].inner == POINT{spacing * k, -length});
         }
         const std::vector<DrawnNumber> numbers = DrawnNumbers(ruler);
-        REQUIRE(numbers.size() == 3);
-        for (int i = 0; i < 3; ++i)
-            CHECK(numbers[i].at == POINT{50 * i, -s.bandWidth});
+        const int apart = ruler.majorStep / 100;
+        REQUIRE(static_cast<int>(numbers.size()) == 100 / apart + 1);
+        for (int i = 0; i < static_cast<int>(numbers.size()); ++i)
+            CHECK(numbers[i].at == POINT{apart * i, -s.bandWidth});
         CHECK(FontHeight(ruler) == -s.fontHeight);
 
         // A handle is hit within its radius, not beyond.
@@ -79,6 +87,29 @@ TEST_CASE("the curve ruler at a monitor DPI: band, graduations, numbers, font an
 
         // Lengths stay screen pixels.
         CHECK(ruler.arc.Total() == doctest::Approx(100.0).epsilon(1e-9));
+    }
+}
+
+TEST_CASE("graduations stay as many times 2.86 to 7.14 pixels apart as the DPI is 96")
+{
+    CScale reference;
+    CCurveRuler ruler(reference);
+    for (const int dpi : {96, 120, 144, 192, 288}) {
+        CAPTURE(dpi);
+        ruler.UseDpi(dpi);
+        const double k = dpi / 96.0;
+        for (int unit = 50; unit <= 200; unit += 15) {
+            for (double length = 10.0; length < 3000.0; length = length * 1.05 + 0.37) {
+                reference.unit = unit;
+                reference.length = length;
+                ruler.UpdateSteps();
+                const double spacing = ruler.minorStep / ruler.scaleFactor;
+                if (ruler.scaleFactor * k > 2.8) {
+                    CHECK(spacing >= k * 20.0 / 7.0 - 1e-9);
+                    CHECK(spacing < k * 50.0 / 7.0 + 1e-9);
+                }
+            }
+        }
     }
 }
 
