@@ -1,7 +1,8 @@
 """End-to-end cases at 150 % and 200 % scaling: the program in a copy of the shard's Wine
 prefix whose system DPI is 144 or 192. The band, its handles and the read-out's offsets at the
-scaled sizes, the lengths still in screen pixels, the dialogs whole. Wine gives every monitor
-the system DPI, so the move between monitors of different DPI is left to the rulers' tests."""
+scaled sizes, the lengths still in screen pixels, the settings dialog whole in Japanese at
+150 % and in English at 200 %. Wine gives every monitor the system DPI, so the move between
+monitors of different DPI is left to the rulers' tests."""
 
 import os
 import subprocess
@@ -63,11 +64,15 @@ def band_rows(img, columns, top, bottom, colour):
     return (min(rows), max(rows) + 1) if rows else (None, None)
 
 
-def scaled_session(s, dpi):
+def scaled_session(s, dpi, english):
     band, cap, radius = scaled(20, dpi), scaled(14, dpi), scaled(10, dpi)
     # A straight 800-pixel ruler and a 200-pixel scale for 100 units: 400.0 at any scaling.
     write_ini(s.ini, [("MireloPos", positions([(100, 300), (900, 300)])),
-                      ("ScalePos", positions([(100, 500), (300, 500)]))])
+                      ("ScalePos", positions([(100, 500), (300, 500)]))] +
+              ([("Option", [("Language", "en")])] if english else []))
+    readout = "200.0 / Total 400.0" if english else "200.0 / \u5168\u9577 400.0"
+    caption = SETTINGS_CAPTION_EN if english else SETTINGS_CAPTION
+    s.scale_title = SCALE_TITLE_EN if english else SCALE_TITLE
     with ScaledPrefix(s, dpi):
         s.launch()
         sc = s.wait("the reference scale", lambda: (lambda w: w if visible(w) else None)(s.scale()))
@@ -92,8 +97,8 @@ def scaled_session(s, dpi):
 
         with Step("the read-out and the copy at %d DPI" % dpi):
             s.move(500, 298)
-            tip = s.wait("the hover read-out", lambda: (lambda t: t if t and t["text"] == "200.0 / \u5168\u9577 400.0"
-                                                        else None)(readout_tip(s)), timeout=20)
+            tip = s.wait("the hover read-out", lambda: (lambda t: t if t and t["text"] == readout else None)(readout_tip(s)),
+                         timeout=20)
             # Wine draws the tooltip's window a pixel up and left of the place it is given.
             check(tip["rect"][0] >= 500 + scaled(16, dpi) - 1 and tip["rect"][1] >= 298 + scaled(20, dpi) - 1,
                   "tooltip %s not at the scaled offsets from the pointer" % tip["rect"])
@@ -111,7 +116,9 @@ def scaled_session(s, dpi):
             s.wait("the end handle to move", lambda: s.main()["rect"][3] > 380)
 
         with Step("the settings dialog at %d DPI" % dpi):
-            dlg = s.open_settings()
+            s.right_click(*s.inside_main())
+            s.choose_key("s")
+            dlg = s.wait_shown(caption)
             s.shot("dpi%d_settings" % dpi)
             left, top, right, bottom = dlg["client"]
             kids = [c for c in s.children(dlg["hwnd"]).values() if c["visible"]]
@@ -130,7 +137,7 @@ def scaled_session(s, dpi):
                               a["rect"][3] <= b["rect"][1] or b["rect"][3] <= a["rect"][1],
                               "buttons %r and %r overlap" % (a["text"], b["text"]))
             s.key_over(dlg, "Escape")
-            s.wait_closed(SETTINGS_CAPTION)
+            s.wait_closed(caption)
 
         check(s.escape_main() == 0, "exit code not 0")
         ini = ini_dict(s.read_ini())
@@ -146,8 +153,9 @@ def readout_tip(s):
 
 
 def case_dpi_150(s):
-    scaled_session(s, 144)
+    scaled_session(s, 144, english=False)
 
 
 def case_dpi_200(s):
-    scaled_session(s, 192)
+    # In English, whose texts are the longer ones.
+    scaled_session(s, 192, english=True)
