@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Drags a handle of a curve ruler with real X input and prints what a user feels.
 
-    tools/drag-bench.py [--runs N] [--seconds S] BUILD_DIR [OTHER_BUILD_DIR]
+    tools/drag-bench.py [--runs N] [--seconds S] [--dpi D] BUILD_DIR [OTHER_BUILD_DIR]
 
 For rulers of 3, 10 and 60 handles and pointer moves at a steady 100, 200 and 500 a second
 (one pixel each, to and fro along a line), it starts BUILD_DIR/bench/drag/orvane_drag_bench.exe
@@ -12,7 +12,8 @@ from each pointer move to the end of the first paint that shows the handle there
 (median and 90th percentile), and how far the painted handle trailed the pointer.
 
 With a second build tree the two programs run alternately on the same load, case by case, so
-that a before and an after can be compared on a shared machine.
+that a before and an after can be compared on a shared machine. --dpi lays the ruler out at
+that DPI (its band, handles and numbers scaled), as on a monitor at 150 % (144) or 200 % (192).
 """
 import argparse
 import os
@@ -47,10 +48,10 @@ def path(start, moves, screen_width):
     return points
 
 
-def run_case(build, handles, rate, seconds, env):
+def run_case(build, handles, rate, seconds, env, dpi):
     exe = os.path.join(build, "bench", "drag", "orvane_drag_bench.exe")
     case_env = dict(env, ORVANE_BUILD_DIR=build_env_dir(env, build))
-    program = subprocess.Popen([WINE_RUN, exe, str(handles)], stdout=subprocess.PIPE,
+    program = subprocess.Popen([WINE_RUN, exe, str(handles)] + ([str(dpi)] if dpi else []), stdout=subprocess.PIPE,
                                stderr=subprocess.DEVNULL, text=True, env=case_env)
     line = program.stdout.readline().split()
     if len(line) != 5 or line[0] != "ready":
@@ -152,6 +153,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=2.0, help="length of each drag")
     parser.add_argument("--handles", default="3,10,60")
     parser.add_argument("--rates", default="100,200,500")
+    parser.add_argument("--dpi", type=int, default=0, help="the DPI the ruler is laid out at")
     args = parser.parse_args()
     builds = [os.path.abspath(args.build)] + ([os.path.abspath(args.other)] if args.other else [])
     env = dict(os.environ, ORVANE_DRAG_BENCH_TREE=builds[0])
@@ -163,7 +165,7 @@ def main():
             results = {b: [] for b in builds}
             for _ in range(args.runs):
                 for b in builds:
-                    results[b].append(run_case(b, handles, rate, args.seconds, env))
+                    results[b].append(run_case(b, handles, rate, args.seconds, env, args.dpi))
             for b in builds:
                 rs = results[b]
                 med = lambda key: statistics.median(r[key] for r in rs)

@@ -2,8 +2,9 @@
 // the mouse as the main window does, logging when each layout ends and each paint finishes.
 // tools/drag-bench.py moves the X pointer and reads the log.
 //
-//   orvane_drag_bench.exe HANDLES
+//   orvane_drag_bench.exe HANDLES [DPI]
 //
+// With a DPI the ruler is laid out at that DPI, as on a monitor of that scaling.
 // It prints "ready X Y DX DY": a point of the window on the last handle, where the driver
 // presses, and its offset from the handle's centre; then it takes the press, the moves and the
 // release that the driver sends, and ends 60 s after it started if no release comes. After the release it prints one line
@@ -115,6 +116,7 @@ LRESULT CALLBACK DragWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 int main(int argc, char** argv)
 {
     const int handles = argc > 1 ? std::atoi(argv[1]) : 10;
+    const int dpi = argc > 2 ? std::atoi(argv[2]) : 0;
     std::vector<POINT> points;
     if (handles == 3) {
         // The first start's curve ruler.
@@ -148,6 +150,10 @@ int main(int argc, char** argv)
     if (!hwnd)
         return 1;
     ruler.Initialize(hwnd);
+    if (dpi > 0) {
+        ruler.UseDpi(dpi);
+        ruler.Rebuild(hwnd);
+    }
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     UpdateWindow(hwnd);
     PumpMessages();
