@@ -584,10 +584,15 @@ std::wstring SaveFailureText(HINSTANCE module, const wchar_t* path, const SaveRe
         reason = LoadText(module, IDS_SAVE_NO_SPACE);
         break;
     case SaveFailure::system: {
+        // The system's text in the interface's language where the system has it, else in its own.
         wchar_t* system = nullptr;
-        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
-                           FORMAT_MESSAGE_ALLOCATE_BUFFER,
-                       nullptr, result.code, 0, reinterpret_cast<wchar_t*>(&system), 0, nullptr);
+        const DWORD languages[2] = {ResourceLanguage(CurrentUiLanguage()), 0};
+        for (DWORD language : languages)
+            if (system == nullptr)
+                FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+                                   FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                               nullptr, result.code, language, reinterpret_cast<wchar_t*>(&system),
+                               0, nullptr);
         std::wstring text = system ? system : L"";
         if (system)
             LocalFree(system);

@@ -11,6 +11,7 @@
 #include <tlhelp32.h>
 
 #include "AppTestSupport.h"
+#include "resources/Language.h"
 #include "settings/SafeFile.h"
 
 namespace {
@@ -440,4 +441,17 @@ TEST_CASE("a failed save is told with the file, the reason and what became of th
         CHECK(text.find(L"%") == std::wstring::npos);
     }
     CHECK(SaveFailureText(module, path, SaveResult()).empty());
+
+    SUBCASE("in English, the system's reason too")
+    {
+        SetUiLanguage(UiLanguage::english);
+        SaveResult result;
+        result.failure = SaveFailure::system;
+        result.code = ERROR_ACCESS_DENIED;
+        const std::wstring text = SaveFailureText(module, path, result);
+        SetUiLanguage(SystemLanguage());
+        CHECK(text.rfind(L"The settings could not be saved.", 0) == 0);
+        CHECK(text.find(L"Error 5: Access") != std::wstring::npos);
+        CHECK(text.find(L"its old content is still there") != std::wstring::npos);
+    }
 }
