@@ -228,35 +228,41 @@ bool RunKey(CMainWindow& program, HWND hwnd, WPARAM key)
         program.Exit(hwnd);
         return true;
     case VK_TAB:
-        if (GetKeyState(VK_CONTROL) < 0)
+        if (GetKeyState(VK_CONTROL) < 0) {
             GiveKeyboardTo(program.scaleWindow);
-        else
-            ruler.SelectNext(hwnd, GetKeyState(VK_SHIFT) >= 0);
-        return true;
+            return true;
+        }
+        ruler.SelectNext(hwnd, GetKeyState(VK_SHIFT) >= 0);
+        break;
     case VK_F6:
         GiveKeyboardTo(program.scaleWindow);
         return true;
     case VK_LEFT:
         ruler.NudgeStep(hwnd, -1, 0);
-        return true;
+        break;
     case VK_UP:
         ruler.NudgeStep(hwnd, 0, -1);
-        return true;
+        break;
     case VK_RIGHT:
         ruler.NudgeStep(hwnd, 1, 0);
-        return true;
+        break;
     case VK_DOWN:
         ruler.NudgeStep(hwnd, 0, 1);
-        return true;
+        break;
     case VK_INSERT:
         ruler.Step(hwnd, [&ruler, hwnd] { ruler.InsertAtPointer(hwnd); });
         return true;
     case VK_DELETE:
         ruler.Step(hwnd, [&ruler, hwnd] { ruler.DeleteAtPointer(hwnd); });
-        return true;
+        break;
     default:
         return false;
     }
+    // A key that acted on the selected handle shows the read-out beside it: the length to it
+    // and the total.
+    if (ruler.KeysOnSelection(hwnd) && !ruler.fitTipShown && program.ReadoutAllowed(0))
+        ruler.ShowReadout(hwnd, true);
+    return true;
 }
 
 void PaintWindow(CCurveRuler& ruler, HWND hwnd)
@@ -591,7 +597,13 @@ LRESULT CMainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
             ruler.ShowReadout(hwnd, true);
         return 0;
     case WM_MOUSELEAVE:
-        if (!ruler.dragging)
+        // With a handle selected the read-out goes back beside it rather than away.
+        if (ruler.dragging)
+            return 0;
+        if (ruler.readout.IsShown() && !ruler.fitTipShown && ruler.KeysOnSelection(hwnd) &&
+            ReadoutAllowed(0))
+            ruler.ShowReadout(hwnd, true);
+        else
             ruler.readout.Hide();
         return 0;
     case WM_LBUTTONDOWN:

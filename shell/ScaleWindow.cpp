@@ -194,7 +194,13 @@ INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_SETCURSOR:
         return scale.UpdateCursor(CursorInClient(hwnd)) ? TRUE : FALSE;
     case WM_KEYDOWN:
-        return OnKeyDown(scale, hwnd, wParam);
+        if (!OnKeyDown(scale, hwnd, wParam))
+            return FALSE;
+        // A key that acted on the selected handle shows the read-out beside it.
+        if (wParam != VK_F6 && wParam != VK_INSERT && scale.KeysOnSelection(hwnd) &&
+            !scale.fitTipShown && program->ReadoutAllowed(0))
+            scale.ShowReadout(hwnd);
+        return TRUE;
     case WM_COMMAND:
         return OnCommand(scale, hwnd, LOWORD(wParam));
     case WM_CONTEXTMENU:
@@ -219,7 +225,13 @@ INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             scale.ShowReadout(hwnd);
         return TRUE;
     case WM_MOUSELEAVE:
-        if (!scale.dragging)
+        // With a handle selected the read-out goes back beside it rather than away.
+        if (scale.dragging)
+            return TRUE;
+        if (scale.readout.IsShown() && !scale.fitTipShown && scale.KeysOnSelection(hwnd) &&
+            program->ReadoutAllowed(0))
+            scale.ShowReadout(hwnd);
+        else
             scale.readout.Hide();
         return TRUE;
     case WM_LBUTTONDOWN:

@@ -386,15 +386,14 @@ void CRuler::PlaceAgain(HWND window)
 // travel on the screen (y downwards), or right of it when reversed.
 void CRuler::ShowTip(HWND window, const wchar_t* text)
 {
-    POINT pointer;
-    GetCursorPos(&pointer);
+    const POINT pointer = ReadoutPoint(window);
     POINT client = pointer;
     ScreenToClient(window, &client);
     const int j =
         arc.Nearest(sampleXs.data, sampleYs.data, client.x - originX, client.y - originY);
     const int S = arc.Samples();
     if (j < 0 || S < 1) {
-        readout.Show(window, text, nullptr, &sizes);
+        readout.Show(window, text, nullptr, &sizes, &pointer);
         return;
     }
     const int a = j > 0 ? j - 1 : 0;
@@ -403,7 +402,7 @@ void CRuler::ShowTip(HWND window, const wchar_t* text)
     const double dy = sampleYs.data[b] - sampleYs.data[a];
     const double length = std::sqrt(dx * dx + dy * dy);
     if (!(length > 0.0)) {
-        readout.Show(window, text, nullptr, &sizes);
+        readout.Show(window, text, nullptr, &sizes, &pointer);
         return;
     }
     POINT origin = {0, 0};
@@ -412,13 +411,12 @@ void CRuler::ShowTip(HWND window, const wchar_t* text)
     const TipBand band = {sampleXs.data[j] + originX + origin.x,
                           sampleYs.data[j] + originY + origin.y, side * dy / length,
                           -side * dx / length};
-    readout.Show(window, text, &band, &sizes);
+    readout.Show(window, text, &band, &sizes, &pointer);
 }
 
 double CRuler::PixelsAtPointer(HWND window) const
 {
-    POINT pointer;
-    GetCursorPos(&pointer);
+    POINT pointer = ReadoutPoint(window);
     ScreenToClient(window, &pointer);
     const int j =
         arc.Nearest(sampleXs.data, sampleYs.data, pointer.x - originX, pointer.y - originY);

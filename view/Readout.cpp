@@ -40,7 +40,7 @@ void CReadoutTip::ArmHover(HWND window)
 }
 
 void CReadoutTip::Show(HWND window, const wchar_t* text, const TipBand* band,
-                       const RulerSizes* sizes)
+                       const RulerSizes* sizes, const POINT* beside)
 {
     const RulerSizes& at = sizes ? *sizes : kBaseSizes;
     if (tip && owner != window)
@@ -66,6 +66,8 @@ void CReadoutTip::Show(HWND window, const wchar_t* text, const TipBand* band,
     }
     POINT pointer;
     GetCursorPos(&pointer);
+    if (beside)
+        pointer = *beside;
     MoveTo(PlaceFor(pointer, band, tool, at), !shown);
     if (!shown) {
         SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));

@@ -28,9 +28,10 @@ public:
     static void ArmHover(HWND window);
     // Shows text beside the pointer, or moves and updates the tooltip shown: whole on the
     // pointer's monitor and, given the band beside the pointer, off it (ReadoutTipPlace), at
-    // the offsets and band of `sizes` (those at 100 % when none are given).
+    // the offsets and band of `sizes` (those at 100 % when none are given). Given a screen
+    // point `beside`, beside that point instead of the pointer.
     void Show(HWND window, const wchar_t* text, const TipBand* band = nullptr,
-              const RulerSizes* sizes = nullptr);
+              const RulerSizes* sizes = nullptr, const POINT* beside = nullptr);
     void Hide();
     bool IsShown() const
     {

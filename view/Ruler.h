@@ -114,6 +114,9 @@ public:
     // Whether the arrow and Delete keys act on the selected handle: there is one, and the
     // pointer is away from the ruler.
     bool KeysOnSelection(HWND window) const;
+    // Where the read-out measures to and stands beside, on the screen: the selected handle's
+    // centre with the keys on the selection, else the pointer.
+    POINT ReadoutPoint(HWND window) const;
     // Selects handle index (-1: none) and lays the ruler out again when that changes the mark.
     void Select(HWND window, int index);
     // Tab and Shift+Tab: the next or the previous handle, round the row.
@@ -193,11 +196,11 @@ public:
     void EndFitTip(HWND window);
 
     // Read-out: pixels along the measuring edge from handle 0 to the sample nearest the
-    // pointer, by the lengths of the last layout; -1 before the first layout.
+    // pointer (ReadoutPoint), by the lengths of the last layout; -1 before the first layout.
     double PixelsAtPointer(HWND window) const;
     bool AddedPlace(HWND window, POINT* added) const;
     POINT OriginOnScreen(HWND window) const;
-    // Shows text in this ruler's read-out tooltip beside the pointer, off the band.
+    // Shows text in this ruler's read-out tooltip beside the pointer (ReadoutPoint), off the band.
     void ShowTip(HWND window, const wchar_t* text);
 
     RulerSizes sizes;  // of the drawing and handling, at the home monitor's DPI

@@ -24,13 +24,28 @@ bool CRuler::PointerOver(HWND window) const
 
 bool CRuler::KeysOnSelection(HWND window) const
 {
-    return selected >= 0 && selected < count && !PointerOver(window);
+    return selected >= 0 && selected < count && !dragging && !PointerOver(window);
 }
 
+POINT CRuler::ReadoutPoint(HWND window) const
+{
+    POINT point;
+    GetCursorPos(&point);
+    if (KeysOnSelection(window)) {
+        point = POINT{handles.data[selected].x + originX, handles.data[selected].y + originY};
+        ClientToScreen(window, &point);
+    }
+    return point;
+}
+
+// Without a selection the keys' read-out beside the handle goes too; one beside the pointer
+// stays.
 void CRuler::Select(HWND window, int index)
 {
     if (index == selected)
         return;
+    if (index < 0 && readout.IsShown() && KeysOnSelection(window))
+        readout.Hide();
     selected = index;
     Refresh(window);
 }

@@ -78,6 +78,11 @@ def case_keyboard_menus(s):
     check(ini["Scale"]["Seigen"] == "1", "the scale's lock: %s" % ini["Scale"]["Seigen"])
 
 
+def tip_text(s):
+    tips = [w for w in s.windows() if w["class"] == "tooltips_class32" and w["visible"]]
+    return tips[0]["text"] if tips else None
+
+
 def pointer(s):
     loc = dict(kv.split(":", 1) for kv in s.xdo("getmouselocation").split())
     return int(loc["x"]), int(loc["y"])
@@ -100,6 +105,8 @@ def case_keyboard_handles(s):
     marked = [after.count(b, CIRCLE) for b in boxes]
     check(marked[1] < fills[1] // 4 and marked[0] == fills[0] and marked[2] == fills[2],
           "handle fills with handle 1 selected: %s, before %s" % (marked, fills))
+    # The read-out stands beside the selected handle: the length to it, and the total.
+    s.wait("the read-out at handle 1", lambda: tip_text(s) == "100 / \u5168\u9577 200", timeout=5)
     # The arrows move the selected handle; the pointer, away from the ruler, stays.
     s.key("Right", "Right", "Right", "Down", "Down")
     s.settle(0.3)
@@ -113,8 +120,9 @@ def case_keyboard_handles(s):
     s.settle(0.3)
     # Ctrl+Tab to the scale: Tab selects its handle 0, Shift+Tab then its handle 1.
     switch(s, "ctrl+Tab", scale)
+    s.wait("the curve ruler's read-out to go with the keyboard", lambda: tip_text(s) is None, timeout=5)
     s.key("Tab", "Up", "Up", "shift+Tab", "Left")
-    s.settle(0.3)
+    s.wait("the scale's read-out", lambda: tip_text(s) == "100 = 99.0 px", timeout=5)
     switch(s, "ctrl+Tab", main)
     s.key("Escape")
     check(s.wait_exit() == 0, "exit code not 0")

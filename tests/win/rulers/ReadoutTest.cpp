@@ -171,6 +171,32 @@ TEST_CASE("the reference scale reads what calibrates the unit and copies its pix
     CHECK(scale.arc.Total() == scale.length);
 }
 
+// With the keys on a selected handle the read-out measures to that handle and stands beside it,
+// whichever way the pointer went; with the pointer on the band it is the pointer's again.
+TEST_CASE("the read-out follows the selected handle while the pointer is away")
+{
+    StraightRuler f(100, 200.0);
+    const HWND hwnd = f.window.hwnd;
+    SetCursorPos(500, 700);
+    f.ruler.Select(hwnd, 1);
+    CHECK(CurveText(f.ruler, hwnd, true) == L"400.0 / 全長 400.0");
+    f.ruler.ShowReadout(hwnd, true);
+    PumpMessages();
+    REQUIRE(f.ruler.readout.tip != nullptr);
+    RECT place;
+    GetWindowRect(f.ruler.readout.tip, &place);
+    CHECK(place.left > 900 - 200);
+    CHECK(place.top < 300 + 100);
+    f.ruler.Select(hwnd, -1);
+    PumpMessages();
+    CHECK_FALSE(IsWindowVisible(f.ruler.readout.tip));
+    f.ruler.Select(hwnd, 0);
+    CHECK(CurveText(f.ruler, hwnd, true) == L"0.0 / 全長 400.0");
+    SetCursorPos(500, 298);
+    REQUIRE(f.ruler.PointerOver(hwnd));
+    CHECK(CurveText(f.ruler, hwnd, true) == L"200.0 / 全長 400.0");
+}
+
 // The separator is the rulers' own copy of the user's, which the program keeps current.
 TEST_CASE("the read-out, the tooltip and the copy write the user's decimal separator")
 {
