@@ -136,3 +136,33 @@ def case_readout_edges(s):
           "tooltip over the band beside the pointer: %s, band rows %d to %d" % (tip["rect"], band[0], band[-1]))
     s.shot("readout_edge")
     check(s.escape_main() == 0, "exit code not 0")
+
+
+def case_decimal_comma(s):
+    """Under a German locale the read-out and Ctrl+C write the decimal comma; the file keeps
+    its own numbers."""
+    s.use_locale("de_DE.UTF-8")
+    ini = [(name, [(k, "50" if (name, k) == ("Scale", "Unit") else v) for k, v in items])
+           for name, items in default_ini()]
+    write_ini(s.ini, ini)
+    s.launch()
+    s.wait("the reference scale", lambda: visible(s.scale()))
+    copied = {}
+    for what, point in (("ruler", (214, 90)), ("scale", (114, 58))):
+        s.ask("clip nothing")
+        s.move(*point)
+        s.settle(0.1)
+        s.xdo("click", "1")
+        s.settle(0.3)
+        s.key("ctrl+c")
+        copied[what] = s.wait("the %s's copy" % what, lambda: (lambda t: t if t else None)(s.ask("paste")["text"]), timeout=5)
+    # 200 pixels at 50 units per 100 pixels; the scale's own 100 pixels.
+    check(copied == {"ruler": "100,0", "scale": "100,0"}, "copied %s" % copied)
+    # Resting on the ruler: the length to the pointer and the total, both with the comma.
+    s.move(214, 90)
+    s.settle(0.1)
+    s.move(215, 90)
+    text = steady_readout(s, "the hover read-out", lambda t: "/" in t)
+    check(text.count(",") == 2 and "." not in text, "read-out %r" % text)
+    check(s.escape_main() == 0, "exit code not 0")
+    check(ini_dict(s.read_ini()) == ini_dict(ini), "stored %s" % s.read_ini())
