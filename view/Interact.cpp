@@ -214,12 +214,14 @@ bool CRuler::BringBack(HWND window, int i)
     return !tooClose;
 }
 
-void CRuler::ShowContextMenu(POINT screenPoint, HWND window)
+void CRuler::ShowContextMenu(POINT screenPoint, HWND window, int handle)
 {
     // Set before the menu opens, so that the menu-enabling code sees it.
     POINT client = screenPoint;
     ScreenToClient(window, &client);
-    menuIndex = HitTest(client.x - originX, client.y - originY);
+    menuIndex = handle >= 0 && handle < count
+        ? handle
+        : HitTest(client.x - originX, client.y - originY);
     menuPoint = screenPoint;
 
     HMENU menu = LoadUiMenu(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)),

@@ -95,7 +95,9 @@ public:
     bool EndDrag(HWND window = nullptr);
     // Brings handle i back to the nearest point that a monitor shows; true when it moved.
     bool BringBack(HWND window, int i);
-    void ShowContextMenu(POINT screenPoint, HWND window);
+    // The menu's commands act on the handle under the point, or on handle `handle` when given
+    // (0 to count - 1).
+    void ShowContextMenu(POINT screenPoint, HWND window, int handle = -1);
     void Refresh(HWND window);
     // Whether a handle can be added beyond the end under the last right click: the command is
     // offered only then.

@@ -61,12 +61,15 @@ void CRuler::ShowKeyboardMenu(HWND window)
 {
     POINT at;
     GetCursorPos(&at);
-    if (!PointerOver(window) && count > 0) {
-        const int anchor = selected >= 0 && selected < count ? selected : 0;
-        at = POINT{handles.data[anchor].x + originX, handles.data[anchor].y + originY};
-        ClientToScreen(window, &at);
+    if (PointerOver(window) || count <= 0) {
+        ShowContextMenu(at, window);
+        return;
     }
-    ShowContextMenu(at, window);
+    // Named, not hit: a handle of lower number within reach of its centre would be hit first.
+    const int anchor = selected >= 0 && selected < count ? selected : 0;
+    at = POINT{handles.data[anchor].x + originX, handles.data[anchor].y + originY};
+    ClientToScreen(window, &at);
+    ShowContextMenu(at, window, anchor);
 }
 
 // The selected handle filled in the highlight colour, with a ring in the highlight's text

@@ -568,4 +568,14 @@ TEST_CASE("the keyboard's menu opens over the pointer on the ruler, else at the 
         CHECK(g_popup.rect.top == c.at.y);
         CHECK(f.ruler.menuIndex == c.index);
     }
+
+    // A selected handle within reach of a lower one's centre is still the one the menu acts on.
+    RulerFixture close({{300, 400}, {306, 400}, {500, 400}});
+    close.ruler.Initialize(close.window.hwnd);
+    SetCursorPos(away.x, away.y);
+    close.ruler.Select(close.window.hwnd, 1);
+    SetTimer(nullptr, 0, 100, PickFromPopup);
+    close.ruler.ShowKeyboardMenu(close.window.hwnd);
+    PumpMessages();
+    CHECK(close.ruler.menuIndex == 1);
 }
