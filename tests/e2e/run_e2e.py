@@ -4,7 +4,7 @@ driven with real X input from xdotool, watched through the Windows probe (window
 menus, notification icon) and through screenshots, and judged by its .ini file after exit.
 
 The cases are the functions case_NAME in the area files of cases/ (rulers, program and
-settings file, dialog and chooser, icon, read-out, monitors); the harness (harness.py) holds
+settings file, dialog and chooser, icon, read-out, monitors, keyboard, ...); the harness (harness.py) holds
 the session, the X servers and the helpers they share. --list prints every case for ctest,
 which registers each one as e2e.NAME at configure time, so a case added to an area file is
 always run; --check-registered compares that list with what a build tree has registered."""
