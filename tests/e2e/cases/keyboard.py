@@ -124,6 +124,9 @@ def case_keyboard_handles(s):
     s.key("Tab", "Up", "Up", "shift+Tab", "Left")
     s.wait("the scale's read-out", lambda: tip_text(s) == "100 = 99.0 px", timeout=5)
     switch(s, "ctrl+Tab", main)
+    # Esc ends the program also with a handle selected.
+    s.key("Tab")
+    s.wait("the read-out at handle 0", lambda: tip_text(s) is not None and tip_text(s).startswith("0 / "), timeout=5)
     s.key("Escape")
     check(s.wait_exit() == 0, "exit code not 0")
     ini = ini_dict(s.read_ini())

@@ -308,7 +308,9 @@ TEST_CASE("with the pointer away, the keys act on the handle that Tab selected")
     const std::vector<POINT> start = ScreenHandles(f);
     // Inside each handle's circle, on the band (the image holds only the band's box), beside
     // an end's graduation.
-    auto fill = [&f](int i) { return ImageAt(f, POINT{f.ruler.xs.data[i] + 2, f.ruler.ys.data[i] - 1}); };
+    auto fill = [&f](int i) {
+        return ImageAt(f, POINT{f.ruler.xs.data[i] + 2, f.ruler.ys.data[i] - 1});
+    };
     const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
     REQUIRE(highlight != kCircle);
     const POINT away = {start[2].x + 150, start[2].y + 150};
