@@ -37,6 +37,7 @@ struct RulerSizes {
     int tipGap;          // 6: the read-out's distance past the measuring edge
     int tipReach;        // 64: how far along the band either side of the pointer it keeps off
     int tipBehind;       // 2: how far behind the measuring edge it keeps off the band
+    int lineWidth;       // 1: the graduations and the handles' outline
 };
 
 constexpr RulerSizes SizesAt(int dpi)
@@ -59,7 +60,8 @@ constexpr RulerSizes SizesAt(int dpi)
                       ScaleToDpi(20, d),
                       ScaleToDpi(6, d),
                       ScaleToDpi(64, d),
-                      ScaleToDpi(2, d)};
+                      ScaleToDpi(2, d),
+                      ScaleToDpi(1, d)};
 }
 
 // The sizes at 100 %: those of every layout before a DPI is known.

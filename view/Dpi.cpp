@@ -15,6 +15,20 @@ using DpiForMonitor = HRESULT(WINAPI*)(HMONITOR, MONITOR_DPI_TYPE, UINT*, UINT*)
 
 }  // namespace
 
+HPEN HandleEdgePen(COLORREF color, int width)
+{
+    return width <= 1 ? CreatePen(PS_SOLID, 1, color) : CreatePen(PS_INSIDEFRAME, width, color);
+}
+
+HPEN MarkPen(COLORREF color, int width)
+{
+    if (width <= 1)
+        return CreatePen(PS_SOLID, 1, color);
+    LOGBRUSH brush = {BS_SOLID, color, 0};
+    return ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER,
+                        static_cast<DWORD>(width), &brush, 0, nullptr);
+}
+
 int SystemDpi()
 {
     HDC screen = GetDC(nullptr);

@@ -235,7 +235,7 @@ void CRuler::Paint(HDC dc)
 void CRuler::DrawBody(HDC dc)
 {
     // Handle circles, the last one first, so that handle 0 lies on top.
-    HPEN edgePen = CreatePen(PS_SOLID, 1, edgeColor);
+    HPEN edgePen = HandleEdgePen(edgeColor, sizes.lineWidth);
     HBRUSH fill = CreateSolidBrush(circleColor);
     HGDIOBJ previousPen = SelectObject(dc, edgePen);
     HGDIOBJ previousBrush = SelectObject(dc, fill);
@@ -250,7 +250,7 @@ void CRuler::DrawBody(HDC dc)
     DeleteObject(edgePen);
     DrawSelection(dc);
 
-    HPEN markPen = CreatePen(PS_SOLID, 1, markColor);
+    HPEN markPen = MarkPen(markColor, sizes.lineWidth);
     previousPen = SelectObject(dc, markPen);
     if (markCount > 0)
         PolyPolyline(dc, markPoints.data, markCounts.data, static_cast<DWORD>(markCount));

@@ -31,6 +31,11 @@ Desktop PlacementDesktop(HWND window);
 // rectangle, work area and DPI as the system describes them now.
 Desktop MonitorDesktop(bool topmost);
 
+// Pens of `width` pixels: the handles' outline inside the circle, the graduations with flat
+// ends, so that neither reaches farther than at one pixel. At width 1 the plain pen of old.
+HPEN HandleEdgePen(COLORREF color, int width);
+HPEN MarkPen(COLORREF color, int width);
+
 // The system DPI (the screen's LOGPIXELSX), 96 when it cannot be read.
 int SystemDpi();
 // The DPI of each monitor: its own where the system tells it (Windows 8.1 and later), else the

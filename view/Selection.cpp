@@ -83,7 +83,7 @@ void CRuler::DrawSelection(HDC dc) const
     const int r = sizes.handleRadius;
     const int ring = r / 2;
     const int ringWidth = ScaleToDpi(2, sizes.dpi);
-    HPEN edgePen = CreatePen(PS_SOLID, 1, edgeColor);
+    HPEN edgePen = HandleEdgePen(edgeColor, sizes.lineWidth);
     HBRUSH fill = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
     HPEN ringPen = CreatePen(PS_SOLID, ringWidth, GetSysColor(COLOR_HIGHLIGHTTEXT));
     HGDIOBJ previousPen = SelectObject(dc, edgePen);

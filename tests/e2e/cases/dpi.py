@@ -4,6 +4,7 @@ scaled sizes, the lengths still in screen pixels, the settings dialog whole in J
 150 % and in English at 200 %. Wine gives every monitor the system DPI, so the move between
 monitors of different DPI is left to the rulers' tests."""
 
+import math
 import os
 import subprocess
 
@@ -91,9 +92,15 @@ def scaled_session(s, dpi, english):
             top, bottom = band_rows(img, range(480, 521), 240, 330, RULER_BACK)
             check((top, bottom) == (300 - band, 300), "band drawn on rows %s to %s, expected %d to 300"
                   % (top, bottom, 300 - band))
-            # The handles at their radius, on the band's side of the edge.
-            f = img.fraction((900 - radius + 2, 300 - radius + 2, 900 + radius - 1, 300), CIRCLE)
-            check(f >= 0.6, "end handle not drawn at radius %d (%.2f)" % (radius, f))
+            # The end handle at its radius: filled 3 pixels inside it, beyond where a handle of
+            # the radius at 96 DPI (or at 144, for 192) would end; beyond the ruler's end, where
+            # neither graduations nor numbers are drawn.
+            d = radius - 3
+            for angle in (10, 30):
+                p = (int(round(900 + d * math.cos(math.radians(angle)))),
+                     int(round(300 - d * math.sin(math.radians(angle)))))
+                check(img.pixel(*p) == CIRCLE, "end handle not drawn at radius %d: %s at %s"
+                      % (radius, img.pixel(*p), p))
 
         with Step("the read-out and the copy at %d DPI" % dpi):
             s.move(500, 298)

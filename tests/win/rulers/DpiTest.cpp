@@ -22,6 +22,24 @@ RECT RegionBox(HWND window)
     return box;
 }
 
+// How many pixels of the colour the last layout's image has on model row y from x0 to x1.
+int PixelsOnRow(CRuler& ruler, int y, int x0, int x1, COLORREF colour)
+{
+    HDC screen = GetDC(nullptr);
+    HDC target = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, 400, 200);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ previous = SelectObject(target, canvas);
+    ruler.Paint(target);
+    int n = 0;
+    for (int x = x0; x <= x1; ++x)
+        n += GetPixel(target, x + ruler.originX, y + ruler.originY) == colour ? 1 : 0;
+    SelectObject(target, previous);
+    DeleteObject(canvas);
+    DeleteDC(target);
+    return n;
+}
+
 int FontHeight(const CRuler& ruler)
 {
     LOGFONTW logFont = {};
@@ -78,6 +96,9 @@ TEST_CASE("the curve ruler at a monitor DPI: band, graduations, numbers, font an
         for (int i = 0; i < static_cast<int>(numbers.size()); ++i)
             CHECK(numbers[i].at == POINT{apart * i, -s.bandWidth});
         CHECK(FontHeight(ruler) == -s.fontHeight);
+        // A graduation in the middle, as wide as the lines are at this DPI.
+        const int middle = 50 / spacing * spacing;
+        CHECK(PixelsOnRow(ruler, -2, middle - 3, middle + 3, kMark) == s.lineWidth);
 
         // A handle is hit within its radius, not beyond.
         CHECK(ruler.HitTest(s.handleRadius, 0) == 0);
