@@ -267,6 +267,33 @@ TEST_CASE("the hand cursor shows over a scale handle only")
     CHECK(ScaleDlgProc(w.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(w.hwnd), hit) == FALSE);
 }
 
+// Wine's monitors all have the system DPI: the scale is laid out at another first, and the
+// message then brings it back to its home monitor's.
+TEST_CASE("a DPI change lays the scale out at its home monitor's DPI where it lies, not where "
+          "the system suggests")
+{
+    ScaleWindow w({{300, 300}, {400, 300}});
+    const int home = g_app.scale.sizes.dpi;
+    const int other = home == 192 ? 96 : 192;
+    g_app.scale.UseDpi(other);
+    g_app.scale.Rebuild(w.hwnd);
+    PumpMessages();
+    w.owner.commands.clear();
+    RECT suggested = {0, 0, 60, 60};
+    CHECK(ScaleDlgProc(w.hwnd, WM_DPICHANGED, MAKEWPARAM(other, other),
+                       reinterpret_cast<LPARAM>(&suggested)) == TRUE);
+    PumpMessages();
+    CHECK(g_app.scale.sizes.dpi == home);
+    CHECK(ScreenOf(g_app.scale, 0) == POINT{300, 300});
+    CHECK(ScreenOf(g_app.scale, 1) == POINT{400, 300});
+    const RECT r = w.Rect();
+    CHECK(r.bottom - r.top == SizesAt(home).bandWidth);
+    CHECK(r.left == 300 - SizesAt(home).capLength);
+    // The length in pixels is what it was: nothing for the curve ruler to follow.
+    CHECK(g_app.scale.length == doctest::Approx(100.0));
+    CHECK(w.owner.commands.empty());
+}
+
 TEST_CASE("the scale window's commands")
 {
     SUBCASE("the menu's requests go to the main window")
