@@ -244,6 +244,30 @@ TEST_CASE("main window: minimised start, icon toggle, menus, About box, session 
         DeleteFileW(iniPath);
     }
 
+    SUBCASE("a DPI change lays the curve ruler out where it lies, not where the system suggests")
+    {
+        // Wine's monitors all have the system DPI: the ruler is laid out at another first.
+        SendMessageW(main, WM_COMMAND, ID_SHOW, 0);
+        Pump();
+        SendMessageW(main, WM_ENDSESSION, TRUE, 0);
+        const std::wstring before = StoredRuler(iniPath);
+        const int home = g_app.ruler.sizes.dpi;
+        const int other = home == 192 ? 96 : 192;
+        g_app.ruler.UseDpi(other);
+        g_app.ruler.Rebuild(main);
+        RECT suggested = {0, 0, 60, 60};
+        CHECK(SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(other, other),
+                           reinterpret_cast<LPARAM>(&suggested)) == 0);
+        Pump();
+        CHECK(g_app.ruler.sizes.dpi == home);
+        RECT r;
+        GetWindowRect(main, &r);
+        CHECK_FALSE((r.left == 0 && r.top == 0 && r.right == 60 && r.bottom == 60));
+        SendMessageW(main, WM_ENDSESSION, TRUE, 0);
+        CHECK(StoredRuler(iniPath) == before);
+        DeleteFileW(iniPath);
+    }
+
     SUBCASE("a session end that cannot save asks nothing and leaves a read-only file alone")
     {
         const char text[] = "[Other]\r\nfoo=bar\r\n";
