@@ -63,7 +63,7 @@ void DrawLabel(HDC dc, HFONT font, int escapement, UINT alignment, int x, int y,
 }
 
 CLabelCache::CLabelCache()
-    : hits(0), misses(0), base(), ready(false), radius(0), side(0), margin(0), atlasDC(nullptr),
+    : hits(0), misses(0), declined(0), base(), ready(false), radius(0), side(0), margin(0), glyphMargin(0), atlasDC(nullptr),
       atlas(nullptr), atlasPrevious(nullptr), atlasBits(nullptr), atlasStride(0),
       scratchDC(nullptr), scratch(nullptr), scratchPrevious(nullptr), scratchBits(nullptr),
       clock(0), entries()
@@ -137,6 +137,9 @@ bool CLabelCache::Prepare(HFONT font)
     radius = static_cast<int>(std::ceil(std::hypot(width / 2.0, metrics.tmHeight))) + 3;
     side = 2 * radius + 1;
     margin = metrics.tmMaxCharWidth + metrics.tmHeight;
+    // How far a glyph's box may reach beyond its pixels: 3 at a height of 15 was the least that
+    // kept every label cut by an edge as it is drawn directly; twice that, and more as it grows.
+    glyphMargin = 3 + metrics.tmHeight / 4;
 
     BITMAPINFO cell = {};
     cell.bmiHeader.biSize = sizeof cell.bmiHeader;
@@ -232,13 +235,18 @@ void CLabelCache::Fill(Entry& entry, int cell, HFONT font)
 bool CLabelCache::Draw(HDC dc, HFONT font, int escapement, UINT alignment, int x, int y,
                        const wchar_t* text, int length, COLORREF color)
 {
+    const bool drawn = DrawCached(dc, font, escapement, alignment, x, y, text, length, color);
+    declined += !drawn;
+    return drawn;
+}
+
+bool CLabelCache::DrawCached(HDC dc, HFONT font, int escapement, UINT alignment, int x, int y,
+                             const wchar_t* text, int length, COLORREF color)
+{
     if (length <= 0 || length > kMaxText || !Prepare(font))
         return false;
-    // Only where nothing cuts the cell: a glyph that the surface's edge or a clip cuts may be
-    // drawn otherwise than whole.
     RECT clip;
-    if (GetClipBox(dc, &clip) != SIMPLEREGION || x - radius < clip.left ||
-        y - radius < clip.top || x + radius >= clip.right || y + radius >= clip.bottom)
+    if (GetClipBox(dc, &clip) != SIMPLEREGION)
         return false;
 
     const int set = static_cast<int>(Hash(escapement, alignment, text, length) % kSets);
@@ -271,6 +279,14 @@ bool CLabelCache::Draw(HDC dc, HFONT font, int escapement, UINT alignment, int x
     const RECT& ink = found->ink;
     if (ink.right <= ink.left)
         return true;  // a label without a pixel
+    // Only where nothing cuts the label, with a margin for the boxes of its glyphs: a glyph
+    // that the surface's edge or a clip cuts may be drawn otherwise than whole.
+    const int left = x - radius + ink.left - glyphMargin;
+    const int top = y - radius + ink.top - glyphMargin;
+    const int right = x - radius + ink.right + glyphMargin;
+    const int bottom = y - radius + ink.bottom + glyphMargin;
+    if (left < clip.left || top < clip.top || right > clip.right || bottom > clip.bottom)
+        return false;
 
     // The mask's white pixels become the colour through the brush; its black ones leave the
     // destination as it was.

@@ -16,8 +16,8 @@ public:
 
     // Draws the label as DrawLabel would, from the cache when it holds it or can take it. False,
     // with nothing drawn, for a label that the cache cannot give pixel for pixel (text drawn
-    // with smoothed edges, larger than a cell or longer than a key, a cell that the edge of the
-    // surface or a clip would cut, or no room to draw it in): the caller draws it with
+    // with smoothed edges, larger than a cell or longer than a key, a label that the edge of
+    // the surface or a clip would cut, or no room to draw it in): the caller draws it with
     // DrawLabel.
     bool Draw(HDC dc, HFONT font, int escapement, UINT alignment, int x, int y,
               const wchar_t* text, int length, COLORREF color);
@@ -30,9 +30,11 @@ public:
     static constexpr int kCells = kSets * kWays;
     static constexpr int kAtlasColumns = 32;
 
-    // What the cache did, for tests and benchmarks.
+    // What the cache did, for tests and benchmarks: labels found, labels drawn into a cell, and
+    // labels left to the caller.
     long long hits;
     long long misses;
+    long long declined;
 
     CLabelCache(const CLabelCache&) = delete;
     CLabelCache& operator=(const CLabelCache&) = delete;
@@ -49,6 +51,8 @@ private:
         unsigned long long stamp;
     };
 
+    bool DrawCached(HDC dc, HFONT font, int escapement, UINT alignment, int x, int y,
+                    const wchar_t* text, int length, COLORREF color);
     bool Prepare(HFONT font);
     void Fill(Entry& entry, int cell, HFONT font);
 
@@ -57,6 +61,7 @@ private:
     int radius;       // a cell reaches this far from the anchor on every side
     int side;         // 2 radius + 1
     int margin;       // the scratch image reaches this far beyond a cell
+    int glyphMargin;  // a label is drawn from its cell only this far inside the clip
     HDC atlasDC;      // holds the one-bit masks of every cell
     HBITMAP atlas;
     HGDIOBJ atlasPrevious;

@@ -254,7 +254,10 @@ void Run(const Scenario& scenario, TestWindow& window)
                 Median(phases.region) * 1e3, Median(phases.polygonRegion) * 1e3,
                 Median(phases.numbers) * 1e3,
                 (median - model - Median(phases.region) - Median(phases.numbers)) * 1e3);
-    std::printf("    array reallocations: %d\n", steady.reallocations);
+    std::printf("    array reallocations: %d; labels: %lld from the cache, %lld drawn into it, "
+                "%lld drawn directly\n",
+                steady.reallocations, ruler.labels.hits, ruler.labels.misses,
+                ruler.labels.declined);
     char shown[256];
     WideCharToMultiByte(CP_UTF8, 0, text, -1, shown, 256, nullptr, nullptr);
     // Each figure includes the one before it: the text finds the sample, the tooltip the text.

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
 
 #include "rulers/CurveRuler.h"
@@ -415,6 +416,8 @@ int main()
     std::printf("  heap blocks: %lld allocated, peak %lld live; layouts without a new region %d\n",
                 g_blocksMade, g_blocksPeak, refused);
     std::printf("  capture taken back %d times\n", recaptured);
+    std::printf("  labels: %lld from the cache, %lld drawn into it, %lld drawn directly\n",
+                ruler.labels.hits, ruler.labels.misses, ruler.labels.declined);
 
     bool ok = true;
     auto expect = [&](bool condition, const char* what) {
@@ -423,10 +426,14 @@ int main()
             ok = false;
         }
     };
-    // Zero would mean that the linker left a call unwrapped and nothing was counted.
+    // Zero would mean that the linker left a call unwrapped and nothing was counted. Pens,
+    // brushes, memory DCs and regions are made for every layout; fonts only for labels that the
+    // label cache has not drawn before, and images only when the window outgrows its image.
     for (int kind = 0; kind < kKinds; ++kind)
+        expect(c.made[kind] > 0, "a kind of object never made");
+    for (Kind kind : {kPen, kBrush, kDC, kRegion})
         expect(c.made[kind] >= kLayouts,
-               "a kind of object made fewer times than there were layouts");
+               "pens, brushes, memory DCs or regions made fewer times than there were layouts");
     expect(!g_tableFull, "more objects alive at once than the table holds");
     expect(end.liveObjects <= first.liveObjects, "live GDI objects grew after 1,000 layouts");
     expect(end.tracked <= first.tracked, "undeleted GDI handles grew after 1,000 layouts");

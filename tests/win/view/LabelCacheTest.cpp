@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,16 +15,14 @@
 
 namespace {
 
-const int kSize = 240;
-
 // A 32-bit image with diagonal stripes, in a DC of its own.
 struct Canvas {
-    Canvas()
+    explicit Canvas(int side = 240) : size(side)
     {
         BITMAPINFO info = {};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = kSize;
-        info.bmiHeader.biHeight = -kSize;
+        info.bmiHeader.biWidth = size;
+        info.bmiHeader.biHeight = -size;
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
@@ -44,19 +43,20 @@ struct Canvas {
     void Stripes()
     {
         GdiFlush();
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                bits[y * kSize + x] = ((x + y) / 3) % 2 ? 0x00D0E0F0 : 0x00203040;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                bits[y * size + x] = ((x + y) / 3) % 2 ? 0x00D0E0F0 : 0x00203040;
     }
     std::vector<DWORD> Pixels() const
     {
         GdiFlush();
-        return std::vector<DWORD>(bits, bits + kSize * kSize);
+        return std::vector<DWORD>(bits, bits + size * size);
     }
     HDC dc;
     HBITMAP image;
     HGDIOBJ previous;
     DWORD* bits;
+    const int size;  // pixels on each side
 };
 
 HFONT NumberFont(int height)
@@ -77,6 +77,7 @@ TEST_CASE("labels from the cache are the labels drawn directly, pixel for pixel"
 {
     Canvas direct;
     Canvas cached;
+    const int kSize = direct.size;
     CLabelCache cache;
     HFONT fonts[] = {NumberFont(-14), NumberFont(-22)};
     REQUIRE(fonts[0]);
@@ -133,6 +134,61 @@ TEST_CASE("labels from the cache are the labels drawn directly, pixel for pixel"
     CHECK(cache.misses > compared / 4);
     for (HFONT font : fonts)
         DeleteObject(font);
+}
+
+// The surface's edge may cut a glyph otherwise than a blit cuts its mask: labels swept across
+// each edge a pixel at a time, from wholly outside to wholly inside, with a viewport moved, in
+// the numbers' font at 96 and at 192 DPI.
+TEST_CASE("labels at the surface's edges are the labels drawn directly")
+{
+    Canvas direct(200);
+    Canvas cached(200);
+    const int kSize = direct.size;
+    const int mid = kSize / 2;
+    CLabelCache cache;
+    const wchar_t* const texts[] = {L"7", L"4100", L"123456"};
+    const int angles[] = {0, 37, 90, 181, 271, 316};
+    for (int height : {-14, -28}) {
+        HFONT font = NumberFont(height);
+        REQUIRE(font);
+        for (int angle : angles) {
+            const NumberPose pose = PoseForAngle(angle);
+            for (const wchar_t* text : texts) {
+                const int length = static_cast<int>(std::wcslen(text));
+                for (int edge = 0; edge < 4; ++edge) {
+                    for (int d = -70; d <= 70; ++d) {
+                        // On the edge's normal, d pixels inside the left, top, right or bottom.
+                        const POINT at = edge == 0 ? POINT{d, mid}
+                            : edge == 1            ? POINT{mid - 5, d}
+                            : edge == 2            ? POINT{kSize - 1 - d, mid + 5}
+                                                   : POINT{mid, kSize - 1 - d};
+                        direct.Stripes();
+                        cached.Stripes();
+                        SetViewportOrgEx(direct.dc, 7, -5, nullptr);
+                        SetViewportOrgEx(cached.dc, 7, -5, nullptr);
+                        const POINT logical = {at.x - 7, at.y + 5};
+                        DrawLabel(direct.dc, font, pose.escapement, pose.alignment, logical.x,
+                                  logical.y, text, length, RGB(0, 0, 0));
+                        if (!cache.Draw(cached.dc, font, pose.escapement, pose.alignment,
+                                        logical.x, logical.y, text, length, RGB(0, 0, 0)))
+                            DrawLabel(cached.dc, font, pose.escapement, pose.alignment, logical.x,
+                                      logical.y, text, length, RGB(0, 0, 0));
+                        SetViewportOrgEx(direct.dc, 0, 0, nullptr);
+                        SetViewportOrgEx(cached.dc, 0, 0, nullptr);
+                        CAPTURE(height);
+                        CAPTURE(angle);
+                        CAPTURE(edge);
+                        CAPTURE(d);
+                        CAPTURE(std::string(text, text + length));
+                        CHECK((cached.Pixels() == direct.Pixels()));
+                    }
+                }
+            }
+        }
+        DeleteObject(font);
+    }
+    // Most of the sweep lies inside: the cache gave those.
+    CHECK(cache.hits > cache.declined);
 }
 
 TEST_CASE("the cache keeps to its cells when it meets more labels than it holds")
