@@ -3,6 +3,7 @@
 // window beneath the band, so that anything the moves leave behind would show.
 #include <doctest.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "Fixture.h"
@@ -140,6 +141,8 @@ struct ScreenRuler {
 
 }  // namespace
 
+// Once as layouts outside a drag, ending with a flip, and once during a drag, where the window
+// keeps room around the band and small steps only reshape it.
 TEST_CASE("after layouts that grow, shrink, move and flip the ruler the screen is a fresh layout's")
 {
     CScale scale;
@@ -158,62 +161,74 @@ TEST_CASE("after layouts that grow, shrink, move and flip the ruler the screen i
                       static_cast<int>(i) / width + kArea.top);
     REQUIRE(patterned == static_cast<int>(bare.size()));
 
-    std::vector<COLORREF> after;
-    std::vector<POINT> final;
-    bool reversed = false;
-    {
-        ScreenRuler r(scale, {{300, 400}, {450, 360}, {600, 400}}, false);
-        Settle();
-        CRuler& ruler = r.ruler;
-        const HWND hwnd = r.window.hwnd;
-        struct Step {
-            const char* what;
-            int handle, dx, dy;  // a handle moved by (dx, dy); handle -1 moves them all
-        };
-        const Step steps[] = {
-            {"grow: the last handle far out and down", 2, 220, 180},
-            {"shrink: the last handle back in, above the others", 2, -330, -230},
-            {"move: the whole curve left and down", -1, -60, 70},
-            {"reshape: the middle handle up", 1, 30, -90},
-        };
-        for (const Step& s : steps) {
-            CAPTURE(s.what);
-            for (int i = 0; i < ruler.count; ++i) {
-                if (s.handle == -1 || s.handle == i) {
-                    ruler.xs.data[i] += s.dx;
-                    ruler.ys.data[i] += s.dy;
-                }
-            }
-            CHECK_FALSE(ruler.Rebuild(hwnd));
+    for (bool drag : {false, true}) {
+        CAPTURE(drag);
+        std::vector<COLORREF> after;
+        std::vector<POINT> final;
+        bool reversed = false;
+        {
+            ScreenRuler r(scale, {{300, 400}, {450, 360}, {600, 400}}, false);
             Settle();
+            CRuler& ruler = r.ruler;
+            const HWND hwnd = r.window.hwnd;
+            ruler.dragging = drag;
+            struct Step {
+                const char* what;
+                int handle, dx, dy;  // a handle moved by (dx, dy); handle -1 moves them all
+            };
+            const Step steps[] = {
+                {"grow: the last handle far out and down", 2, 220, 180},
+                {"nudge: the last handle a few pixels out", 2, 4, 3},
+                {"nudge: the last handle a few pixels back and down", 2, -6, 5},
+                {"shrink: the last handle back in, above the others", 2, -330, -230},
+                {"move: the whole curve left and down", -1, -60, 70},
+                {"reshape: the middle handle up", 1, 30, -90},
+                {"nudge: the middle handle a few pixels down", 1, 2, 6},
+            };
+            for (const Step& s : steps) {
+                CAPTURE(s.what);
+                for (int i = 0; i < ruler.count; ++i) {
+                    if (s.handle == -1 || s.handle == i) {
+                        ruler.xs.data[i] += s.dx;
+                        ruler.ys.data[i] += s.dy;
+                    }
+                }
+                CHECK_FALSE(ruler.Rebuild(hwnd));
+                Settle();
+            }
+            if (drag) {
+                CHECK(ruler.loose);
+            } else {
+                ruler.Flip(hwnd);
+                Settle();
+            }
+            after = Capture();
+            final = r.ScreenHandles();
+            reversed = ruler.reversed;
+            CHECK(reversed == !drag);
+            ruler.dragging = false;
         }
-        ruler.Flip(hwnd);
         Settle();
-        after = Capture();
-        final = r.ScreenHandles();
-        reversed = ruler.reversed;
-        CHECK(reversed);
-    }
-    Settle();
-    // With the ruler gone, the pattern is back everywhere it was.
-    CHECK(Capture() == bare);
+        // With the ruler gone, the pattern is back everywhere it was.
+        CHECK(Capture() == bare);
 
-    ScreenRuler fresh(scale, final, reversed);
-    Settle();
-    const std::vector<COLORREF> expected = Capture();
-    REQUIRE(expected.size() == after.size());
-    int differing = 0;
-    int band = 0;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        if (expected[i] != after[i] && ++differing <= 5) {
-            CAPTURE(static_cast<int>(i) % width + kArea.left);
-            CAPTURE(static_cast<int>(i) / width + kArea.top);
-            CHECK(expected[i] == after[i]);
+        ScreenRuler fresh(scale, final, reversed);
+        Settle();
+        const std::vector<COLORREF> expected = Capture();
+        REQUIRE(expected.size() == after.size());
+        int differing = 0;
+        int band = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            if (expected[i] != after[i] && ++differing <= 5) {
+                CAPTURE(static_cast<int>(i) % width + kArea.left);
+                CAPTURE(static_cast<int>(i) / width + kArea.top);
+                CHECK(expected[i] == after[i]);
+            }
+            band += ColorOf(expected[i]) == kBack;
         }
-        band += ColorOf(expected[i]) == kBack;
+        CHECK(differing == 0);
+        // The capture holds the band and the pattern, not a blank screen.
+        CHECK(band > 1000);
+        CHECK(expected != bare);
     }
-    CHECK(differing == 0);
-    // The capture holds the band and the pattern, not a blank screen.
-    CHECK(band > 1000);
-    CHECK(expected != bare);
 }
