@@ -108,6 +108,7 @@ DragResult Drag(CCurveRuler& ruler, HWND hwnd, int index, int steps, const POINT
 // platform's own polygon region for comparison, and the numbers.
 struct PhaseTimes {
     std::vector<double> curve, lengths, marks, polygon, rows, region, polygonRegion, numbers;
+    std::vector<double> image, shape, paint;
 };
 
 void Phases(CCurveRuler& ruler, HWND hwnd, PhaseTimes& times)
@@ -166,9 +167,31 @@ void Phases(CCurveRuler& ruler, HWND hwnd, PhaseTimes& times)
     t = Now();
     ruler.DrawNumbers(memory);
     times.numbers.push_back(Now() - t);
+
+    // The whole image as a layout draws it (its numbers from the cache), then the window's side:
+    // the shape given again and the one paint.
+    SetViewportOrgEx(memory, 0, 0, nullptr);
+    t = Now();
+    HBRUSH back = CreateSolidBrush(ruler.backColor);
+    FillRect(memory, &frame, back);
+    DeleteObject(back);
+    SetViewportOrgEx(memory, ruler.originX, ruler.originY, nullptr);
+    ruler.DrawBody(memory);
+    times.image.push_back(Now() - t);
     SelectObject(memory, previous);
     DeleteObject(image);
     DeleteDC(memory);
+
+    HRGN shape = CreateRectRgn(0, 0, 0, 0);
+    if (shape && ruler.outline.shown)
+        CombineRgn(shape, ruler.outline.shown, nullptr, RGN_COPY);
+    t = Now();
+    if (shape && !SetWindowRgn(hwnd, shape, FALSE))
+        DeleteObject(shape);
+    times.shape.push_back(Now() - t);
+    t = Now();
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_UPDATENOW);
+    times.paint.push_back(Now() - t);
 }
 
 void Run(const Scenario& scenario, TestWindow& window)
@@ -254,6 +277,11 @@ void Run(const Scenario& scenario, TestWindow& window)
                 Median(phases.region) * 1e3, Median(phases.polygonRegion) * 1e3,
                 Median(phases.numbers) * 1e3,
                 (median - model - Median(phases.region) - Median(phases.numbers)) * 1e3);
+    // The image includes its numbers; shape and paint are the window's calls alone.
+    std::printf("    the whole image %.3f ms (numbers included), the window's shape %.3f ms, its "
+                "paint %.3f ms\n",
+                Median(phases.image) * 1e3, Median(phases.shape) * 1e3,
+                Median(phases.paint) * 1e3);
     std::printf("    array reallocations: %d; labels: %lld from the cache, %lld drawn into it, "
                 "%lld drawn directly\n",
                 steady.reallocations, ruler.labels.hits, ruler.labels.misses,
