@@ -41,7 +41,7 @@ int SystemDpi()
 
 CMonitorDpi::CMonitorDpi() : systemDpi(SystemDpi())
 {
-    // Windows 8.1 and later: Windows 7 and 8 have neither the library nor the function.
+    // Windows 8.1 and later: Windows 7 has no such library, Windows 8 not the function.
     library = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (library)
         function = reinterpret_cast<void*>(GetProcAddress(library, "GetDpiForMonitor"));
