@@ -61,6 +61,17 @@ void RunAbout(CMainWindow& program, HWND hwnd)
     program.aboutOpen = false;
 }
 
+// F1 at either ruler, or in one of the program's dialogs, which hand it on to the main window:
+// the guide, else the About box. In an open menu F1 does nothing (Wine asks twice for one key
+// there), and no About box goes over a modal window of the program.
+void RunHelp(CMainWindow& program, HWND hwnd)
+{
+    if (MenuOpen() || OpenGuide(hwnd))
+        return;
+    if (!program.aboutOpen && IsWindowEnabled(hwnd))
+        RunAbout(program, hwnd);
+}
+
 void Refresh(CCurveRuler& ruler, HWND hwnd)
 {
     ruler.UpdateSteps();
@@ -438,6 +449,11 @@ bool IsKeyboardMenu(LPARAM lParam)
     return GET_X_LPARAM(lParam) == -1 && GET_Y_LPARAM(lParam) == -1;
 }
 
+bool IsSpaceKeyMenu(WPARAM wParam, LPARAM lParam)
+{
+    return (wParam & 0xFFF0) == SC_KEYMENU && lParam == L' ';
+}
+
 void CMainWindow::OnInitMenuPopup(HMENU hmenu, HWND hwnd)
 {
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
@@ -575,6 +591,17 @@ LRESULT CMainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
             return 0;
         }
         break;
+    case WM_SYSCOMMAND:
+        // Alt+Space; Alt alone, Alt with a letter and Alt+F4 go on to the default handling.
+        if (IsSpaceKeyMenu(wParam, lParam)) {
+            ruler.readout.Hide();
+            ruler.ShowKeyboardMenu(hwnd);
+            return 0;
+        }
+        break;
+    case WM_HELP:
+        RunHelp(*this, hwnd);
+        return TRUE;
     case WM_KILLFOCUS:
         // The mark shows the keyboard's handle only while the ruler has the keyboard.
         if (exiting)

@@ -98,6 +98,16 @@ void GiveKeyboardTo(HWND window);
 // Whether a WM_CONTEXTMENU came from the keyboard (Shift+F10, the Menu key), which gives no
 // point.
 bool IsKeyboardMenu(LPARAM lParam);
+// Whether a WM_SYSCOMMAND is Alt+Space's request for the window menu, which the rulers, having
+// none, answer with their context menu.
+bool IsSpaceKeyMenu(WPARAM wParam, LPARAM lParam);
+
+// F1: opens GUIDE.txt beside the program with the shell; false when there is none or the shell
+// could not open it.
+bool OpenGuide(HWND owner);
+// The guide's path beside the module at modulePath into path (size characters); false, and an
+// empty path, when modulePath names no folder or the result would not fit.
+bool ComposeGuidePath(const wchar_t* modulePath, wchar_t* path, int size);
 
 // The interface language for the settings file's choice: the one it names, else the system's.
 UiLanguage LanguageFor(LanguageSetting setting);

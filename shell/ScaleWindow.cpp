@@ -210,6 +210,14 @@ INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         scale.readout.Hide();
         scale.ShowKeyboardMenu(hwnd);
         return TRUE;
+    case WM_SYSCOMMAND:
+        // Alt+Space; the rest goes on to the dialog's default handling. F1 comes as WM_HELP,
+        // which that handling passes on to the main window.
+        if (!IsSpaceKeyMenu(wParam, lParam))
+            return FALSE;
+        scale.readout.Hide();
+        scale.ShowKeyboardMenu(hwnd);
+        return TRUE;
     case WM_KILLFOCUS:
         // The mark shows the keyboard's handle only while the scale has the keyboard.
         scale.Select(hwnd, -1);

@@ -1,6 +1,7 @@
-"""End-to-end cases of the keyboard: the context menus from Shift+F10 and the Menu key, F6 and
-Ctrl+Tab between the two rulers, and Tab's selected handle moved with the arrows and deleted
-with Delete, all judged by the positions stored at the exit."""
+"""End-to-end cases of the keyboard: the context menus from Shift+F10, the Menu key and
+Alt+Space, F6 and Ctrl+Tab between the two rulers, Tab's selected handle moved with the arrows
+and deleted with Delete, all judged by the positions stored at the exit, and F1's About box
+where no guide lies beside the program."""
 
 from harness import *  # noqa: F401,F403 (the harness is the cases' vocabulary)
 
@@ -134,3 +135,61 @@ def case_keyboard_handles(s):
     check(got == [(64, 96), (167, 97)], "stored ruler handles %s" % got)
     got = handles_of(ini, "ScalePos")
     check(got == [(64, 62), (163, 64)], "stored scale handles %s" % got)
+
+
+def case_keyboard_alt_space(s):
+    s.launch()
+    s.wait("the reference scale", lambda: visible(s.scale()))
+    scale = s.scale()
+    main = s.main()
+    take_keyboard(s, main)
+    # Alt+Space opens the menu where Shift+F10 does, and it stays open once Alt is let go.
+    menu = key_menu(s, "alt+space")
+    check_menu(menu, grey(RULER_MENU_SHOWN, ID_INSERT_HANDLE), "the curve ruler's menu")
+    check(tuple(menu["rect"][:2]) == RULER_HANDLES[0], "menu at %s, not at handle 0" % menu["rect"][:2])
+    s.settle(0.3)
+    check(s.menu() is not None, "the menu closed when Alt was let go")
+    s.choose_key("e")  # a new handle 0, 40 pixels beyond the old one
+    # Alt alone opens nothing and leaves the keys to the ruler: Tab and an arrow still act.
+    s.key("alt")
+    s.settle(0.3)
+    check(s.menu() is None, "Alt alone opened a menu")
+    s.key("Tab", "Down")
+    s.settle(0.3)
+    # On the scale: its own menu at its handle 0, and a lock chosen with a letter. Alt+F4 does
+    # nothing there, as Esc does nothing.
+    switch(s, "F6", scale)
+    menu = key_menu(s, "alt+space")
+    check_menu(menu, grey(SCALE_MENU_SHOWN, ID_INSERT_HANDLE, ID_DELETE_HANDLE), "the scale's menu")
+    check(tuple(menu["rect"][:2]) == SCALE_HANDLES[0], "scale menu at %s" % menu["rect"][:2])
+    s.choose_key("o")
+    s.key("alt+F4")
+    s.settle(0.5)
+    check(s.main() is not None and visible(s.scale()), "Alt+F4 on the scale ended or hid something")
+    # Alt+F4 on the curve ruler ends the program as Esc does, saving the handles.
+    switch(s, "F6", main)
+    s.key("alt+F4")
+    check(s.wait_exit() == 0, "exit code not 0")
+    ini = ini_dict(s.read_ini())
+    got = handles_of(ini, "MireloPos")
+    check(got == [(24, 97), (64, 96), (164, 96), (264, 96)], "stored ruler handles %s" % got)
+    check(ini["Scale"]["Seigen"] == "1", "the scale's lock: %s" % ini["Scale"]["Seigen"])
+
+
+def case_keyboard_help(s):
+    # No guide beside the program: F1 shows the About box, on either ruler, and Esc closes it.
+    s.launch()
+    s.wait("the reference scale", lambda: visible(s.scale()))
+    check(not os.path.exists(os.path.join(s.dir, "GUIDE.txt")), "a guide lies beside the program")
+    scale = s.scale()
+    main = s.main()
+    take_keyboard(s, main)
+    for at in ("the curve ruler", "the scale"):
+        with Step(at):
+            s.key("F1")
+            about = s.wait_shown("バージョン情報")
+            check(about["owner"] == main["hwnd"], "About box owned by %s" % about["owner"])
+            s.key("Escape")
+            s.wait_closed("バージョン情報")
+            check(s.main() is not None, "Esc in the About box ended the program")
+        switch(s, "F6", scale)
