@@ -42,6 +42,33 @@ TEST_CASE("start show command: a minimised start stays hidden, maximised shows n
     }
 }
 
+TEST_CASE("F1's guide is GUIDE.txt in the program's folder, or nothing where that has no room")
+{
+    struct Case {
+        const wchar_t* module;
+        int size;
+        const wchar_t* guide;  // empty: none
+    };
+    const Case cases[] = {
+        {L"C:\\Program Files\\Orvane\\orvane.exe", MAX_PATH, L"C:\\Program Files\\Orvane\\GUIDE.txt"},
+        {L"C:\\orvane.exe", MAX_PATH, L"C:\\GUIDE.txt"},
+        {L"\\\\server\\share.d\\orvane", MAX_PATH, L"\\\\server\\share.d\\GUIDE.txt"},
+        {L"Z:/tmp/orvane.exe", MAX_PATH, L"Z:/tmp/GUIDE.txt"},
+        {L"orvane.exe", MAX_PATH, L""},  // no folder to build on
+        {L"", MAX_PATH, L""},
+        {L"C:\\a\\x.exe", 15, L"C:\\a\\GUIDE.txt"},  // exactly room for it and its end
+        {L"C:\\a\\x.exe", 14, L""},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.size);
+        wchar_t path[MAX_PATH];
+        path[0] = L'?';
+        const bool made = ComposeGuidePath(c.module, path, c.size);
+        CHECK(made == (c.guide[0] != L'\0'));
+        CHECK(std::wstring(path) == c.guide);
+    }
+}
+
 namespace {
 
 bool FileExists(const wchar_t* path)
@@ -69,9 +96,13 @@ VOID CALLBACK CloseMenuSoon(HWND, UINT, UINT_PTR id, DWORD)
 HWND g_mainWindow = nullptr;
 bool g_aboutSeenOpen = false;
 bool g_aboutFound = false;
+// A dialog, not a menu's window, which the main window may own as well.
 BOOL CALLBACK FindAbout(HWND hwnd, LPARAM)
 {
-    if (hwnd != g_app.scaleWindow && GetWindow(hwnd, GW_OWNER) == g_mainWindow && IsWindowVisible(hwnd)) {
+    wchar_t windowClass[16] = L"";
+    GetClassNameW(hwnd, windowClass, 16);
+    if (hwnd != g_app.scaleWindow && GetWindow(hwnd, GW_OWNER) == g_mainWindow &&
+        IsWindowVisible(hwnd) && std::wstring(windowClass) == L"#32770") {
         g_aboutFound = true;
         SendMessageW(hwnd, WM_COMMAND, IDOK, 0);
         return FALSE;
@@ -84,6 +115,15 @@ VOID CALLBACK CloseAbout(HWND, UINT, UINT_PTR id, DWORD)
     EnumThreadWindows(GetCurrentThreadId(), FindAbout, 0);
     if (g_aboutFound)
         KillTimer(nullptr, id);
+}
+
+// F1 while the menu that Alt+Space opened is up, then the menu closed.
+VOID CALLBACK HelpInMenu(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    HELPINFO info = {sizeof info, HELPINFO_MENUITEM, 0, nullptr, 0, {0, 0}};
+    SendMessageW(g_mainWindow, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    EndMenu();
 }
 
 void OpenIconMenu(HWND hwnd)
@@ -213,6 +253,42 @@ TEST_CASE("main window: minimised start, icon toggle, menus, About box, session 
         KillTimer(nullptr, timer);
         CHECK(g_aboutFound);
         CHECK(g_aboutSeenOpen);
+        CHECK_FALSE(g_app.aboutOpen);
+    }
+
+    SUBCASE("F1 with no guide beside the program: the About box, but none over a modal window "
+            "or from an open menu")
+    {
+        wchar_t module[MAX_PATH];
+        wchar_t guide[MAX_PATH];
+        REQUIRE(GetModuleFileNameW(nullptr, module, MAX_PATH) > 0);
+        REQUIRE(ComposeGuidePath(module, guide, MAX_PATH));
+        REQUIRE_FALSE(FileExists(guide));
+        SendMessageW(main, WM_COMMAND, ID_SHOW, 0);
+        Pump();
+        // An About box that comes is closed by the timer, which notes that it came.
+        const auto help = [main](bool enabled) {
+            g_aboutFound = false;
+            EnableWindow(main, enabled);
+            HELPINFO info = {sizeof info, HELPINFO_WINDOW, 0, main, 0, {0, 0}};
+            const UINT_PTR timer = SetTimer(nullptr, 0, 100, CloseAbout);
+            CHECK(SendMessageW(main, WM_HELP, 0, reinterpret_cast<LPARAM>(&info)) == TRUE);
+            KillTimer(nullptr, timer);
+            EnableWindow(main, TRUE);
+            return g_aboutFound;
+        };
+        CHECK(help(true));
+        CHECK(g_aboutSeenOpen);
+        CHECK_FALSE(help(false));  // as while the settings dialog or a message box is up
+
+        g_aboutFound = false;
+        g_menuSeen = MenuSeen();
+        const UINT_PTR closer = SetTimer(nullptr, 0, 100, CloseAbout);
+        SetTimer(nullptr, 0, 200, HelpInMenu);
+        CHECK(SendMessageW(main, WM_SYSCOMMAND, SC_KEYMENU, L' ') == 0);
+        KillTimer(nullptr, closer);
+        CHECK(g_menuSeen.opened);
+        CHECK_FALSE(g_aboutFound);
         CHECK_FALSE(g_app.aboutOpen);
     }
 
