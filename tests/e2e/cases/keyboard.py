@@ -193,3 +193,34 @@ def case_keyboard_help(s):
             s.wait_closed("バージョン情報")
             check(s.main() is not None, "Esc in the About box ended the program")
         switch(s, "F6", scale)
+
+
+# Text files given to Notepad, for one case: the suite's prefix has no program for them (and
+# its Wine reads no per-user classes).
+TEXT_FILES = "HKCR\\.txt"
+
+
+def wine_reg(s, *args):
+    r = subprocess.run([s.wine_run, "reg"] + list(args), env=s.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=START_TIMEOUT)
+    return r.returncode == 0
+
+
+def case_keyboard_help_guide(s):
+    # With GUIDE.txt beside the program F1 hands it to the shell, which opens it in Notepad, and
+    # no About box comes.
+    with open(os.path.join(s.dir, "GUIDE.txt"), "wb") as f:
+        f.write(b"\xef\xbb\xbfOrvane\r\n")
+    check(wine_reg(s, "add", TEXT_FILES, "/ve", "/d", "txtfile", "/f"), "could not give text files to Notepad")
+    try:
+        s.launch()
+        take_keyboard(s, s.main())
+        s.key("F1")
+        notepad = s.wait("Notepad with the guide",
+                         lambda: s.xdo_list("search", "--onlyvisible", "--name", "^GUIDE\\.txt - "), timeout=30)
+        check(s.dialog("バージョン情報") is None, "the About box came as well")
+        os.kill(int(s.xdo("getwindowpid", notepad[0]).strip()), signal.SIGTERM)
+        s.wait("Notepad to end", lambda: not s.xdo_list("search", "--name", "^GUIDE\\.txt - "), timeout=15)
+        check(s.escape_main() == 0, "exit code not 0")
+    finally:
+        wine_reg(s, "delete", TEXT_FILES, "/f")
