@@ -78,7 +78,7 @@ struct Key {
     const wchar_t* section;
     const wchar_t* name;
     Kind kind;
-    bool SettingsRecord::*flag;
+    bool SettingsRecord::*flag;  // a flag, or whether a handle row came from the file
     int SettingsRecord::*number;
     COLORREF SettingsRecord::*color;
     std::vector<POINT> SettingsRecord::*handles;
@@ -98,9 +98,10 @@ Key Color(const wchar_t* section, const wchar_t* name, COLORREF SettingsRecord::
 {
     return {section, name, Kind::color, nullptr, nullptr, field, nullptr, false, nullptr};
 }
-Key Handles(const wchar_t* section, std::vector<POINT> SettingsRecord::*field, bool needsFirstX)
+Key Handles(const wchar_t* section, std::vector<POINT> SettingsRecord::*field,
+            bool SettingsRecord::*stored, bool needsFirstX)
 {
-    return {section, nullptr, Kind::handles, nullptr, nullptr, nullptr, field, needsFirstX, nullptr};
+    return {section, nullptr, Kind::handles, stored, nullptr, nullptr, field, needsFirstX, nullptr};
 }
 Key Language(const wchar_t* section, const wchar_t* name, LanguageSetting SettingsRecord::*field)
 {
@@ -123,7 +124,7 @@ const Key kKeys[] = {
     Color(kMirelo, L"FuchiIro", &SettingsRecord::rulerEdge),
     Color(kMirelo, L"MemoriIro", &SettingsRecord::rulerMark),
     Flag(kMirelo, L"ScaleShow", &SettingsRecord::showScale),
-    Handles(kMireloPos, &SettingsRecord::rulerHandles, true),
+    Handles(kMireloPos, &SettingsRecord::rulerHandles, &SettingsRecord::rulerHandlesStored, true),
     Flag(kScale, L"Reverse", &SettingsRecord::scaleReversed),
     Number(kScale, L"Unit", &SettingsRecord::unit),
     Color(kScale, L"Haikei", &SettingsRecord::scaleBack),
@@ -131,7 +132,7 @@ const Key kKeys[] = {
     Color(kScale, L"FuchiIro", &SettingsRecord::scaleEdge),
     Color(kScale, L"MemoriIro", &SettingsRecord::scaleMark),
     Number(kScale, L"Seigen", &SettingsRecord::lock),
-    Handles(kScalePos, &SettingsRecord::scaleHandles, false),
+    Handles(kScalePos, &SettingsRecord::scaleHandles, &SettingsRecord::scaleHandlesStored, false),
     Language(kOption, L"Language", &SettingsRecord::language),
 };
 
@@ -150,6 +151,17 @@ LanguageSetting ReadLanguage(const wchar_t* section, const wchar_t* key, const w
 }
 
 
+// One position of a row, noting whether the file gave it: a value other than the fallback, or
+// the fallback itself stored under the key.
+int ReadPosition(const wchar_t* section, const wchar_t* key, int fallback, const wchar_t* path,
+                 bool& stored)
+{
+    const int value = ReadInt(section, key, fallback, path);
+    if (!stored)
+        stored = value != fallback || IsPresent(section, key, path);
+    return value;
+}
+
 // A handle row: count positions, each key missing taking the default row's place for it
 // (x 64, 164, 264, ..., the default row's y).
 void ReadHandles(const Key& key, const SettingsRecord& defaults, SettingsRecord& record,
@@ -161,13 +173,16 @@ void ReadHandles(const Key& key, const SettingsRecord& defaults, SettingsRecord&
         : CountHandles(key.section, path);
     std::vector<POINT>& row = record.*key.handles;
     row.assign(static_cast<size_t>(count), POINT{0, 0});
+    bool& stored = record.*key.flag;
+    stored = false;
     wchar_t name[kKeyLength];
     for (int i = 0; i < count; ++i) {
         HandleKey(name, L'X', i);
         row[static_cast<size_t>(i)].x =
-            ReadInt(key.section, name, kDefaultX + kDefaultStepX * i, path);
+            ReadPosition(key.section, name, kDefaultX + kDefaultStepX * i, path, stored);
         HandleKey(name, L'Y', i);
-        row[static_cast<size_t>(i)].y = ReadInt(key.section, name, fallback[0].y, path);
+        row[static_cast<size_t>(i)].y =
+            ReadPosition(key.section, name, fallback[0].y, path, stored);
     }
 }
 
@@ -300,6 +315,7 @@ SettingsRecord DefaultSettings()
     record.rulerMark = 0x800000;
     record.showScale = true;
     record.rulerHandles = {{64, 96}, {164, 96}, {264, 96}};
+    record.rulerHandlesStored = false;
     record.scaleReversed = false;
     record.unit = 100;
     record.scaleBack = 0xFFCC00;
@@ -308,6 +324,7 @@ SettingsRecord DefaultSettings()
     record.scaleMark = record.rulerMark;
     record.lock = 0;
     record.scaleHandles = {{64, 64}, {164, 64}};
+    record.scaleHandlesStored = false;
     record.language = LanguageSetting::system;
     return record;
 }

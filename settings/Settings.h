@@ -18,6 +18,8 @@ constexpr int kMaxHandles = 255;
 enum class LanguageSetting { system, japanese, english };
 
 // Everything the file stores. Handle positions are screen coordinates; colours are COLORREFs.
+// A row of positions of which the file gives nothing holds the defaults, which are pixels at
+// 100 %: its flag tells the program to scale them to the screen it starts on.
 struct SettingsRecord {
     COLORREF customColors[kCustomColorCount];  // the colour dialog's sixteen custom colours
     bool topmost;                              // the curve ruler is kept in front
@@ -28,6 +30,7 @@ struct SettingsRecord {
     COLORREF rulerMark;
     bool showScale;
     std::vector<POINT> rulerHandles;  // 2 to kMaxHandles
+    bool rulerHandlesStored;          // some value of the row came from the file (not written)
     bool scaleReversed;
     int unit;  // as stored: the dialog keeps it within 50 to 200, a hand-edited file need not
     COLORREF scaleBack;
@@ -36,10 +39,11 @@ struct SettingsRecord {
     COLORREF scaleMark;
     int lock;                         // 0 none, 1 horizontal, 2 vertical
     std::vector<POINT> scaleHandles;  // 2 to kMaxHandles
+    bool scaleHandlesStored;          // the same for this row
     LanguageSetting language;         // written only when it names a language
 };
 
-// What a missing file gives.
+// What a missing file gives (the position rows not stored).
 SettingsRecord DefaultSettings();
 
 // Fills path (kIniPathLength wide characters) with the settings file's path: the program's
@@ -54,7 +58,8 @@ bool ComposeIniPath(const wchar_t* modulePath, wchar_t* path);
 // does every key that is missing or unusable: a handle row ends at the first index from 2 up
 // whose x or y is missing (at most kMaxHandles), the curve ruler's row is ignored (three
 // default handles) without handle 0's x, a lock outside 0 to 2 is 0, and a language other
-// than "ja" or "en" is the system's.
+// than "ja" or "en" is the system's. A row counts as stored when the file gives any of the
+// values it reads, even one equal to its default.
 // A save that was killed halfway (RestoreInterruptedSave) is undone first.
 SettingsRecord LoadSettingsFile(const wchar_t* path);
 

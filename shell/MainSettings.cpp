@@ -22,9 +22,9 @@ void SetTopmost(HWND hwnd, bool topmost)
                  SWP_NOMOVE | SWP_NOSIZE);
 }
 
-// Sizes the handle arrays to the row (contents not kept) and takes its positions as they are:
-// the first layout brings them onto the screen.
-void TakeHandles(CRuler& ruler, const std::vector<POINT>& row)
+// Sizes the handle arrays to the row (contents not kept) and takes its positions scaled to
+// `dpi` (as they are at 96): the first layout brings them onto the screen.
+void TakeHandles(CRuler& ruler, const std::vector<POINT>& row, int dpi)
 {
     const int count = static_cast<int>(row.size());
     ruler.xs.SetSize(count);
@@ -32,10 +32,18 @@ void TakeHandles(CRuler& ruler, const std::vector<POINT>& row)
     ruler.handles.SetSize(count);
     ruler.count = count;
     for (int i = 0; i < count; ++i) {
-        ruler.xs.data[i] = row[static_cast<size_t>(i)].x;
-        ruler.ys.data[i] = row[static_cast<size_t>(i)].y;
+        ruler.xs.data[i] = ScaleToDpi(row[static_cast<size_t>(i)].x, dpi);
+        ruler.ys.data[i] = ScaleToDpi(row[static_cast<size_t>(i)].y, dpi);
         ruler.handles.data[i] = POINT{0, 0};
     }
+}
+
+// The DPI a row's positions are taken at. Stored ones are the screen's own pixels; the defaults
+// are pixels at 100 %, scaled to the primary monitor where a first start shows them, so that
+// the rulers lie as far apart and as far from its corner to the eye as at 100 %.
+int PositionsDpi(HWND hwnd, bool stored)
+{
+    return stored ? kBaseDpi : SizesAt(PlacementDesktop(hwnd).monitors[0].dpi).dpi;
 }
 
 // Screen position of a model coordinate. Wraps like the 32-bit value it is stored as instead
@@ -89,7 +97,7 @@ void CMainWindow::LoadSettings(HWND hwnd, const wchar_t* path)
     ruler.markColor = record.rulerMark;
     ruler.lock = 0;
     ruler.showScale = record.showScale;
-    TakeHandles(ruler, record.rulerHandles);
+    TakeHandles(ruler, record.rulerHandles, PositionsDpi(hwnd, record.rulerHandlesStored));
 
     scale.reversed = record.scaleReversed;
     scale.unit = record.unit;
@@ -98,7 +106,7 @@ void CMainWindow::LoadSettings(HWND hwnd, const wchar_t* path)
     scale.edgeColor = record.scaleEdge;
     scale.markColor = record.scaleMark;
     scale.lock = record.lock;
-    TakeHandles(scale, record.scaleHandles);
+    TakeHandles(scale, record.scaleHandles, PositionsDpi(hwnd, record.scaleHandlesStored));
 }
 
 SettingsRecord CMainWindow::CurrentSettings(HWND hwnd) const
@@ -114,6 +122,7 @@ SettingsRecord CMainWindow::CurrentSettings(HWND hwnd) const
     record.rulerMark = ruler.markColor;
     record.showScale = ruler.showScale;
     record.rulerHandles = ScreenHandles(ruler);
+    record.rulerHandlesStored = true;
     record.scaleReversed = scale.reversed;
     record.unit = scale.unit;
     record.scaleBack = scale.backColor;
@@ -122,6 +131,7 @@ SettingsRecord CMainWindow::CurrentSettings(HWND hwnd) const
     record.scaleMark = scale.markColor;
     record.lock = scale.lock;
     record.scaleHandles = ScreenHandles(scale);
+    record.scaleHandlesStored = true;
     record.language = language;
     return record;
 }

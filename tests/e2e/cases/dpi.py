@@ -1,7 +1,8 @@
 """End-to-end cases at 150 % and 200 % scaling: the program in a copy of the shard's Wine
-prefix whose system DPI is 144 or 192. The band, its handles and the read-out's offsets at the
-scaled sizes, the lengths still in screen pixels, the settings dialog whole in Japanese at
-150 % and in English at 200 %. Wine gives every monitor the system DPI, so the move between
+prefix whose system DPI is 144 or 192. A first start with the default positions scaled and the
+rulers apart, stored positions taken as they are; the band, its handles and the read-out's
+offsets at the scaled sizes, the lengths still in screen pixels, the settings dialog whole in
+Japanese at 150 % and in English at 200 %. Wine gives every monitor the system DPI, so the move between
 monitors of different DPI is left to the rulers' tests."""
 
 import math
@@ -65,16 +66,55 @@ def band_rows(img, columns, top, bottom, colour):
     return (min(rows), max(rows) + 1) if rows else (None, None)
 
 
+def disjoint(a, b):
+    """Whether two boxes (left, top, right, bottom; right and bottom excluded) share no pixel."""
+    return a[2] <= b[0] or b[2] <= a[0] or a[3] <= b[1] or b[3] <= a[1]
+
+
+def first_start(s, dpi, band, cap):
+    """A start without a settings file: the default positions scaled to the screen, so that the
+    rulers lie apart as at 100 %, and stored so."""
+    check(not os.path.exists(s.ini), "case folder not clean")
+    ruler = [(scaled(x, dpi), scaled(y, dpi)) for x, y in RULER_HANDLES]
+    scale = [(scaled(x, dpi), scaled(y, dpi)) for x, y in SCALE_HANDLES]
+    s.launch()
+    sc = s.wait("the reference scale", lambda: (lambda w: w if visible(w) else None)(s.scale()))
+    s.settle(0.5)
+    ruler_box = tuple(s.region(s.main()["hwnd"])["box"])
+    scale_box = tuple(s.region(sc["hwnd"])["box"])
+    expected = (ruler[0][0] - cap, ruler[0][1] - band, ruler[-1][0] + cap, ruler[0][1])
+    check(ruler_box == expected, "curve ruler's shape %s, expected %s" % (ruler_box, expected))
+    expected = (scale[0][0] - cap, scale[0][1] - band, scale[-1][0] + cap, scale[0][1])
+    check(scale_box == expected, "scale's shape %s, expected %s" % (scale_box, expected))
+    # Boxes apart, so the regions within them are too.
+    check(disjoint(ruler_box, scale_box), "the rulers overlap: %s and %s" % (ruler_box, scale_box))
+    # Between the first two handles, away from their circles: each band whole, in its colour.
+    img = s.shot("dpi%d_first_start" % dpi)
+    columns = range(scaled(110, dpi), scaled(120, dpi))
+    for what, y, colour in (("curve ruler", ruler[0][1], RULER_BACK), ("scale", scale[0][1], SCALE_BACK)):
+        rows = band_rows(img, columns, 0, scaled(160, dpi), colour)
+        check(rows == (y - band, y), "%s's band on rows %s, expected %d to %d" % (what, rows, y - band, y))
+    check(s.escape_main() == 0, "exit code not 0")
+    ini = ini_dict(s.read_ini())
+    for section, want in (("MireloPos", ruler), ("ScalePos", scale)):
+        got = handles_of(ini, section)
+        check(got == want, "stored %s %s, expected %s" % (section, got, want))
+
+
 def scaled_session(s, dpi, english):
     band, cap, radius = scaled(20, dpi), scaled(14, dpi), scaled(10, dpi)
-    # A straight 800-pixel ruler and a 200-pixel scale for 100 units: 400.0 at any scaling.
-    write_ini(s.ini, [("MireloPos", positions([(100, 300), (900, 300)])),
-                      ("ScalePos", positions([(100, 500), (300, 500)]))] +
-              ([("Option", [("Language", "en")])] if english else []))
     readout = "200.0 / Total 400.0" if english else "200.0 / \u5168\u9577 400.0"
     caption = SETTINGS_CAPTION_EN if english else SETTINGS_CAPTION
-    s.scale_title = SCALE_TITLE_EN if english else SCALE_TITLE
     with ScaledPrefix(s, dpi):
+        with Step("a first start at %d DPI" % dpi):
+            first_start(s, dpi, band, cap)
+
+        # Stored positions are the screen's own pixels, taken as they are. A straight
+        # 800-pixel ruler and a 200-pixel scale for 100 units: 400.0 at any scaling.
+        write_ini(s.ini, [("MireloPos", positions([(100, 300), (900, 300)])),
+                          ("ScalePos", positions([(100, 500), (300, 500)]))] +
+                  ([("Option", [("Language", "en")])] if english else []))
+        s.scale_title = SCALE_TITLE_EN if english else SCALE_TITLE
         s.launch()
         sc = s.wait("the reference scale", lambda: (lambda w: w if visible(w) else None)(s.scale()))
         m = s.main()

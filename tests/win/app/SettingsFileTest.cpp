@@ -258,6 +258,42 @@ TEST_CASE_FIXTURE(IniFixture, "the handle count follows the keys present")
     }
 }
 
+// The program scales only rows the file gives nothing of: any value of a row read from the
+// file, the default's own included, makes it stored.
+TEST_CASE_FIXTURE(IniFixture, "a handle row is stored when the file gives any of its values")
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ruler, scale;
+    };
+    const Case cases[] = {
+        {"other sections only", "[Mirelo]\nTemae=1\n[Scale]\nUnit=50\n", false, false},
+        {"empty position sections", "[MireloPos]\n[ScalePos]\n", false, false},
+        {"keys the rows do not read", "[MireloPos]\nX003=5\nY003=6\n[ScalePos]\nX002=1\n", false,
+         false},
+        {"the defaults as stored values", "[MireloPos]\nX000=64\n[ScalePos]\nY001=64\n", true,
+         true},
+        {"a y without handle 0's x", "[MireloPos]\nY002=96\n", true, false},
+        {"2147483647, the absent mark, as a value", "[MireloPos]\nX001=2147483647\n", true, false},
+        {"section names in another case", "[mirelopos]\nX000=1\n[SCALEPOS]\nX000=2\n", true, true},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.name;
+        CAPTURE(name);
+        WriteText(path, c.text);
+        const SettingsRecord record = LoadSettingsFile(path.c_str());
+        CHECK(record.rulerHandlesStored == c.ruler);
+        CHECK(record.scaleHandlesStored == c.scale);
+    }
+    RemoveFile(path);
+    for (const wchar_t* missing : {path.c_str(), L""}) {
+        const SettingsRecord record = LoadSettingsFile(missing);
+        CHECK_FALSE(record.rulerHandlesStored);
+        CHECK_FALSE(record.scaleHandlesStored);
+    }
+}
+
 TEST_CASE_FIXTURE(IniFixture, "more than 255 handle pairs read and write as 255")
 {
     Load("[MireloPos]\n" + Pairs(0, 299) + "[ScalePos]\n" + Pairs(0, 299));
