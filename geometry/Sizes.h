@@ -38,6 +38,7 @@ struct RulerSizes {
     int tipReach;        // 64: how far along the band either side of the pointer it keeps off
     int tipBehind;       // 2: how far behind the measuring edge it keeps off the band
     int lineWidth;       // 1: the graduations and the handles' outline
+    int frameSlack;      // 48: the window's room around the band's box during a drag
 };
 
 constexpr RulerSizes SizesAt(int dpi)
@@ -61,7 +62,8 @@ constexpr RulerSizes SizesAt(int dpi)
                       ScaleToDpi(6, d),
                       ScaleToDpi(64, d),
                       ScaleToDpi(2, d),
-                      ScaleToDpi(1, d)};
+                      ScaleToDpi(1, d),
+                      ScaleToDpi(48, d)};
 }
 
 // The sizes at 100 %: those of every layout before a DPI is known.

@@ -4,14 +4,13 @@
 #pragma once
 #include "geometry/Placement.h"
 
-// Room on each side of the box when the window is placed anew during a drag.
-constexpr int kFrameSlack = 48;
 // The image's sides are whole multiples of this.
 constexpr int kImageStep = 128;
 
 // The window for a band whose box (screen coordinates) is `box`, given the window `frame` it
 // has now: the frame itself while it holds the box and is at most 4 slack wider and higher
-// than the box, else the box grown by `slack` on every side. A slack of 0 gives the box.
+// than the box, else the box grown by `slack` on every side (a ruler's is its sizes'
+// frameSlack). A slack of 0 gives the box.
 ScreenRect FrameAround(const ScreenRect& frame, const ScreenRect& box, int slack);
 
 // The side of an image that must cover `need` pixels and has `have` now: `have` while it covers

@@ -139,7 +139,7 @@ bool CRuler::ShowLayout(HWND window, HRGN newRegion)
         ScreenRect current = {0, 0, 0, 0};
         if (bitmap && !IsIconic(window) && GetWindowRect(window, &now))
             current = ScreenRect{now.left, now.top, now.right, now.bottom};
-        frame = FrameAround(current, boxOnScreen, kFrameSlack);
+        frame = FrameAround(current, boxOnScreen, sizes.frameSlack);
     }
     originX = screenOrigin.x - frame.left;
     originY = screenOrigin.y - frame.top;

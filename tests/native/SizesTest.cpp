@@ -30,15 +30,15 @@ TEST_CASE("every size scales by the DPI over 96, rounded as MulDiv rounds")
     struct Row {
         int dpi;
         int band, cap, radius, font, longMark, midMark, shortMark, scaleMark, scaleNumber;
-        int inset, added, gap, tipX, tipY, tipGap, reach, behind, line;
+        int inset, added, gap, tipX, tipY, tipGap, reach, behind, line, slack;
     };
     const Row rows[] = {
-        {96, 20, 14, 10, 14, 7, 6, 4, 9, 17, 16, 40, 10, 16, 20, 6, 64, 2, 1},
+        {96, 20, 14, 10, 14, 7, 6, 4, 9, 17, 16, 40, 10, 16, 20, 6, 64, 2, 1, 48},
         // 125 %: the halves (17.5, 12.5, 7.5, 2.5) go up, 8.75 to 9, 11.25, 21.25 and 1.25 down.
-        {120, 25, 18, 13, 18, 9, 8, 5, 11, 21, 20, 50, 13, 20, 25, 8, 80, 3, 1},
-        {144, 30, 21, 15, 21, 11, 9, 6, 14, 26, 24, 60, 15, 24, 30, 9, 96, 3, 2},
-        {192, 40, 28, 20, 28, 14, 12, 8, 18, 34, 32, 80, 20, 32, 40, 12, 128, 4, 2},
-        {288, 60, 42, 30, 42, 21, 18, 12, 27, 51, 48, 120, 30, 48, 60, 18, 192, 6, 3},
+        {120, 25, 18, 13, 18, 9, 8, 5, 11, 21, 20, 50, 13, 20, 25, 8, 80, 3, 1, 60},
+        {144, 30, 21, 15, 21, 11, 9, 6, 14, 26, 24, 60, 15, 24, 30, 9, 96, 3, 2, 72},
+        {192, 40, 28, 20, 28, 14, 12, 8, 18, 34, 32, 80, 20, 32, 40, 12, 128, 4, 2, 96},
+        {288, 60, 42, 30, 42, 21, 18, 12, 27, 51, 48, 120, 30, 48, 60, 18, 192, 6, 3, 144},
     };
     for (const Row& r : rows) {
         CAPTURE(r.dpi);
@@ -46,11 +46,11 @@ TEST_CASE("every size scales by the DPI over 96, rounded as MulDiv rounds")
         const int got[] = {s.dpi,         s.bandWidth,   s.capLength,  s.handleRadius, s.fontHeight,
                            s.longMark,    s.midMark,     s.shortMark,  s.scaleMark,    s.scaleNumber,
                            s.placementInset, s.addedStep, s.handleGap, s.tipOffsetX,   s.tipOffsetY,
-                           s.tipGap,      s.tipReach,    s.tipBehind,  s.lineWidth};
+                           s.tipGap,      s.tipReach,    s.tipBehind,  s.lineWidth,   s.frameSlack};
         const int want[] = {r.dpi,       r.band,  r.cap,   r.radius, r.font,  r.longMark,
                             r.midMark,   r.shortMark, r.scaleMark, r.scaleNumber, r.inset,
                             r.added,     r.gap,   r.tipX,  r.tipY,   r.tipGap, r.reach, r.behind,
-                            r.line};
+                            r.line,      r.slack};
         static_assert(sizeof got == sizeof want, "one expected value per size");
         for (size_t i = 0; i < sizeof got / sizeof got[0]; ++i) {
             CAPTURE(i);

@@ -218,6 +218,32 @@ TEST_CASE("a drag keeps the window and its image through small steps and tighten
     CHECK(f.ScreenOf(2) == screenGrab);
 }
 
+// The room is as wide to the eye at any scaling: 48 pixels at 96 DPI, 96 at 192.
+TEST_CASE("the room around the band during a drag scales with the DPI")
+{
+    for (const int dpi : {96, 192}) {
+        CAPTURE(dpi);
+        RulerFixture f({{300, 400}, {420, 360}, {560, 420}});
+        f.ruler.Initialize(f.window.hwnd);
+        f.ruler.UseDpi(dpi);
+        f.ruler.Rebuild(f.window.hwnd);
+        f.ruler.BeginDrag(f.ClientOf(f.ruler.handles.data[2]), f.window.hwnd);
+        REQUIRE(f.ruler.dragIndex == 2);
+        POINT client = {f.ScreenOf(2).x + 5, f.ScreenOf(2).y + 5};
+        ScreenToClient(f.window.hwnd, &client);
+        REQUIRE(f.ruler.DragTo(client, f.window.hwnd));
+        const RECT box = WindowRegionBox(f.window.hwnd);
+        const RECT r = f.WindowRect();
+        const int slack = dpi / 2;
+        CHECK(box.left == slack);
+        CHECK(box.top == slack);
+        CHECK(r.right - r.left - box.right == slack);
+        CHECK(r.bottom - r.top - box.bottom == slack);
+        ReleaseCapture();
+        f.ruler.EndDrag(f.window.hwnd);
+    }
+}
+
 TEST_CASE("handles closer than 10 pixels change nothing; Initialize then spreads them to 10")
 {
     RulerFixture f({{300, 300}, {500, 300}});
