@@ -27,13 +27,6 @@ POINT CursorOnScreen()
     return point;
 }
 
-POINT CursorInClient(HWND hwnd)
-{
-    POINT point = CursorOnScreen();
-    ScreenToClient(hwnd, &point);
-    return point;
-}
-
 HINSTANCE WindowModule(HWND hwnd)
 {
     return reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));

@@ -15,16 +15,6 @@ void PostToMain(HWND hwnd, WORD command)
     PostMessageW(GetParent(hwnd), WM_COMMAND, command, 0);
 }
 
-// The cursor position now, in this window's client coordinates; the coordinates that a mouse
-// message carries are not used.
-POINT CursorInClient(HWND hwnd)
-{
-    POINT point;
-    GetCursorPos(&point);
-    ScreenToClient(hwnd, &point);
-    return point;
-}
-
 INT_PTR OnCommand(CScale& scale, HWND hwnd, WORD command)
 {
     switch (command) {

@@ -17,14 +17,6 @@ void Repaint(HWND window)
     InvalidateRect(window, nullptr, FALSE);
 }
 
-POINT CursorInClient(HWND window)
-{
-    POINT point;
-    GetCursorPos(&point);
-    ScreenToClient(window, &point);
-    return point;
-}
-
 }  // namespace
 
 // Normalize first: it reads where the window stands, so a whole-window move counts too.

@@ -24,6 +24,14 @@ CRuler::~CRuler()
         DeleteObject(font);
 }
 
+POINT CursorInClient(HWND window)
+{
+    POINT point;
+    GetCursorPos(&point);
+    ScreenToClient(window, &point);
+    return point;
+}
+
 // A minimised window stands wherever the platform parks minimised windows, which says nothing
 // about where the ruler lies: the last screen origin taken from the window stays then.
 void CRuler::Normalize(HWND window)

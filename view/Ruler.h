@@ -24,6 +24,10 @@ struct NumberPose {
 };
 NumberPose PoseForAngle(int angle);
 
+// The pointer's position now, in this window's client coordinates (read when it is needed,
+// not taken from the message that asked).
+POINT CursorInClient(HWND window);
+
 // The monitors a ruler in this window may be placed on, the primary first: their work areas,
 // or the whole monitors when the window is kept in front (it may then cover the taskbar).
 Desktop PlacementDesktop(HWND window);

@@ -4,18 +4,6 @@
 
 #include "geometry/HandleSelection.h"
 
-namespace {
-
-POINT CursorInClient(HWND window)
-{
-    POINT point;
-    GetCursorPos(&point);
-    ScreenToClient(window, &point);
-    return point;
-}
-
-}  // namespace
-
 bool CRuler::PointerOver(HWND window) const
 {
     const POINT client = CursorInClient(window);

@@ -56,14 +56,6 @@ void Log(bool paint)
         g_events.push_back(Event{paint, Now(), DraggedHandle()});
 }
 
-POINT CursorInClient(HWND hwnd)
-{
-    POINT p;
-    GetCursorPos(&p);
-    ScreenToClient(hwnd, &p);
-    return p;
-}
-
 // The main window's handling of the left button, the moves and the paint, with the log added.
 LRESULT CALLBACK DragWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
