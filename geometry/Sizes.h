@@ -68,3 +68,27 @@ constexpr RulerSizes SizesAt(int dpi)
 
 // The sizes at 100 %: those of every layout before a DPI is known.
 inline constexpr RulerSizes kBaseSizes = SizesAt(kBaseDpi);
+
+// The DPIs that the handle cursor has an image for (resources/make_icons.py draws the same
+// list): 100 % to 400 % scaling in the system's steps.
+inline constexpr int kCursorDpis[] = {96, 120, 144, 168, 192, 216, 240, 288, 336, 384};
+
+// The DPI of the cursor image for a ruler at `dpi`: the nearest drawn, the lower of two as near.
+constexpr int CursorDpiFor(int dpi)
+{
+    int best = kCursorDpis[0];
+    for (int drawn : kCursorDpis) {
+        const int by = drawn > dpi ? drawn - dpi : dpi - drawn;
+        const int bestBy = best > dpi ? best - dpi : dpi - best;
+        if (by < bestBy)
+            best = drawn;
+    }
+    return best;
+}
+
+// The width and height of that image: 32 at 96 DPI, scaled. Its target is 15 pixels across at
+// 96, scaled the same way, with the hot spot on its centre.
+constexpr int CursorSizeFor(int dpi)
+{
+    return ScaleToDpi(32, CursorDpiFor(dpi));
+}

@@ -5,9 +5,11 @@
 
 Every picture is computed from simple geometry, so the files are reproducible to the byte:
 - the program icon: a C-shaped band open to the right, black outline, grey fill, on a
-  transparent background, in 16-colour (4 bits per pixel) images;
-- the handle cursor: a round target 15 pixels across of concentric black and white rings,
-  hot spot at its centre (7, 7), as a monochrome 32 x 32 cursor.
+  transparent background, in 16-colour (4 bits per pixel) images at every size that the
+  system asks for at the common display scalings;
+- the handle cursor: a round target of concentric black and white rings, hot spot at its
+  centre, in one monochrome image for each display scaling: at 96 DPI 15 pixels across in a
+  32 x 32 cursor with the hot spot at (7, 7), at other DPIs both scaled as MulDiv rounds.
 """
 
 import math
@@ -36,10 +38,24 @@ ARC_RADIUS = 5.25
 BAND_WIDTH = 4.5
 GAP_DEGREES = 50.0
 
-CURSOR_SIZE = 32
-CURSOR_HOTSPOT = (7, 7)
-# Rings of the target, from the outside in: (outer radius, colour) around the hot spot pixel.
+# Sizes of the images: the small icons (window caption, notification area) at 100 % to 300 %
+# scaling, and the large icon's at 100 % to 200 %.
+SMALL_SIZES = [16, 20, 24, 32, 40, 48]
+LARGE_SIZES = [16, 20, 24, 32, 40, 48, 64]
+
+# The DPIs that the cursor has an image for: 100 % to 400 % scaling in the system's steps.
+# view/ loads the one nearest the ruler's DPI (geometry/Sizes.h keeps the same list).
+CURSOR_DPIS = [96, 120, 144, 168, 192, 216, 240, 288, 336, 384]
+BASE_DPI = 96
+CURSOR_SIZE = 32    # at 96 DPI
+TARGET_SIZE = 15    # pixels across at 96 DPI
+# Rings of the target, from the outside in: (outer radius, colour) around its centre, at 96 DPI.
 TARGET_RINGS = [(7.5, "black"), (6.3, "white"), (4.8, "black"), (3.3, "white"), (1.2, "black")]
+
+
+def scale_to_dpi(value, dpi):
+    """value * dpi / 96 rounded to the nearest integer, halves up: MulDiv for positive values."""
+    return (2 * value * dpi + BASE_DPI) // (2 * BASE_DPI)
 
 
 def band_distance(x, y, scale):
@@ -79,17 +95,27 @@ def draw_band(size, fill):
              for c in range(size)] for r in range(size)]
 
 
-def draw_target():
-    """Pixel rows of the cursor: 'black', 'white' or None (transparent)."""
-    hx, hy = CURSOR_HOTSPOT
+def target_hotspot(dpi):
+    """The hot spot of the cursor at a DPI: the target's centre pixel, or with an even number of
+    pixels across, the pixel below and right of its centre."""
+    return scale_to_dpi(TARGET_SIZE, dpi) // 2
+
+
+def draw_target(dpi):
+    """Pixel rows of the cursor at a DPI: 'black', 'white' or None (transparent). The target
+    fills the top-left TARGET_SIZE-scaled square; its rings scale with it."""
+    size = scale_to_dpi(CURSOR_SIZE, dpi)
+    across = scale_to_dpi(TARGET_SIZE, dpi)
+    scale = across / TARGET_SIZE
+    centre = (across - 1) / 2.0
     rows = []
-    for row in range(CURSOR_SIZE):
+    for row in range(size):
         line = []
-        for col in range(CURSOR_SIZE):
-            d = math.hypot(col - hx, row - hy)
+        for col in range(size):
+            d = math.hypot(col - centre, row - centre)
             colour = None
             for radius, ring_colour in TARGET_RINGS:
-                if d <= radius:
+                if d <= radius * scale:
                     colour = ring_colour
             line.append(colour)
         rows.append(line)
@@ -138,13 +164,20 @@ def icon_file(images):
     return bytes(out)
 
 
-def cursor_file(rows, hotspot):
-    """A .cur holding one monochrome image with its hot spot."""
-    blob = dib(rows, 1, [(0, 0, 0), (255, 255, 255)], lambda p: 1 if p == "white" else 0)
-    size = len(rows)
-    out = struct.pack("<HHH", 0, 2, 1)
-    out += struct.pack("<BBBBHHII", size, size, 2, 0, hotspot[0], hotspot[1], len(blob), 22)
-    return out + blob
+def cursor_file(images):
+    """A .cur holding monochrome images, each (pixel rows, hot spot), in the given order."""
+    blobs = [dib(rows, 1, [(0, 0, 0), (255, 255, 255)], lambda p: 1 if p == "white" else 0)
+             for rows, _ in images]
+    offset = 6 + 16 * len(blobs)
+    out = bytearray(struct.pack("<HHH", 0, 2, len(blobs)))
+    for (rows, hotspot), blob in zip(images, blobs):
+        size = len(rows)
+        out += struct.pack("<BBBBHHII", size % 256, size % 256, 2, 0, hotspot[0], hotspot[1],
+                           len(blob), offset)
+        offset += len(blob)
+    for blob in blobs:
+        out += blob
+    return bytes(out)
 
 
 def main(argv):
@@ -153,15 +186,17 @@ def main(argv):
         return 2
     outdir = argv[1]
     os.makedirs(outdir, exist_ok=True)
-    light = draw_band(16, LIGHT_GREY)
+    small = icon_file([draw_band(size, LIGHT_GREY) for size in SMALL_SIZES])
+    # The 96-DPI image comes first: a load that asks for no size gets it.
+    cursor = cursor_file([(draw_target(dpi), (target_hotspot(dpi),) * 2) for dpi in CURSOR_DPIS])
     files = {
-        "orvane.ico": icon_file([light, draw_band(32, LIGHT_GREY), draw_band(48, LIGHT_GREY)]),
-        "orvane_small.ico": icon_file([light]),
-        "tray_shown.ico": icon_file([light]),
-        "tray_hidden.ico": icon_file([draw_band(16, MID_GREY)]),
-        "tray_minimized.ico": icon_file([light]),
-        "tray_maximized.ico": icon_file([light]),
-        "handle.cur": cursor_file(draw_target(), CURSOR_HOTSPOT),
+        "orvane.ico": icon_file([draw_band(size, LIGHT_GREY) for size in LARGE_SIZES]),
+        "orvane_small.ico": small,
+        "tray_shown.ico": small,
+        "tray_hidden.ico": icon_file([draw_band(size, MID_GREY) for size in SMALL_SIZES]),
+        "tray_minimized.ico": small,
+        "tray_maximized.ico": small,
+        "handle.cur": cursor,
     }
     for name, data in files.items():
         with open(os.path.join(outdir, name), "wb") as f:

@@ -44,9 +44,9 @@
 #define IDR_CONTEXT_MENU     128
 
 // Icons and cursor
-#define IDC_HANDLE_CURSOR    111
-#define IDI_ORVANE           130   // class icon, 16/32/48
-#define IDI_ORVANE_SMALL     131   // small class icon and settings dialog icon, 16
+#define IDC_HANDLE_CURSOR    111   // one image for each DPI of geometry/Sizes.h kCursorDpis
+#define IDI_ORVANE           130   // class icon, 16 to 64
+#define IDI_ORVANE_SMALL     131   // small class icon and settings dialog icon, 16 to 48
 #define IDI_TRAY_SHOWN       132
 #define IDI_TRAY_HIDDEN      133
 #define IDI_TRAY_MINIMIZED   134

@@ -321,7 +321,11 @@ void RegisterMainClass(HINSTANCE hInstance)
     wc.lpfnWndProc = MainWndProc;
     wc.hInstance = hInstance;
     wc.hIcon = LoadIconW(hInstance, MAKEINTRESOURCEW(IDI_ORVANE));
-    wc.hIconSm = LoadIconW(hInstance, MAKEINTRESOURCEW(IDI_ORVANE_SMALL));
+    // LoadIconW picks the large icon's image for the system's size but would stretch the small
+    // icon's to that size too.
+    wc.hIconSm = static_cast<HICON>(LoadImageW(hInstance, MAKEINTRESOURCEW(IDI_ORVANE_SMALL),
+                                               IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = className;
     RegisterClassExW(&wc);
@@ -660,10 +664,12 @@ LRESULT CMainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
         return OnTrayNotify(*this, hwnd, wParam, lParam);
     case WM_DISPLAYCHANGE:
         PlaceRulersAgain(hwnd);
+        tray.FollowDpi(hwnd, TrayDpi());
         break;
     case WM_DPICHANGED:
         // The band's window follows its handles: the rectangle the system suggests is not used.
         ruler.FollowHomeDpi(hwnd);
+        tray.FollowDpi(hwnd, TrayDpi());
         return 0;
     case WM_SETTINGCHANGE:
         if (wParam == SPI_SETWORKAREA)

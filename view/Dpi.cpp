@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "resources/resource.h"
+
 namespace {
 
 // Base font face of the numbers: "ＭＳ Ｐゴシック" (full-width M, S, space, full-width P, katakana).
@@ -93,6 +95,28 @@ void CRuler::UseDpi(int dpi)
     font = made;
 }
 
+// The cursor's image for the sizes' DPI, made for this ruler alone: the one before is destroyed,
+// and where it showed, the new one shows instead. A cursor that cannot be made leaves the one
+// before, or none (the window's class cursor then shows over the handles).
+void CRuler::LoadHandCursor(HWND window)
+{
+    const int size = CursorSizeFor(sizes.dpi);
+    if (handCursor && size == handCursorSize)
+        return;
+    HINSTANCE module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
+    HCURSOR made = static_cast<HCURSOR>(LoadImageW(module, MAKEINTRESOURCEW(IDC_HANDLE_CURSOR),
+                                                   IMAGE_CURSOR, size, size, LR_DEFAULTCOLOR));
+    if (!made)
+        return;
+    if (handCursor) {
+        if (GetCursor() == handCursor)
+            SetCursor(made);
+        DestroyCursor(handCursor);
+    }
+    handCursor = made;
+    handCursorSize = size;
+}
+
 int CRuler::HomeDpiAt(HWND window, POINT origin) const
 {
     return HomeDpi(PlacementDesktop(window), origin, xs.data, ys.data, count);
@@ -111,6 +135,7 @@ bool CRuler::FollowHomeDpi(HWND window)
     const int oldOriginX = originX;
     const int oldOriginY = originY;
     UseDpi(dpi);
+    LoadHandCursor(window);
     Rebuild(window);
     // A whole-window drag holds the pointer's offset from the window's corner, which the new
     // band's box moves: kept on the same point of the ruler.

@@ -380,6 +380,7 @@ void CRuler::PlaceAgain(HWND window)
 {
     Normalize(window);
     UseDpi(HomeDpiAt(window, screenOrigin));
+    LoadHandCursor(window);
     ClampToWorkArea(window);
     Refresh(window);
 }

@@ -8,15 +8,9 @@
 #include "geometry/NaturalSpline.h"
 #include "geometry/Outline.h"
 #include "geometry/Slack.h"
-#include "resources/resource.h"
 #include "view/BandRegion.h"
 
 namespace {
-
-HINSTANCE WindowModule(HWND window)
-{
-    return reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
-}
 
 // Moves, sizes and shapes the window without the platform painting anything in between,
 // then paints it once, all of it, from the new image. The platform then leaves the screen
@@ -77,11 +71,7 @@ void CRuler::Initialize(HWND window)
     MoveWindow(window, 0, 0, 20, 20, FALSE);
     UseDpi(HomeDpiAt(window, screenOrigin));
     ClampToWorkArea(window);
-
-    handCursor = static_cast<HCURSOR>(LoadImageW(
-        WindowModule(window), MAKEINTRESOURCEW(IDC_HANDLE_CURSOR), IMAGE_CURSOR, 0, 0, LR_SHARED));
-    if (!handCursor)
-        handCursor = LoadCursorW(nullptr, IDC_ARROW);
+    LoadHandCursor(window);
 
     if (Rebuild(window)) {
         ys.data[1] = ys.data[0];

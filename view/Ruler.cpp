@@ -15,9 +15,11 @@ CRuler::CRuler()
     handles.CopyFrom(none);
 }
 
-// The region belongs to the window and the cursor is shared: only the image and the font are ours.
+// The region belongs to the window: the image, the font and the cursor are ours.
 CRuler::~CRuler()
 {
+    if (handCursor)
+        DestroyCursor(handCursor);
     if (bitmap)
         DeleteObject(bitmap);
     if (font)

@@ -154,6 +154,8 @@ public:
     // system says the window's DPI changed), the ruler is laid out again at that DPI, the
     // handles staying where they are on the screen. True when the sizes changed.
     bool FollowHomeDpi(HWND window);
+    // The handle cursor for the sizes' DPI, loaded again only when its size changes.
+    void LoadHandCursor(HWND window);
 
     // Editing beyond the add and delete commands, and undo (view/Edit.cpp).
     // The handles where the screen shows them, the band's side and the lock.
@@ -244,7 +246,8 @@ public:
     HBITMAP bitmap;
     HRGN region;
     BandScratch outline;  // the outline polygon and its rows, kept between layouts
-    HCURSOR handCursor;
+    HCURSOR handCursor;   // this ruler's own, or null while none could be loaded
+    int handCursorSize = 0;  // its width and height
     HFONT font;
     CLabelCache labels;  // the number labels drawn before, kept for the next layouts
     int lock;  // 0 none, 1 horizontal, 2 vertical (two-handle reference scale only)

@@ -5,6 +5,7 @@
 
 #include "resources/Language.h"
 #include "resources/resource.h"
+#include "view/Ruler.h"
 
 // The record is the layout with the balloon fields and the item GUID; on 32-bit Windows
 // that is the 952-byte form the shell has accepted since Windows XP.
@@ -63,13 +64,24 @@ BOOL CTrayNotify::ModifyIcon(HWND hwnd, int index)
     tip[0] = L'\0';
     if (LoadUiString(instance, static_cast<UINT>(s.tipId), tip, kTipLength) <= 0)
         tip[0] = L'\0';
-    HICON icon = static_cast<HICON>(
-        LoadImageW(instance, MAKEINTRESOURCEW(s.iconId), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+    if (iconDpi == 0)
+        iconDpi = TrayDpi();
+    iconSize = SmallIconSize(iconDpi);
+    HICON icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(s.iconId), IMAGE_ICON,
+                                               iconSize, iconSize, LR_DEFAULTCOLOR));
     return NotifyIcon(hwnd, icon, NIM_MODIFY, s.uID, tip);
+}
+
+void CTrayNotify::FollowDpi(HWND hwnd, int dpi)
+{
+    iconDpi = dpi;
+    if (currentState == 0 && SmallIconSize(dpi) != iconSize)
+        ModifyIcon(hwnd, shownState);
 }
 
 void CTrayNotify::AddIcon(HWND hwnd)
 {
+    iconDpi = 0;
     NotifyIcon(hwnd, nullptr, NIM_ADD, states[0].uID, nullptr);
     ModifyIcon(hwnd, 0);
     currentState = 0;
@@ -79,6 +91,7 @@ void CTrayNotify::AddIcon(HWND hwnd)
 // its hidden picture and tip.
 void CTrayNotify::ReAddIcon(HWND hwnd)
 {
+    iconDpi = 0;
     NotifyIcon(hwnd, nullptr, NIM_ADD, states[0].uID, nullptr);
     ModifyIcon(hwnd, shownState);
     currentState = 0;
@@ -88,4 +101,19 @@ void CTrayNotify::DeleteIcon(HWND hwnd)
 {
     NotifyIcon(hwnd, nullptr, NIM_DELETE, TRAY_ICON_ID, nullptr);
     currentState = -1;
+}
+
+int SmallIconSize(int dpi)
+{
+    using MetricsForDpi = int(WINAPI*)(int, UINT);
+    const auto forDpi = reinterpret_cast<MetricsForDpi>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+    const int size = forDpi && dpi > 0 ? forDpi(SM_CXSMICON, static_cast<UINT>(dpi)) : 0;
+    return size > 0 ? size : GetSystemMetrics(SM_CXSMICON);
+}
+
+int TrayDpi()
+{
+    const CMonitorDpi dpi;
+    return dpi.Of(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
 }

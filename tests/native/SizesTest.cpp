@@ -84,6 +84,25 @@ TEST_CASE("scaling rounds halves away from zero, exactly, and keeps to the DPI r
     CHECK(SizesAt(100000).bandWidth == 200);
 }
 
+TEST_CASE("the handle cursor's image: the drawn DPI nearest the ruler's, and its size")
+{
+    struct Case {
+        int dpi, drawn, size;
+    };
+    const Case cases[] = {
+        {96, 96, 32},   {120, 120, 40},  {144, 144, 48},  {192, 192, 64},  {288, 288, 96},
+        {384, 384, 128},
+        // Between two: the nearer, the lower when both are as near; beyond the list, its end.
+        {107, 96, 32},  {108, 96, 32},   {109, 120, 40},  {180, 168, 56},  {181, 192, 64},
+        {264, 240, 80}, {265, 288, 96},  {48, 96, 32},    {0, 96, 32},     {960, 384, 128},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.dpi);
+        CHECK(CursorDpiFor(c.dpi) == c.drawn);
+        CHECK(CursorSizeFor(c.dpi) == c.size);
+    }
+}
+
 TEST_CASE("the band outline at a DPI: its width and caps, on either side")
 {
     const Curve c = Straight100();

@@ -704,14 +704,18 @@ TEST_CASE("icons: sizes, 16 colours and a C-shaped band open to the right")
 {
     const COLORREF light = RGB(192, 192, 192);
     const COLORREF mid = RGB(128, 128, 128);
+    // The small icons at every size the system asks for from 100 % to 300 % scaling, the large
+    // one at its sizes up to 200 % and the small ones'.
+    const std::vector<int> small = {16, 20, 24, 32, 40, 48};
+    const std::vector<int> large = {16, 20, 24, 32, 40, 48, 64};
     const struct {
         int id;
         std::vector<int> sizes;
         COLORREF fill;
     } icons[] = {
-        {IDI_ORVANE, {16, 32, 48}, light}, {IDI_ORVANE_SMALL, {16}, light},
-        {IDI_TRAY_SHOWN, {16}, light},     {IDI_TRAY_HIDDEN, {16}, mid},
-        {IDI_TRAY_MINIMIZED, {16}, light}, {IDI_TRAY_MAXIMIZED, {16}, light},
+        {IDI_ORVANE, large, light},         {IDI_ORVANE_SMALL, small, light},
+        {IDI_TRAY_SHOWN, small, light},     {IDI_TRAY_HIDDEN, small, mid},
+        {IDI_TRAY_MINIMIZED, small, light}, {IDI_TRAY_MAXIMIZED, small, light},
     };
     for (const auto& icon : icons) {
         CAPTURE(icon.id);
@@ -818,6 +822,140 @@ TEST_CASE("handle cursor: a 15-pixel target of rings with its hot spot at the ce
     CHECK(across.size() % 2 == 0);  // an odd number of black and white runs, then background
     for (size_t i = 0; i + 1 < across.size(); ++i)
         CHECK(across[i] == (i % 2 == 0 ? kBlack : kWhite));
+}
+
+namespace {
+
+// Rows of a picture as characters: '.' for the background, '#' for black, 'o' for `fill`.
+std::vector<std::string> Rows(const Picture& picture, int width, int height, COLORREF fill)
+{
+    std::vector<std::string> rows;
+    for (int y = 0; y < height; ++y) {
+        std::string row;
+        for (int x = 0; x < width; ++x) {
+            const COLORREF c = picture.At(x, y);
+            row += c == kBackground ? '.' : c == kBlack ? '#' : c == fill ? 'o' : '?';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST_CASE("the 16-pixel icons and the cursor at 96 DPI are the pictures they always were")
+{
+    const std::vector<std::string> band = {
+        "................", ".....########...", "....#oooooooo#..", "...#ooooooooo#..",
+        "..#oooo####oo#..", "..#ooo#....###..", "..#oo#..........", ".#ooo#..........",
+        ".#ooo#..........", "..#oo#..........", "..#ooo#....###..", "..#oooo####oo#..",
+        "...#ooooooooo#..", "....#oooooooo#..", ".....########...", "................",
+    };
+    const struct {
+        int id;
+        COLORREF fill;
+    } icons[] = {
+        {IDI_ORVANE, RGB(192, 192, 192)},         {IDI_ORVANE_SMALL, RGB(192, 192, 192)},
+        {IDI_TRAY_SHOWN, RGB(192, 192, 192)},     {IDI_TRAY_HIDDEN, RGB(128, 128, 128)},
+        {IDI_TRAY_MINIMIZED, RGB(192, 192, 192)}, {IDI_TRAY_MAXIMIZED, RGB(192, 192, 192)},
+    };
+    for (const auto& icon : icons) {
+        CAPTURE(icon.id);
+        HICON handle = static_cast<HICON>(
+            LoadImageW(Module(), MAKEINTRESOURCEW(icon.id), IMAGE_ICON, 16, 16, 0));
+        REQUIRE(handle != nullptr);
+        CHECK(Rows(Render(handle, 16, 16), 16, 16, icon.fill) == band);
+        DestroyIcon(handle);
+    }
+
+    // The target in the cursor's top-left corner (the rest of it is checked below).
+    const std::vector<std::string> target = {
+        ".....#####......", "...###ooo###....", "..##ooooooo##...", ".##oo#####oo##..",
+        ".#oo##ooo##oo#..", "##o##ooooo##o##.", "#oo#ooo#ooo#oo#.", "#oo#oo###oo#oo#.",
+        "#oo#ooo#ooo#oo#.", "##o##ooooo##o##.", ".#oo##ooo##oo#..", ".##oo#####oo##..",
+        "..##ooooooo##...", "...###ooo###....", ".....#####......", "................",
+    };
+    HCURSOR cursor = static_cast<HCURSOR>(
+        LoadImageW(Module(), MAKEINTRESOURCEW(IDC_HANDLE_CURSOR), IMAGE_CURSOR, 32, 32, 0));
+    REQUIRE(cursor != nullptr);
+    CHECK(Rows(Render(cursor, 32, 32), 16, 16, kWhite) == target);
+    DestroyCursor(cursor);
+}
+
+TEST_CASE("handle cursor at every DPI it is drawn for: the target scaled, hot spot on its centre")
+{
+    // 100 % to 400 % scaling: the image 32 and the target 15 pixels across at 96 DPI, both
+    // scaled as MulDiv rounds; the 96-DPI image first, where a load without a size finds it.
+    const struct {
+        int dpi, size, across;
+    } images[] = {
+        {96, 32, 15},  {120, 40, 19},  {144, 48, 23},  {168, 56, 26},  {192, 64, 30},
+        {216, 72, 34}, {240, 80, 38}, {288, 96, 45}, {336, 112, 53}, {384, 128, 60},
+    };
+    DWORD groupSize = 0;
+    const BYTE* group = RawResource(RT_GROUP_CURSOR, MAKEINTRESOURCEW(IDC_HANDLE_CURSOR), &groupSize);
+    REQUIRE(group != nullptr);
+    WORD header[3];
+    std::memcpy(header, group, sizeof header);
+    CHECK(header[1] == 2);  // cursors
+    REQUIRE(header[2] == sizeof images / sizeof images[0]);
+    for (const auto& image : images) {
+        const int dpi = image.dpi;
+        const int size = image.size;
+        const int across = image.across;
+        CAPTURE(dpi);
+        // The group's own entry of that size, in this order: width, then twice the height.
+        WORD entry[2];
+        std::memcpy(entry, group + 6 + (&image - images) * 14, sizeof entry);
+        CHECK(entry[0] == size);
+        CHECK(entry[1] == 2 * size);
+        HCURSOR cursor = static_cast<HCURSOR>(
+            LoadImageW(Module(), MAKEINTRESOURCEW(IDC_HANDLE_CURSOR), IMAGE_CURSOR, size, size, 0));
+        REQUIRE(cursor != nullptr);
+        ICONINFO info = {};
+        REQUIRE(GetIconInfo(cursor, &info));
+        CHECK_FALSE(info.fIcon);
+        // The centre pixel, or with an even number across, the one below and right of it.
+        CHECK(info.xHotspot == static_cast<DWORD>(across / 2));
+        CHECK(info.yHotspot == static_cast<DWORD>(across / 2));
+        BITMAP mask = {};
+        GetObjectW(info.hbmMask, sizeof mask, &mask);
+        CHECK(mask.bmWidth == size);
+        // Monochrome: the mask and the picture in one bitmap of twice the height.
+        CHECK(mask.bmHeight == 2 * size);
+        CHECK(info.hbmColor == nullptr);
+        if (info.hbmColor)
+            DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+
+        const Picture picture = Render(cursor, size, size);
+        DestroyCursor(cursor);
+        const int last = across - 1;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const COLORREF c = picture.At(x, y);
+                if (x > last || y > last) {
+                    if (c != kBackground)
+                        FAIL_CHECK("drawn outside the target at ", x, ", ", y);
+                    continue;
+                }
+                if (!(c == kBackground || c == kBlack || c == kWhite) ||
+                    c != picture.At(last - x, y) || c != picture.At(x, last - y) ||
+                    c != picture.At(y, x))
+                    FAIL_CHECK("not a round target of black and white at ", x, ", ", y);
+            }
+        }
+        // Across its middle: black at both ends and at the centre, the rings alternating.
+        const int middle = across / 2;
+        CHECK(picture.At(0, middle) == kBlack);
+        CHECK(picture.At(last, middle) == kBlack);
+        CHECK(picture.At(middle, middle) == kBlack);
+        std::vector<COLORREF> runs = Runs(picture, 0, middle, 1, 0);
+        REQUIRE(runs.size() == 10);  // five black and four white runs, then the background
+        for (size_t i = 0; i + 1 < runs.size(); ++i)
+            CHECK(runs[i] == (i % 2 == 0 ? kBlack : kWhite));
+        CHECK(runs.back() == kBackground);
+    }
 }
 
 TEST_CASE("version resource says 1.1.0 and names the program")

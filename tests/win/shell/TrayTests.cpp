@@ -162,6 +162,35 @@ TEST_CASE("AddIcon, ModifyIcon and DeleteIcon act on one icon and keep currentSt
     tray.DeleteIcon(window.hwnd);
 }
 
+TEST_CASE("the icon's picture at the small-icon size of the notification area's DPI")
+{
+    TestWindow window(false);
+    CTrayNotify tray;
+    // The system's sizes: 16 at 100 %, 32 at 200 %; at the system DPI what the metrics say.
+    CHECK(SmallIconSize(96) == 16);
+    CHECK(SmallIconSize(192) == 32);
+    CHECK(SmallIconSize(TrayDpi()) == GetSystemMetrics(SM_CXSMICON));
+
+    // Before the icon exists a DPI change only sets the DPI of the next pictures.
+    tray.FollowDpi(window.hwnd, 192);
+    CHECK(tray.iconSize == 0);
+    tray.AddIcon(window.hwnd);
+    CHECK(tray.iconSize == GetSystemMetrics(SM_CXSMICON));
+
+    // Moved to 200 %, the hidden picture stays hidden at its new size, and is shown at it.
+    CHECK(tray.ModifyIcon(window.hwnd, 1) == TRUE);
+    tray.FollowDpi(window.hwnd, 192);
+    CHECK(tray.iconSize == 32);
+    CHECK(tray.shownState == 1);
+    CHECK(tray.ModifyIcon(window.hwnd, 0) == TRUE);
+    CHECK(tray.iconSize == 32);
+
+    // A shell started again reads the DPI anew.
+    tray.ReAddIcon(window.hwnd);
+    CHECK(tray.iconSize == GetSystemMetrics(SM_CXSMICON));
+    tray.DeleteIcon(window.hwnd);
+}
+
 TEST_CASE("icon callback: a double click posts hide when shown and show when hidden")
 {
     for (bool visible : {true, false}) {

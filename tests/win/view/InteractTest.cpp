@@ -3,6 +3,7 @@
 #include <doctest.h>
 
 #include <climits>
+#include <cstring>
 
 #include "TestRuler.h"
 #include "resources/resource.h"
@@ -68,16 +69,86 @@ TEST_CASE("HitTest takes the first handle within radius 10, rim included")
 TEST_CASE("UpdateCursor shows the hand over a handle only")
 {
     StraightRuler f;
-    // The program's round target cursor, shared, or the arrow when the resource is missing.
-    HANDLE target = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_HANDLE_CURSOR),
-                               IMAGE_CURSOR, 0, 0, LR_SHARED);
-    CHECK(f.ruler.handCursor == (target ? target : LoadCursorW(nullptr, IDC_ARROW)));
+    REQUIRE(f.ruler.handCursor != nullptr);
     SetCursor(nullptr);
     CHECK(f.ruler.UpdateCursor(f.ClientOf(POINT{200, -5})));
     CHECK(GetCursor() == f.ruler.handCursor);
     CHECK_FALSE(f.ruler.UpdateCursor(f.ClientOf(POINT{100, -5})));
+    // Without a cursor of its own the window's class cursor stays.
+    const HCURSOR own = f.ruler.handCursor;
     f.ruler.handCursor = nullptr;
     CHECK_FALSE(f.ruler.UpdateCursor(f.ClientOf(POINT{200, -5})));
+    f.ruler.handCursor = own;
+}
+
+TEST_CASE("the hand cursor is the target drawn for the ruler's DPI, and follows it")
+{
+    struct Shape {
+        int size, hotspot;
+        bool alive;
+    };
+    const auto shape = [](HCURSOR cursor) {
+        ICONINFO info = {};
+        if (!GetIconInfo(cursor, &info))
+            return Shape{0, 0, false};
+        BITMAP mask = {};
+        GetObjectW(info.hbmMask, sizeof mask, &mask);
+        DeleteObject(info.hbmMask);
+        if (info.hbmColor)
+            DeleteObject(info.hbmColor);
+        CHECK(info.xHotspot == info.yHotspot);
+        return Shape{mask.bmWidth, static_cast<int>(info.xHotspot), true};
+    };
+    StraightRuler f;
+    const int home = f.ruler.sizes.dpi;
+    const HCURSOR first = f.ruler.handCursor;
+    CHECK(shape(first).size == CursorSizeFor(home));
+    CHECK(shape(first).hotspot == ScaleToDpi(15, home) / 2);
+
+    // At 200 %: the 64-pixel image with its 30-pixel target, in place of the one shown.
+    const int other = home == 192 ? 96 : 192;
+    SetCursor(first);
+    f.ruler.UseDpi(other);
+    f.ruler.LoadHandCursor(f.window.hwnd);
+    const HCURSOR second = f.ruler.handCursor;
+    CHECK(shape(second).size == CursorSizeFor(other));
+    CHECK(shape(second).hotspot == ScaleToDpi(15, other) / 2);
+    CHECK(GetCursor() == second);
+    CHECK_FALSE(shape(first).alive);
+    // Asked again at the same size, it stays.
+    f.ruler.LoadHandCursor(f.window.hwnd);
+    CHECK(f.ruler.handCursor == second);
+
+    // Back at the home monitor's DPI with the layout that follows it.
+    CHECK(f.ruler.FollowHomeDpi(f.window.hwnd));
+    CHECK(shape(f.ruler.handCursor).size == CursorSizeFor(home));
+    CHECK_FALSE(shape(second).alive);
+    // A DPI that shares its image keeps the cursor.
+    const HCURSOR third = f.ruler.handCursor;
+    f.ruler.UseDpi(home + 1);
+    f.ruler.LoadHandCursor(f.window.hwnd);
+    CHECK(f.ruler.handCursor == third);
+}
+
+TEST_CASE("every DPI the rulers take a cursor image for has an image of exactly that size")
+{
+    // A size the program lacks would be stretched from another by the load: blurred.
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(IDC_HANDLE_CURSOR), RT_GROUP_CURSOR);
+    REQUIRE(info != nullptr);
+    const auto group = static_cast<BYTE*>(LockResource(LoadResource(module, info)));
+    for (const int dpi : kCursorDpis) {
+        CAPTURE(dpi);
+        const int size = CursorSizeFor(dpi);
+        const int id = LookupIconIdFromDirectoryEx(group, FALSE, size, size, LR_MONOCHROME);
+        HRSRC image = FindResourceW(module, MAKEINTRESOURCEW(id), RT_CURSOR);
+        REQUIRE(image != nullptr);
+        // The hot spot's two words, then the image's header.
+        BITMAPINFOHEADER header;
+        std::memcpy(&header, static_cast<const BYTE*>(LockResource(LoadResource(module, image))) + 4,
+                    sizeof header);
+        CHECK(header.biWidth == size);
+    }
 }
 
 TEST_CASE("Nudge steps the handle under the pointer, or the whole window")
