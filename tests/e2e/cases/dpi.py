@@ -1,10 +1,11 @@
 """End-to-end cases at 150 % and 200 % scaling: the program in a copy of the shard's Wine
 prefix whose system DPI is 144 or 192. A first start with the default positions scaled and the
-rulers apart, stored positions taken as they are; the band, its handles and the read-out's
-offsets at the scaled sizes, the lengths still in screen pixels, the settings dialog whole in
-Japanese at 150 % and in English at 200 %. Wine gives every monitor the system DPI, so the move between
-monitors of different DPI is left to the rulers' tests."""
+rulers apart, stored positions taken as they are; the band, its handles, the notification icon's
+picture and the read-out's offsets at the scaled sizes, the lengths still in screen pixels, the
+settings dialog whole in Japanese at 150 % and in English at 200 %. Wine gives every monitor the
+system DPI, so the move between monitors of different DPI is left to the rulers' tests."""
 
+import importlib.util
 import math
 import os
 import subprocess
@@ -58,6 +59,42 @@ class ScaledPrefix:
         finally:
             s.env = self.saved
         return False
+
+
+def icon_picture(size):
+    """The notification icon's shown picture at a size, as the build draws it: rows of None
+    (transparent), 0 (black) and 7 (the grey fill)."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "resources",
+                        "make_icons.py")
+    spec = importlib.util.spec_from_file_location("make_icons", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module.draw_band(size, module.LIGHT_GREY)
+
+
+def check_tray_picture(s, size, name):
+    """The icon in Wine's tray is the picture drawn at that size, pixel for pixel: not a smaller
+    one stretched. Wine's shell passes the icon's mask on cut to a multiple of 16 bits, so at
+    sizes whose rows are not (20, 24, 40) its last rows lose their transparency: only the
+    picture's own pixels are compared there, and the fill must be nowhere else."""
+    img = s.shot(name)
+    left, top, right, bottom = s.tray_icon_rect()
+    kinds = {(0, 0, 0): 0, ICON_SHOWN_FILL: 7}
+    filled = [(x, y) for y in range(top, bottom) for x in range(left, right)
+              if img.pixel(x, y) == ICON_SHOWN_FILL]
+    check(filled, "no icon picture in the tray at %s" % ((left, top, right, bottom),))
+    want = icon_picture(size)
+    fill = [(c, r) for r in range(size) for c in range(size) if want[r][c] == 7]
+    # Where the picture's own top-left corner lies on the screen.
+    x0 = min(x for x, _ in filled) - min(c for c, _ in fill)
+    y0 = min(y for _, y in filled) - min(r for _, r in fill)
+    whole = size % 16 == 0
+    wrong = [(c, r) for r in range(size) for c in range(size)
+             if (whole or want[r][c] is not None) and kinds.get(img.pixel(x0 + c, y0 + r)) != want[r][c]]
+    check(not wrong, "the tray's icon differs from the %d-pixel picture at %d pixels, first at %s"
+          % (size, len(wrong), wrong[:3]))
+    check(len(filled) == len(fill), "the tray shows %d pixels of the fill, the picture has %d"
+          % (len(filled), len(fill)))
 
 
 def band_rows(img, columns, top, bottom, colour):
@@ -141,6 +178,9 @@ def scaled_session(s, dpi, english):
                      int(round(300 - d * math.sin(math.radians(angle)))))
                 check(img.pixel(*p) == CIRCLE, "end handle not drawn at radius %d: %s at %s"
                       % (radius, img.pixel(*p), p))
+
+        with Step("the notification icon at %d DPI" % dpi):
+            check_tray_picture(s, scaled(16, dpi), "dpi%d_tray" % dpi)
 
         with Step("the read-out and the copy at %d DPI" % dpi):
             s.move(500, 298)
