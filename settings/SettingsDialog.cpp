@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int kNameLength = 100;
-constexpr int kSmallIconSize = 16;
 constexpr int kMinUnit = 50;
 constexpr int kMaxUnit = 200;
 constexpr int kFallbackUnit = 100;
@@ -96,9 +95,10 @@ HINSTANCE WindowModule(HWND hwnd)
 
 void OnInitDialog(CSettingsDraft& option, HWND hwnd)
 {
-    option.smallIcon =
-        static_cast<HICON>(LoadImageW(WindowModule(hwnd), MAKEINTRESOURCEW(IDI_ORVANE_SMALL), IMAGE_ICON,
-                                      kSmallIconSize, kSmallIconSize, LR_DEFAULTCOLOR));
+    // The caption's icon at the system's small size, which follows its DPI.
+    option.smallIcon = static_cast<HICON>(
+        LoadImageW(WindowModule(hwnd), MAKEINTRESOURCEW(IDI_ORVANE_SMALL), IMAGE_ICON,
+                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(option.smallIcon));
     CheckDlgButton(hwnd, IDC_TOPMOST, option.topmost ? BST_CHECKED : BST_UNCHECKED);
     CreateSwatchImages(option, hwnd);

@@ -72,29 +72,32 @@ def icon_picture(size):
     return module.draw_band(size, module.LIGHT_GREY)
 
 
-def check_tray_picture(s, size, name):
-    """The icon in Wine's tray is the picture drawn at that size, pixel for pixel: not a smaller
-    one stretched. Wine's shell passes the icon's mask on cut to a multiple of 16 bits, so at
-    sizes whose rows are not (20, 24, 40) its last rows lose their transparency: only the
-    picture's own pixels are compared there, and the fill must be nowhere else."""
-    img = s.shot(name)
-    left, top, right, bottom = s.tray_icon_rect()
+def check_icon_picture(img, box, size, whole, what):
+    """The icon shown in the box is the picture drawn at that size, pixel for pixel: not a
+    smaller one stretched. With whole false only the picture's own pixels are compared, and
+    the fill must be nowhere else."""
+    left, top, right, bottom = box
     kinds = {(0, 0, 0): 0, ICON_SHOWN_FILL: 7}
     filled = [(x, y) for y in range(top, bottom) for x in range(left, right)
               if img.pixel(x, y) == ICON_SHOWN_FILL]
-    check(filled, "no icon picture in the tray at %s" % ((left, top, right, bottom),))
+    check(filled, "no icon picture in the %s at %s" % (what, box))
     want = icon_picture(size)
     fill = [(c, r) for r in range(size) for c in range(size) if want[r][c] == 7]
     # Where the picture's own top-left corner lies on the screen.
     x0 = min(x for x, _ in filled) - min(c for c, _ in fill)
     y0 = min(y for _, y in filled) - min(r for _, r in fill)
-    whole = size % 16 == 0
     wrong = [(c, r) for r in range(size) for c in range(size)
              if (whole or want[r][c] is not None) and kinds.get(img.pixel(x0 + c, y0 + r)) != want[r][c]]
-    check(not wrong, "the tray's icon differs from the %d-pixel picture at %d pixels, first at %s"
-          % (size, len(wrong), wrong[:3]))
-    check(len(filled) == len(fill), "the tray shows %d pixels of the fill, the picture has %d"
-          % (len(filled), len(fill)))
+    check(not wrong, "the %s's icon differs from the %d-pixel picture at %d pixels, first at %s"
+          % (what, size, len(wrong), wrong[:3]))
+    check(len(filled) == len(fill), "the %s shows %d pixels of the fill, the picture has %d"
+          % (what, len(filled), len(fill)))
+
+
+def check_tray_picture(s, size, name):
+    """Wine's shell passes the icon's mask on cut to a multiple of 16 bits, so at sizes whose
+    rows are not (20, 24, 40) its last rows lose their transparency there."""
+    check_icon_picture(s.shot(name), s.tray_icon_rect(), size, size % 16 == 0, "tray")
 
 
 def band_rows(img, columns, top, bottom, colour):
@@ -206,8 +209,11 @@ def scaled_session(s, dpi, english):
             s.right_click(*s.inside_main())
             s.choose_key("s")
             dlg = s.wait_shown(caption)
-            s.shot("dpi%d_settings" % dpi)
+            img = s.shot("dpi%d_settings" % dpi)
             left, top, right, bottom = dlg["client"]
+            # The caption's icon, left of the title above the client area.
+            check_icon_picture(img, (dlg["rect"][0], dlg["rect"][1], left + 3 * scaled(16, dpi), top),
+                               scaled(16, dpi), True, "settings dialog's caption")
             kids = [c for c in s.children(dlg["hwnd"]).values() if c["visible"]]
             check(len(kids) > 10, "the dialog shows only %d controls" % len(kids))
             for c in kids:
