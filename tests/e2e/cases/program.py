@@ -203,24 +203,31 @@ def kills_during_save(s, held):
                   "the start left %s" % save_leftovers(s))
             current = got
             before = open(s.ini, "rb").read()
+            # What earlier kills left beside the file stays there until it is old: only what
+            # this run's save writes tells of it.
+            stale = set(save_leftovers(s))
+
+            def fresh():
+                return [n for n in save_leftovers(s) if n not in stale]
             nudge_and_escape(s, *first_handles(current))
             # The save has begun when something of it appears beside the file; one that comes
             # and goes between two looks is only seen by the file it leaves.
             deadline = time.time() + 20
             polls = 0
-            while not save_leftovers(s):
+            while not fresh():
                 check(time.time() < deadline, "no save began")
                 polls += 1
-                if polls % 32 == 0 and open(s.ini, "rb").read() != before and not save_leftovers(s):
+                if polls % 32 == 0 and open(s.ini, "rb").read() != before and not fresh():
                     break
                 time.sleep(0.0005)
             seen = time.time()
-            if not save_leftovers(s):
+            if not fresh():
                 s.wait_exit()
                 continue
             if save_time is None:
                 # The first seen save runs undisturbed and gives the time it takes.
-                while save_leftovers(s):
+                while fresh():
+                    check(time.time() < seen + 60, "an undisturbed save left %s" % fresh())
                     time.sleep(0.0005)
                 save_time = time.time() - seen
                 s.wait_exit()
@@ -228,8 +235,9 @@ def kills_during_save(s, held):
                 continue
             if held and done % 2:
                 # Every other kill aims at the write into the file itself, which begins once
-                # the new content's copy stands beside the backup.
-                while save_leftovers(s) and "orvane.ini.new" not in save_leftovers(s):
+                # the new content's copy stands beside the backup; a save that ends before it
+                # is seen is killed after its end.
+                while fresh() and "orvane.ini.new" not in fresh():
                     time.sleep(0.0002)
                 time.sleep(rng.uniform(0, 0.02 * save_time))
             else:
@@ -239,7 +247,7 @@ def kills_during_save(s, held):
             s.wait_exit()
             after = open(s.ini, "rb").read()
             torn = after != before and parse_ini(s.ini) != nudged(current)
-            if save_leftovers(s) or torn:
+            if fresh() or torn:
                 tried["during"] += 1
                 tried["torn"] += torn
             else:
