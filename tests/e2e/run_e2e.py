@@ -82,6 +82,8 @@ def check_registered(cases, ctest, tree):
 
 
 def main():
+    # Line by line, so that a case that outlives ctest's limit still shows how far it came.
+    sys.stdout.reconfigure(line_buffering=True)
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--exe", help="orvane.exe to test")
     parser.add_argument("--probe", help="probe.exe (probehook.dll beside it)")
