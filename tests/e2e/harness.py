@@ -823,6 +823,18 @@ def check_box(box, expected, tol, what):
           "%s: box %s, expected %s (within %d)" % (what, box, expected, tol))
 
 
+def copy_text(s, point, what="length"):
+    """Ctrl+C on the ruler under point, after a click there gives it the keyboard: the text it
+    puts on the clipboard."""
+    s.ask("clip nothing")
+    s.move(*point)
+    s.settle(0.1)
+    s.xdo("click", "1")
+    s.settle(0.3)
+    s.key("ctrl+c")
+    return s.wait("the copied %s" % what, lambda: (lambda t: t if t else None)(s.ask("paste")["text"]), timeout=5)
+
+
 def handle_probe_point(h):
     """A point inside a handle's visible half (the band lies above a left-to-right edge)."""
     return (h[0] + 4, h[1] - 3)

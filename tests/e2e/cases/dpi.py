@@ -5,9 +5,9 @@ picture and the read-out's offsets at the scaled sizes, the lengths still in scr
 settings dialog whole in Japanese at 150 % and in English at 200 %. Wine gives every monitor the
 system DPI, so the move between monitors of different DPI is left to the rulers' tests."""
 
-import importlib.util
 import math
 import os
+import runpy
 import subprocess
 
 from harness import *  # noqa: F401,F403 (the harness is the cases' vocabulary)
@@ -66,10 +66,8 @@ def icon_picture(size):
     (transparent), 0 (black) and 7 (the grey fill)."""
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "resources",
                         "make_icons.py")
-    spec = importlib.util.spec_from_file_location("make_icons", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module.draw_band(size, module.LIGHT_GREY)
+    icons = runpy.run_path(path)
+    return icons["draw_band"](size, icons["LIGHT_GREY"])
 
 
 def check_icon_picture(img, box, size, whole, what):

@@ -123,15 +123,8 @@ def lay(s, centre, target):
 
 
 def copied(s, point):
-    """Ctrl+C on the ruler under point, after a click there gives it the keyboard."""
-    s.ask("clip nothing")
-    s.move(*point)
-    s.settle(0.1)
-    s.xdo("click", "1")
-    s.settle(0.3)
-    s.key("ctrl+c")
-    text = s.wait("the copied length", lambda: (lambda t: t if t else None)(s.ask("paste")["text"]), timeout=5)
-    return float(text)
+    """The length that Ctrl+C copies from the ruler under point."""
+    return float(copy_text(s, point))
 
 
 def case_fit_road(s):

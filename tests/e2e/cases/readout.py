@@ -149,13 +149,7 @@ def case_decimal_comma(s):
     s.wait("the reference scale", lambda: visible(s.scale()))
     copied = {}
     for what, point in (("ruler", (214, 90)), ("scale", (114, 58))):
-        s.ask("clip nothing")
-        s.move(*point)
-        s.settle(0.1)
-        s.xdo("click", "1")
-        s.settle(0.3)
-        s.key("ctrl+c")
-        copied[what] = s.wait("the %s's copy" % what, lambda: (lambda t: t if t else None)(s.ask("paste")["text"]), timeout=5)
+        copied[what] = copy_text(s, point, "%s's length" % what)
     # 200 pixels at 50 units per 100 pixels; the scale's own 100 pixels.
     check(copied == {"ruler": "100,0", "scale": "100,0"}, "copied %s" % copied)
     # Resting on the ruler: the length to the pointer and the total, both with the comma.

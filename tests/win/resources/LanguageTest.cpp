@@ -17,6 +17,7 @@
 
 #include "resources/Language.h"
 #include "resources/resource.h"
+#include "VersionBlock.h"
 
 namespace {
 
@@ -523,13 +524,7 @@ TEST_CASE("every dialog has the same controls in both languages; the English one
 
 TEST_CASE("the version resource names the program in both languages, Japanese first")
 {
-    wchar_t path[MAX_PATH];
-    REQUIRE(GetModuleFileNameW(nullptr, path, MAX_PATH) > 0);
-    DWORD unused = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path, &unused);
-    REQUIRE(size > 0);
-    std::vector<BYTE> block(size);
-    REQUIRE(GetFileVersionInfoW(path, 0, size, block.data()));
+    std::vector<BYTE> block = ProgramVersionBlock();
     WORD* translations = nullptr;
     UINT length = 0;
     REQUIRE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "resources/resource.h"
+#include "VersionBlock.h"
 
 namespace {
 
@@ -960,13 +961,7 @@ TEST_CASE("handle cursor at every DPI it is drawn for: the target scaled, hot sp
 
 TEST_CASE("version resource says 1.1.0 and names the program")
 {
-    wchar_t path[MAX_PATH];
-    REQUIRE(GetModuleFileNameW(nullptr, path, MAX_PATH) > 0);
-    DWORD unused = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path, &unused);
-    REQUIRE(size > 0);
-    std::vector<BYTE> block(size);
-    REQUIRE(GetFileVersionInfoW(path, 0, size, block.data()));
+    std::vector<BYTE> block = ProgramVersionBlock();
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     REQUIRE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));

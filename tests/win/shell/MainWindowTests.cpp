@@ -143,6 +143,17 @@ bool MenuHas(UINT id)
     return false;
 }
 
+// A read-only settings file holding another program's section, which no save may replace.
+void WriteReadOnlyIni(const wchar_t* iniPath)
+{
+    const char text[] = "[Other]\r\nfoo=bar\r\n";
+    HANDLE file = CreateFileW(iniPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_READONLY, nullptr);
+    DWORD written = 0;
+    WriteFile(file, text, sizeof(text) - 1, &written, nullptr);
+    CloseHandle(file);
+}
+
 // The curve ruler's handles as the settings file holds them, one "x,y;" per handle.
 std::wstring StoredRuler(const wchar_t* iniPath)
 {
@@ -346,12 +357,7 @@ TEST_CASE("main window: minimised start, icon toggle, menus, About box, session 
 
     SUBCASE("a session end that cannot save asks nothing and leaves a read-only file alone")
     {
-        const char text[] = "[Other]\r\nfoo=bar\r\n";
-        HANDLE file = CreateFileW(iniPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_READONLY, nullptr);
-        DWORD written = 0;
-        WriteFile(file, text, sizeof(text) - 1, &written, nullptr);
-        CloseHandle(file);
+        WriteReadOnlyIni(iniPath);
         // A message box here would wait for an answer that never comes.
         SendMessageW(main, WM_ENDSESSION, TRUE, 0);
         CHECK(g_app.saveFailed);
@@ -492,12 +498,7 @@ TEST_CASE("an exit that cannot save says so in a message box first, then ends")
     GetIniPath(iniPath);
     SetFileAttributesW(iniPath, FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(iniPath);
-    const char text[] = "[Other]\r\nfoo=bar\r\n";
-    HANDLE file = CreateFileW(iniPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_READONLY, nullptr);
-    DWORD written = 0;
-    WriteFile(file, text, sizeof(text) - 1, &written, nullptr);
-    CloseHandle(file);
+    WriteReadOnlyIni(iniPath);
 
     RegisterMainClass(g_module);
     REQUIRE(CreateMainWindow(g_module, SW_SHOWMINNOACTIVE, &g_app));
