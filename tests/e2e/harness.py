@@ -896,6 +896,25 @@ def on_screen(p):
     return INSET <= p[0] <= SCREEN_W - INSET and INSET <= p[1] <= SCREEN_H - INSET
 
 
+def shown_tip(s):
+    """The program's shown tooltip (the read-out or the fit's text), or None. One that has only
+    just come up counts, whether or not it has its size yet."""
+    tips = [w for w in s.windows() if w["class"] == "tooltips_class32" and w["visible"]]
+    return tips[0] if tips else None
+
+
+def placed_tip(s, accept):
+    """A waiter for s.wait: the program's tooltip once its text passes accept and it stands at
+    its place. Wine shows a tracking tooltip for a moment with an empty rectangle before it
+    sizes and places it; a loaded machine sees that moment."""
+    def placed():
+        tip = shown_tip(s)
+        if tip and accept(tip["text"]) and tip["rect"][2] > tip["rect"][0] and tip["rect"][3] > tip["rect"][1]:
+            return tip
+        return None
+    return placed
+
+
 def visible(w):
     return bool(w and w["visible"])
 

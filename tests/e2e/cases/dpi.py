@@ -185,7 +185,7 @@ def scaled_session(s, dpi, english):
 
         with Step("the read-out and the copy at %d DPI" % dpi):
             s.move(500, 298)
-            tip = s.wait("the hover read-out", lambda: (lambda t: t if t and t["text"] == readout else None)(readout_tip(s)),
+            tip = s.wait("the hover read-out", placed_tip(s, lambda t: t == readout),
                          timeout=20)
             # Wine draws the tooltip's window a pixel up and left of the place it is given.
             check(tip["rect"][0] >= 500 + scaled(16, dpi) - 1 and tip["rect"][1] >= 298 + scaled(20, dpi) - 1,
@@ -236,11 +236,6 @@ def scaled_session(s, dpi, english):
               "stored ruler %s" % handles_of(ini, "MireloPos"))
         check(handles_of(ini, "ScalePos") == [(100, 500), (300, 500)],
               "stored scale %s" % handles_of(ini, "ScalePos"))
-
-
-def readout_tip(s):
-    tips = [w for w in s.windows() if w["class"] == "tooltips_class32" and w["visible"]]
-    return tips[0] if tips else None
 
 
 def case_dpi_150(s):

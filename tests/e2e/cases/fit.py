@@ -171,8 +171,7 @@ def case_fit_road(s):
         inside = s.region(s.main()["hwnd"], near_end)["in"]
         check(any(inside), "the fitted band does not end at the last handle")
         s.move(*near_end[inside.index(1)])
-        s.wait("the read-out", lambda: [w for w in s.windows() if w["class"] == "tooltips_class32"
-                                        and w["visible"] and "\u5168\u9577" in w["text"]], timeout=20)
+        s.wait("the read-out", placed_tip(s, lambda t: "\u5168\u9577" in t), timeout=20)
         s.shot("fitted")
 
         # The total in the scale's unit against the road's length between the ends laid.
@@ -204,9 +203,8 @@ def case_fit_no_line(s):
     box = s.region(s.main()["hwnd"])["box"]
     s.right_click(139, 80)
     s.choose_key("l")
-    tip = s.wait("the fit's text", lambda: [w for w in s.windows() if w["class"] == "tooltips_class32"
-                                            and w["visible"] and w["text"] == "線が見つかりません"], timeout=5)
-    r = tip[0]["rect"]
+    tip = s.wait("the fit's text", placed_tip(s, lambda t: t == "線が見つかりません"), timeout=5)
+    r = tip["rect"]
     check(abs(r[0] - 139) < 200 and abs(r[1] - 80) < 200, "the text is not near the ruler: %s" % r)
     check(s.region(s.main()["hwnd"])["box"] == box, "the ruler changed")
     # It goes by itself after a few seconds, or gives way to the read-out.

@@ -80,8 +80,8 @@ def case_keyboard_menus(s):
 
 
 def tip_text(s):
-    tips = [w for w in s.windows() if w["class"] == "tooltips_class32" and w["visible"]]
-    return tips[0]["text"] if tips else None
+    tip = shown_tip(s)
+    return tip["text"] if tip else None
 
 
 def pointer(s):

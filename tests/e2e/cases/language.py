@@ -3,7 +3,6 @@ locale, Japanese under the Japanese one, and the settings file's Language key fo
 
 import re
 from harness import *  # noqa: F401,F403 (the harness is the cases' vocabulary)
-from cases.readout import readout_tip
 
 ABOUT_EN = "About Orvane"
 ABOUT_JA = "バージョン情報"
@@ -116,11 +115,11 @@ def case_english_interface(s):
     check(any(inside), "no row next to the edge is on the ruler")
     s.move(500, rows[inside.index(True)])
     tip = s.wait("the hover read-out",
-                 lambda: (lambda t: t if t and re.fullmatch(r"200[.,]0 / Total 400[.,]0", t["text"]) else None)(readout_tip(s)),
+                 placed_tip(s, lambda t: re.fullmatch(r"200[.,]0 / Total 400[.,]0", t)),
                  timeout=20)
     s.shot("readout")
     s.move(*POINTER_REST)
-    s.wait("the read-out to go", lambda: readout_tip(s) is None, timeout=10)
+    s.wait("the read-out to go", lambda: shown_tip(s) is None, timeout=10)
 
     # The settings dialog: every control's text, the colour choosers' captions.
     s.right_click(*s.inside_main())

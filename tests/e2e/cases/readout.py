@@ -5,14 +5,8 @@ import time
 from harness import *  # noqa: F401,F403 (the harness is the cases' vocabulary)
 
 
-def readout_tip(s):
-    """The program's shown read-out tooltip, or None."""
-    tips = [w for w in s.windows() if w["class"] == "tooltips_class32" and w["visible"]]
-    return tips[0] if tips else None
-
-
 def readout_text(s, text):
-    return lambda: (lambda t: t if t and t["text"] == text else None)(readout_tip(s))
+    return placed_tip(s, lambda t: t == text)
 
 
 def steady_readout(s, what, accept):
@@ -21,7 +15,7 @@ def steady_readout(s, what, accept):
     seen = {"text": None, "since": 0.0}
 
     def steady():
-        tip = readout_tip(s)
+        tip = shown_tip(s)
         text = tip["text"] if tip and accept(tip["text"]) else None
         if text != seen["text"]:
             seen["text"], seen["since"] = text, time.time()
@@ -44,7 +38,7 @@ def case_readout(s):
     check(any(inside), "no row next to the edge is on the ruler: %s" % s.region(m["hwnd"])["box"])
     y = rows[inside.index(True)]
     s.move(1200, 900)
-    s.wait("no read-out away from the rulers", lambda: readout_tip(s) is None, timeout=5)
+    s.wait("no read-out away from the rulers", lambda: shown_tip(s) is None, timeout=5)
 
     # The pointer rests halfway: after the hover time the tooltip reads 200.0 of 400.0.
     s.move(500, y)
@@ -65,12 +59,12 @@ def case_readout(s):
     s.wait("the copied length", lambda: s.ask("paste")["text"] == "400.0", timeout=5)
 
     # A right click puts the tooltip away before the menu opens.
-    s.wait("the read-out after the click", lambda: readout_tip(s), timeout=20)
+    s.wait("the read-out after the click", lambda: shown_tip(s), timeout=20)
     s.right_click(500, y)
-    check(readout_tip(s) is None, "the tooltip stayed over the menu")
+    check(shown_tip(s) is None, "the tooltip stayed over the menu")
     # Nor does a rest of the pointer over the open menu bring it back.
     s.settle(1.0)
-    check(readout_tip(s) is None, "a read-out came up over the open menu")
+    check(shown_tip(s) is None, "a read-out came up over the open menu")
     s.close_menu()
 
     # Over the end handle, with the tooltip shown, a drag still takes the handle, and the
@@ -81,7 +75,7 @@ def case_readout(s):
     dragged = steady_readout(s, "the drag read-out", lambda text: text.startswith("\u5168\u9577 "))
     s.release()
     # The drag's read-out goes with the button; resting there, the pointer may bring the hover's.
-    s.wait("the drag's read-out to go", lambda: (lambda t: t is None or not t["text"].startswith("\u5168\u9577 "))(readout_tip(s)), timeout=5)
+    s.wait("the drag's read-out to go", lambda: (lambda t: t is None or not t["text"].startswith("\u5168\u9577 "))(shown_tip(s)), timeout=5)
 
     # Over the reference scale: what calibrates the unit.
     s.move(164, 56)
@@ -94,7 +88,7 @@ def case_readout(s):
     s.press_and_move((264, 58), (464, 58))
     scale_dragged = steady_readout(s, "the scale's drag read-out", lambda text: " / \u5168\u9577 " in text)
     s.release()
-    s.wait("the scale's drag read-out to go", lambda: (lambda t: t is None or " / " not in t["text"])(readout_tip(s)), timeout=5)
+    s.wait("the scale's drag read-out to go", lambda: (lambda t: t is None or " / " not in t["text"])(shown_tip(s)), timeout=5)
     check(s.escape_main() == 0, "exit code not 0")
     ini = ini_dict(s.read_ini())
     # The straight ruler's length where the drag left its end handle, at 0.5 units per pixel.
