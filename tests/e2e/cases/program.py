@@ -191,7 +191,9 @@ def kills_during_save(s, held):
     save_time = None
     run = 0
     while done < kills:
-        check(run <= kills + 15, "%d runs gave only %d kills: the saves ended before they were seen" % (run, done))
+        # On a loaded machine many saves come and go between two looks; those runs only start
+        # and save again.
+        check(run <= 4 * kills, "%d runs gave only %d kills: the saves ended before they were seen" % (run, done))
         run += 1
         with Step("run %d" % (run - 1)):
             s.launch()
@@ -254,9 +256,9 @@ def kills_during_save(s, held):
                 tried["after"] += 1
     if held:
         check(os.stat(s.ini).st_ino == inode, "the held file was replaced, not written in place")
-    print("%s path, %d-byte file: save %.1f ms; %d kills: %d during the save (%d with the file "
-          "itself half written), %d after it; 0 files lost" %
-          ("in-place" if held else "ordinary", len(before), save_time * 1000, done, tried["during"],
+    print("%s path, %d-byte file: save %.1f ms; %d runs, %d kills: %d during the save (%d with the "
+          "file itself half written), %d after it; 0 files lost" %
+          ("in-place" if held else "ordinary", len(before), save_time * 1000, run, done, tried["during"],
            tried["torn"], tried["after"]))
     check(tried["during"] >= 3, "only %d of %d kills landed during the save" % (tried["during"], kills))
     # One ordinary run: what the killed saves left is put back or, once old enough that no
@@ -275,7 +277,7 @@ def kills_during_save(s, held):
         s.ask("release")
 
 
-@time_limit(600)  # thirty-one starts with a save each: more on a loaded machine
+@time_limit(600)  # thirty-one starts with a save each at least, up to four times as many on a loaded machine
 def case_kills_during_save(s):
     kills_during_save(s, held=False)
 
