@@ -1,9 +1,12 @@
 """End-to-end cases of the program and its settings file: minimised starts, hand-edited
 files, kills during a save and files that a save cannot simply replace."""
 
+import ctypes
 import os
 import random
 import re
+import select
+import struct
 import time
 from harness import *  # noqa: F401,F403 (the harness is the cases' vocabulary)
 
@@ -161,6 +164,40 @@ def save_leftovers(s):
     return [n for n in files_beside(s) if TEMP_NAME.match(n) or n in IN_PLACE_FILES]
 
 
+class NewFiles:
+    """The names that come into a folder, from the kernel's queue (inotify): a file that comes
+    and goes between two looks of a busy test is still seen."""
+    IN_CREATE, IN_MOVED_TO = 0x100, 0x80
+
+    def __init__(self, folder):
+        libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+        check(self.fd >= 0, "inotify_init1 failed: errno %d" % ctypes.get_errno())
+        watch = libc.inotify_add_watch(self.fd, os.fsencode(folder), self.IN_CREATE | self.IN_MOVED_TO)
+        if watch < 0:
+            os.close(self.fd)
+            check(False, "cannot watch %s: errno %d" % (folder, ctypes.get_errno()))
+
+    def wait(self, accept, timeout):
+        """The first new name that accept takes, within timeout seconds, or None."""
+        deadline = time.time() + timeout
+        while True:
+            left = deadline - time.time()
+            if left <= 0 or not select.select([self.fd], [], [], left)[0]:
+                return None
+            data = os.read(self.fd, 65536)
+            pos = 0
+            while pos < len(data):
+                _, _, _, length = struct.unpack_from("iIII", data, pos)
+                name = os.fsdecode(data[pos + 16:pos + 16 + length].rstrip(b"\0"))
+                pos += 16 + length
+                if accept(name):
+                    return name
+
+    def close(self):
+        os.close(self.fd)
+
+
 def age(path, seconds):
     """Sets a file's times back, as if it had been written that long ago."""
     then = time.time() - seconds
@@ -191,9 +228,7 @@ def kills_during_save(s, held):
     save_time = None
     run = 0
     while done < kills:
-        # On a loaded machine many saves come and go between two looks; those runs only start
-        # and save again.
-        check(run <= 4 * kills, "%d runs gave only %d kills: the saves ended before they were seen" % (run, done))
+        check(run <= kills + 15, "%d runs gave only %d kills: the saves ended before they were timed" % (run, done))
         run += 1
         with Step("run %d" % (run - 1)):
             s.launch()
@@ -211,19 +246,17 @@ def kills_during_save(s, held):
 
             def fresh():
                 return [n for n in save_leftovers(s) if n not in stale]
-            nudge_and_escape(s, *first_handles(current))
-            # The save has begun when something of it appears beside the file; one that comes
-            # and goes between two looks is only seen by the file it leaves.
-            deadline = time.time() + 20
-            polls = 0
-            while not fresh():
-                check(time.time() < deadline, "no save began")
-                polls += 1
-                if polls % 32 == 0 and open(s.ini, "rb").read() != before and not fresh():
-                    break
-                time.sleep(0.0005)
+            # The save has begun when something of it appears beside the file.
+            watch = NewFiles(s.dir)
+            try:
+                nudge_and_escape(s, *first_handles(current))
+                began = watch.wait(lambda n: TEMP_NAME.match(n) or n in IN_PLACE_FILES, 20)
+            finally:
+                watch.close()
+            check(began, "no save began")
             seen = time.time()
-            if not fresh():
+            if save_time is None and not fresh():
+                # The save to be timed ended before it was looked at: the next one is timed.
                 s.wait_exit()
                 continue
             if save_time is None:
@@ -277,7 +310,7 @@ def kills_during_save(s, held):
         s.ask("release")
 
 
-@time_limit(600)  # thirty-one starts with a save each at least, up to four times as many on a loaded machine
+@time_limit(600)  # thirty-one starts with a save each: more on a loaded machine
 def case_kills_during_save(s):
     kills_during_save(s, held=False)
 
