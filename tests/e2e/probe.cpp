@@ -265,9 +265,23 @@ void Command(const std::vector<std::wstring>& w)
         si.dwFlags = STARTF_USESHOWWINDOW;
         si.wShowWindow = static_cast<WORD>(_wtoi(w[1].c_str()));
         PROCESS_INFORMATION pi{};
-        if (!CreateProcessW(path.c_str(), &cmdline[0], nullptr, nullptr, FALSE, 0, nullptr,
-                            dir.c_str(), &si, &pi)) {
-            Fail("CreateProcessW failed " + Int(GetLastError()));
+        // Under Wine on a heavily loaded machine a start can fail with an internal error
+        // (1359): it is tried twice more.
+        DWORD error = ERROR_SUCCESS;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt)
+                Sleep(500);
+            if (CreateProcessW(path.c_str(), &cmdline[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               dir.c_str(), &si, &pi)) {
+                error = ERROR_SUCCESS;
+                break;
+            }
+            error = GetLastError();
+            if (error != ERROR_INTERNAL_ERROR)
+                break;
+        }
+        if (error != ERROR_SUCCESS) {
+            Fail("CreateProcessW failed " + Int(error));
             return;
         }
         CloseHandle(pi.hThread);

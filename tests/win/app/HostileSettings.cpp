@@ -876,11 +876,26 @@ public:
         startup.hStdOutput = write;
         startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
         PROCESS_INFORMATION info = {};
-        const BOOL made = CreateProcessW(slot.exe.c_str(), command, nullptr, nullptr, TRUE, 0,
-                                         nullptr, nullptr, &startup, &info);
+        // Under Wine on a heavily loaded machine a start once failed with an internal error
+        // (1359): it is tried twice more before the run gives up.
+        BOOL made = FALSE;
+        DWORD error = ERROR_SUCCESS;
+        for (int attempt = 0; attempt < 3 && !made; ++attempt) {
+            if (attempt) {
+                if (error != ERROR_INTERNAL_ERROR)
+                    break;
+                std::fprintf(stderr, "starting a child process failed (error %lu); trying again\n",
+                             error);
+                Sleep(500);
+            }
+            made = CreateProcessW(slot.exe.c_str(), command, nullptr, nullptr, TRUE, 0, nullptr,
+                                  nullptr, &startup, &info);
+            error = made ? ERROR_SUCCESS : GetLastError();
+        }
         CloseHandle(write);
         if (!made) {
             CloseHandle(read);
+            SetLastError(error);
             return false;
         }
         CloseHandle(info.hThread);
