@@ -27,6 +27,16 @@ def key_menu(s, key):
     return s.wait("a menu from %s" % key, lambda: (lambda m: m if m and m["menu"] else None)(s.menu()))
 
 
+def start_on_ruler(s):
+    """Starts the program and gives the curve ruler the keyboard: its window and the scale's."""
+    s.launch()
+    s.wait("the reference scale", lambda: visible(s.scale()))
+    main = s.main()
+    scale = s.scale()
+    take_keyboard(s, main)
+    return main, scale
+
+
 def switch(s, key, to):
     s.key(key)
     s.wait("%s to move the keyboard" % key, lambda: s.ask("gui")["focus"] == to["hwnd"], timeout=5)
@@ -34,11 +44,7 @@ def switch(s, key, to):
 
 
 def case_keyboard_menus(s):
-    s.launch()
-    s.wait("the reference scale", lambda: visible(s.scale()))
-    scale = s.scale()
-    main = s.main()
-    take_keyboard(s, main)
+    main, scale = start_on_ruler(s)
     # Away from the ruler both keys open its menu at handle 0, an end: adding is offered there.
     at_first = grey(RULER_MENU_SHOWN, ID_INSERT_HANDLE)
     for key in ("shift+F10", "Menu"):
@@ -90,11 +96,7 @@ def pointer(s):
 
 
 def case_keyboard_handles(s):
-    s.launch()
-    s.wait("the reference scale", lambda: visible(s.scale()))
-    scale = s.scale()
-    main = s.main()
-    take_keyboard(s, main)
+    main, scale = start_on_ruler(s)
     boxes = [(x - 6, y - 6, x + 7, y + 7) for x, y in RULER_HANDLES]
     before = s.shot()
     fills = [before.count(b, CIRCLE) for b in boxes]
@@ -138,11 +140,7 @@ def case_keyboard_handles(s):
 
 
 def case_keyboard_alt_space(s):
-    s.launch()
-    s.wait("the reference scale", lambda: visible(s.scale()))
-    scale = s.scale()
-    main = s.main()
-    take_keyboard(s, main)
+    main, scale = start_on_ruler(s)
     # Alt+Space opens the menu where Shift+F10 does, and it stays open once Alt is let go.
     menu = key_menu(s, "alt+space")
     check_menu(menu, grey(RULER_MENU_SHOWN, ID_INSERT_HANDLE), "the curve ruler's menu")
