@@ -1,7 +1,8 @@
 // Fit to the line: traces the thin line under a ruler's handles in a picture of the screen and
-// chooses handles whose curve follows it; finds the ends of a straight bar for the scale.
+// chooses handles whose curve follows it. The picture and the failures are shared with the bar
+// fit of the reference scale (geometry/BarFit.h).
 //
-// Contract, for both entries:
+// Contract, for every fit (the curve's here, the bar's in BarFit.h):
 // - The caller owns the picture and keeps it alive and unchanged during the call; nothing here
 //   keeps a pointer to it afterwards. The call allocates only its own working vectors and
 //   returns its result by value; it reads no global state and is safe to call from any thread.
@@ -82,23 +83,3 @@ struct FitResult {
 // kFitMinSpacing.
 FitResult FitCurveToLine(const ImageView& image, POINT imageOffset, const POINT* handles,
                          int count, int spacing = kFitMinSpacing);
-
-struct BarFitResult {
-    FitStatus status = kFitBadInput;
-    int handle = -1;           // 0 or 1 for a failure about one end, -1 for none
-    POINT ends[2] = {};        // new end handles in screen coordinates, first and last
-    double length = 0.0;       // the bar's length from end face to end face, sub-pixel
-    double endX[2] = {}, endY[2] = {};  // the bar's end points on its axis, screen coordinates
-};
-
-// Finds the straight bar (a line or bar up to 12 pixels thick) whose middle lies within
-// kFitSearchRadius of the middle between the handles and which runs their way (within 15
-// degrees), and returns its ends: the points on its axis where it stops (half of its inner
-// coverage, so that the length counts the bar's whole drawn extent), and the two integer handles
-// within a pixel and a half of them whose distance comes closest to that length (on one pixel
-// row or column when the bar runs along one, within 0.3 degree, so that a locked scale can stay
-// locked). Each end must lie within
-// twice kFitSearchRadius of its handle along the bar (else kFitLost for that handle). The first
-// end stays the one near `first`. A bar drawn without anti-aliasing shows its ends only to the
-// pixel.
-BarFitResult FitBarToLine(const ImageView& image, POINT imageOffset, POINT first, POINT last);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "geometry/BarFit.h"
 #include "geometry/LineFit.h"
 #include "resources/resource.h"
 

@@ -8,6 +8,7 @@
 // whichever is larger), the handle counts, the handles' and the curve's largest distance from the
 // true centre line, and the failures; then the bar fit's worst length error; then the time of a
 // fit of a 2,000-pixel road and of a 4,000-pixel one (twice as long: no step may be quadratic).
+#include "geometry/BarFit.h"
 #include "geometry/LineFit.h"
 
 #include "tests/native/LinePictures.h"
