@@ -33,16 +33,6 @@ constexpr double kHandleReach = 1.5;
 // locked scale stays locked.
 constexpr double kAxisAligned = 0.005;
 
-bool Inside(const ImageView& image, long long x, long long y)
-{
-    return x >= 0 && y >= 0 && x < image.width && y < image.height;
-}
-
-bool ValidImage(const ImageView& image)
-{
-    return image.pixels && image.width > 0 && image.height > 0 && image.stride >= image.width;
-}
-
 // The bar's axis as a point and a unit direction.
 struct Axis {
     double x, y, dx, dy;
@@ -158,7 +148,7 @@ BarFitResult FitBarToLine(const ImageView& image, POINT imageOffset, POINT first
     for (int k = 0; k < 2; ++k) {
         const long long x = static_cast<long long>(ends[k].x) - imageOffset.x;
         const long long y = static_cast<long long>(ends[k].y) - imageOffset.y;
-        if (!Inside(image, x, y)) {
+        if (!InsidePicture(image, x, y)) {
             result.status = kFitOffPicture;
             result.handle = k;
             return result;

@@ -655,16 +655,6 @@ private:
     std::vector<Tried> tried_;  // the rows that did not fit, for when none does
 };
 
-bool Inside(const ImageView& image, long long x, long long y)
-{
-    return x >= 0 && y >= 0 && x < image.width && y < image.height;
-}
-
-bool ValidImage(const ImageView& image)
-{
-    return image.pixels && image.width > 0 && image.height > 0 && image.stride >= image.width;
-}
-
 }  // namespace
 
 FitResult FitCurveToLine(const ImageView& image, POINT imageOffset, const POINT* handles,
@@ -678,7 +668,7 @@ FitResult FitCurveToLine(const ImageView& image, POINT imageOffset, const POINT*
     for (int k = 0; k < count; ++k) {
         const long long x = static_cast<long long>(handles[k].x) - imageOffset.x;
         const long long y = static_cast<long long>(handles[k].y) - imageOffset.y;
-        if (!Inside(image, x, y)) {
+        if (!InsidePicture(image, x, y)) {
             result.status = kFitOffPicture;
             result.handle = k;
             return result;

@@ -16,18 +16,11 @@
 // - On any status but kFitOk the handles in the result are empty (the bar's ends unset) and the
 //   caller changes nothing; `handle` then names the input handle concerned (0-based), or -1.
 #pragma once
+#include "geometry/LinePicture.h"
 #include "geometry/Point.h"
 
 #include <cstdint>
 #include <vector>
-
-// A picture of the screen, as the caller captured it.
-struct ImageView {
-    const std::uint32_t* pixels = nullptr;  // 0x00RRGGBB, row-major, top row first
-    int width = 0;
-    int height = 0;
-    int stride = 0;  // pixels from one row to the next, at least width
-};
 
 // Why a fit changed nothing. The program turns each into a short text of its own.
 enum FitStatus {

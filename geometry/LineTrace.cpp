@@ -9,8 +9,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-// Cross-sections are sampled every half pixel.
-constexpr double kSectionStep = 0.5;
 // A sample belongs to a line's run above this share of the line's colour.
 constexpr double kRunLevel = 0.35;
 // How far off the colour axis between background and line a colour may lie (as a share of the
@@ -23,77 +21,14 @@ constexpr double kWalkStep = 1.0;
 // The longest stretch over which the walk guesses its way where the line does not show (a gap,
 // a crossing, a label), beyond twice the line's width.
 constexpr double kLongestGap = 32.0;
-
-Rgb operator+(const Rgb& a, const Rgb& b)
-{
-    return Rgb{a.r + b.r, a.g + b.g, a.b + b.b};
-}
-Rgb operator-(const Rgb& a, const Rgb& b)
-{
-    return Rgb{a.r - b.r, a.g - b.g, a.b - b.b};
-}
-Rgb operator*(const Rgb& a, double s)
-{
-    return Rgb{a.r * s, a.g * s, a.b * s};
-}
-double Dot(const Rgb& a, const Rgb& b)
-{
-    return a.r * b.r + a.g * b.g + a.b * b.b;
-}
-double ColourDistance(const Rgb& a, const Rgb& b)
-{
-    const Rgb d = a - b;
-    return std::sqrt(Dot(d, d));
-}
-
-Rgb PixelAt(const ImageView& image, int x, int y)
-{
-    x = x < 0 ? 0 : x >= image.width ? image.width - 1 : x;
-    y = y < 0 ? 0 : y >= image.height ? image.height - 1 : y;
-    const std::uint32_t v =
-        image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.stride) +
-                     static_cast<std::size_t>(x)];
-    return Rgb{static_cast<double>((v >> 16) & 0xFFu), static_cast<double>((v >> 8) & 0xFFu),
-               static_cast<double>(v & 0xFFu)};
-}
-
-// The colour at a sub-pixel position, bilinear between pixel centres; beyond the border the edge
-// pixels repeat.
-Rgb Sample(const ImageView& image, double x, double y)
-{
-    x = std::min(std::max(x, -1.0), static_cast<double>(image.width));
-    y = std::min(std::max(y, -1.0), static_cast<double>(image.height));
-    const double fx = std::floor(x);
-    const double fy = std::floor(y);
-    const int x0 = static_cast<int>(fx);
-    const int y0 = static_cast<int>(fy);
-    const double ax = x - fx;
-    const double ay = y - fy;
-    const Rgb top = PixelAt(image, x0, y0) * (1 - ax) + PixelAt(image, x0 + 1, y0) * ax;
-    const Rgb bottom = PixelAt(image, x0, y0 + 1) * (1 - ax) + PixelAt(image, x0 + 1, y0 + 1) * ax;
-    return top * (1 - ay) + bottom * ay;
-}
-
-// Colours across a line: at (x, y) + t n for t = -half..half in half pixels, n the normal of
-// (dx, dy), each the mean of `taps` samples spaced `spacing` apart along (dx, dy).
-void CrossColours(const ImageView& image, double x, double y, double dx, double dy, double half,
-                  int taps, double spacing, std::vector<Rgb>& out)
-{
-    const int count = 2 * static_cast<int>(std::lround(half / kSectionStep)) + 1;
-    out.resize(static_cast<std::size_t>(count));
-    const double nx = -dy;
-    const double ny = dx;
-    const int centre = count / 2;
-    for (int i = 0; i < count; ++i) {
-        const double t = (i - centre) * kSectionStep;
-        Rgb sum;
-        for (int k = 0; k < taps; ++k) {
-            const double s = (k - (taps - 1) / 2.0) * spacing;
-            sum = sum + Sample(image, x + t * nx + s * dx, y + t * ny + s * dy);
-        }
-        out[static_cast<std::size_t>(i)] = sum * (1.0 / taps);
-    }
-}
+// The line under a handle is looked for across sixteen directions: 11 degrees apart, so that a
+// nine-pixel mean along the nearest one still lies on a line of one pixel.
+constexpr int kFindDirections = 16;
+// The sides that a line must stand out from, beside its rims: a little over a pixel each.
+constexpr double kFindSide = 1.25;
+// A candidate line loses this share of its contrast for each pixel it lies beyond the handle, so
+// that of two equal lines the nearer one wins.
+constexpr double kFindDistancePenalty = 0.08;
 
 // Share of the line's colour in a colour, on the axis from the background to the line; colours
 // well off that axis count as nothing.
@@ -496,9 +431,7 @@ bool FindLine(const ImageView& image, double x, double y, double radius, int max
     // Every direction in sixteen steps: the cross-section through the point, each sample the mean
     // along the direction over nine pixels, and in it the best ridge: a stretch of one colour
     // whose sides on both hands differ from it, nearest to the point among equals.
-    constexpr int kDirections = 16;
-    constexpr double kSide = 1.25;
-    const double half = radius + maxWidth / 2.0 + kSide + 3.0;
+    const double half = radius + maxWidth / 2.0 + kFindSide + 3.0;
     std::vector<Rgb> colours;
     double bestScore = 0;
     double bestTheta = 0;
@@ -506,8 +439,8 @@ bool FindLine(const ImageView& image, double x, double y, double radius, int max
     double bestWidth = 0;
     Rgb bestLine;
     Rgb bestBack;
-    for (int o = 0; o < kDirections; ++o) {
-        const double theta = o * kPi / kDirections;
+    for (int o = 0; o < kFindDirections; ++o) {
+        const double theta = o * kPi / kFindDirections;
         const double dx = std::cos(theta);
         const double dy = std::sin(theta);
         CrossColours(image, x, y, dx, dy, half, 9, 1.0, colours);
@@ -530,14 +463,14 @@ bool FindLine(const ImageView& image, double x, double y, double radius, int max
             for (double c = -reachCentre; c <= reachCentre; c += kSectionStep) {
                 Rgb inside, left, right;
                 if (!mean(c - std::max(0.0, hw - 0.5), c + std::max(0.0, hw - 0.5), &inside) ||
-                    !mean(c - hw - 0.75 - kSide, c - hw - 0.75, &left) ||
-                    !mean(c + hw + 0.75, c + hw + 0.75 + kSide, &right))
+                    !mean(c - hw - 0.75 - kFindSide, c - hw - 0.75, &left) ||
+                    !mean(c + hw + 0.75, c + hw + 0.75 + kFindSide, &right))
                     continue;
                 const double contrast =
                     std::min(ColourDistance(inside, left), ColourDistance(inside, right)) -
                     0.5 * ColourDistance(left, right);
                 const double gap = std::max(0.0, std::fabs(c) - hw);
-                const double score = contrast * (1.0 - 0.08 * gap);
+                const double score = contrast * (1.0 - kFindDistancePenalty * gap);
                 if (score > bestScore) {
                     bestScore = score;
                     bestTheta = theta;

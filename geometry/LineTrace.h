@@ -5,10 +5,6 @@
 
 #include <vector>
 
-struct Rgb {
-    double r = 0, g = 0, b = 0;
-};
-
 // The line found near a point.
 struct LineAnchor {
     double x = 0, y = 0;    // on the centre line
