@@ -1,0 +1,301 @@
+// The outline's exact pixel coverage by the winding rule, row by row; no platform calls here.
+#include "geometry/Coverage.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+template <class T> T* Room(CArray<T>& array, long long n)
+{
+    if (n <= array.size)
+        return array.data;
+    const long long more = n + n / 2;
+    return array.SetSize(static_cast<int>(more > INT_MAX ? n : more));
+}
+
+inline double Clamp01(double v)
+{
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
+
+inline uint8_t Alpha(double coverage)
+{
+    return static_cast<uint8_t>(Clamp01(coverage) * 255.0 + 0.5);
+}
+
+}  // namespace
+
+PixelBox CoverageBox(const POINT* v, int count)
+{
+    if (count <= 0)
+        return PixelBox{0, 0, 0, 0};
+    PixelBox box = {v[0].x, v[0].y, v[0].x, v[0].y};
+    for (int i = 1; i < count; ++i) {
+        box.left = std::min(box.left, static_cast<int>(v[i].x));
+        box.top = std::min(box.top, static_cast<int>(v[i].y));
+        box.right = std::max(box.right, static_cast<int>(v[i].x));
+        box.bottom = std::max(box.bottom, static_cast<int>(v[i].y));
+    }
+    // The square of pixel maxX reaches to maxX + 0.5: it may be covered, the next may not.
+    ++box.right;
+    ++box.bottom;
+    return box;
+}
+
+// Pixel (x, y) is the square [x - 0.5, x + 0.5] x [y - 0.5, y + 0.5]. Every vertex lies on a
+// whole y, so the band of rows from k to k + 1 holds no vertex: its upper half belongs to
+// pixel row k, its lower half to row k + 1, and across each half every edge of the band is one
+// straight piece. Where two edges of a half cross, it is cut there, so that in each piece the
+// edges keep their order from left to right; the winding number summed along that order gives
+// the spans inside, and each span adds the exact area between its two edges to the pixels it
+// passes, as the area right of its left edge less that right of its right edge.
+bool CCoverage::Cover(const POINT* v, int count, const PixelBox& box, uint8_t* alpha, int stride)
+{
+    const int width = box.right - box.left;
+    const int height = box.bottom - box.top;
+    if (width <= 0 || height <= 0)
+        return true;
+    const PixelBox needed = CoverageBox(v, count);
+    if (count >= 2 && (needed.left < box.left || needed.top < box.top ||
+                       needed.right > box.right || needed.bottom > box.bottom))
+        return false;
+
+    long long total = 0;
+    int n = 0;
+    Edge* e = Room(edges, count);
+    for (int i = 0; i < count; ++i) {
+        const POINT a = v[i];
+        const POINT b = v[i + 1 < count ? i + 1 : 0];
+        if (a.y == b.y)
+            continue;
+        const bool down = a.y < b.y;
+        const POINT top = down ? a : b;
+        const POINT bottom = down ? b : a;
+        total += static_cast<long long>(bottom.y) - top.y;
+        e[n++] = Edge{static_cast<double>(top.x), static_cast<double>(top.y),
+                      (static_cast<double>(bottom.x) - top.x) /
+                          (static_cast<double>(bottom.y) - top.y),
+                      static_cast<int>(bottom.y), down ? 1 : -1};
+    }
+    if (total > CBandRows::kMaxCrossings)
+        return false;
+    for (int y = 0; y < height; ++y)
+        std::memset(alpha + static_cast<long long>(y) * stride, 0, static_cast<size_t>(width));
+    if (n == 0)
+        return true;
+
+    int* byTop = Room(order, n);
+    for (int i = 0; i < n; ++i)
+        byTop[i] = i;
+    std::sort(byTop, byTop + n, [e](int a, int b) { return e[a].y0 < e[b].y0; });
+    Room(active, n);
+    Room(tops, n);
+    Room(bottoms, n);
+    Room(sorted, n);
+    double* area = Room(cells, width + 2);
+    std::fill(area, area + width + 2, 0.0);
+
+    const int firstRow = static_cast<int>(e[byTop[0]].y0);
+    int lastRow = firstRow;
+    for (int i = 0; i < n; ++i)
+        lastRow = std::max(lastRow, e[i].y1);
+    activeCount = 0;
+    int next = 0;
+    for (int k = firstRow; k < lastRow; ++k) {
+        int kept = 0;
+        for (int i = 0; i < activeCount; ++i)
+            if (e[active.data[i]].y1 > k)
+                active.data[kept++] = active.data[i];
+        activeCount = kept;
+        while (next < n && static_cast<int>(e[byTop[next]].y0) == k)
+            active.data[activeCount++] = byTop[next++];
+        Slab(k, 0.5, box.left, width);
+        EmitRow(alpha + static_cast<long long>(k - box.top) * stride, width);
+        Slab(k + 0.5, 0.5, box.left, width);
+    }
+    EmitRow(alpha + static_cast<long long>(lastRow - box.top) * stride, width);
+    return true;
+}
+
+// The active edges across [y, y + height]: cut where two of them cross, and each piece's spans
+// added to the row.
+void CCoverage::Slab(double y, double height, int left, int width)
+{
+    const int n = activeCount;
+    const Edge* e = edges.data;
+    double* top = tops.data;
+    double* bottom = bottoms.data;
+    int* byX = sorted.data;
+    for (int i = 0; i < n; ++i) {
+        const Edge& edge = e[active.data[i]];
+        top[i] = edge.x0 + edge.slope * (y - edge.y0);
+        bottom[i] = edge.x0 + edge.slope * (y + height - edge.y0);
+        byX[i] = i;
+    }
+    std::sort(byX, byX + n, [top, bottom](int a, int b) {
+        return top[a] < top[b] || (top[a] == top[b] && bottom[a] < bottom[b]);
+    });
+    bool crossed = false;
+    for (int i = 0; i + 1 < n && !crossed; ++i)
+        crossed = bottom[byX[i + 1]] < bottom[byX[i]];
+
+    if (!crossed) {
+        int winding = 0;
+        int open = -1;
+        for (int i = 0; i < n; ++i) {
+            const int j = byX[i];
+            const int before = winding;
+            winding += e[active.data[j]].winding;
+            if (before == 0 && winding != 0) {
+                open = j;
+            } else if (before != 0 && winding == 0) {
+                Span(top[open], bottom[open], height, 1.0, left, width);
+                Span(top[j], bottom[j], height, -1.0, left, width);
+            }
+        }
+        return;
+    }
+
+    // Where each pair of edges that swap places crosses, as a fraction of the height: counted,
+    // then placed.
+    const auto crossing = [top, bottom](int i, int j, double* t) {
+        const double dTop = top[i] - top[j];
+        const double dBottom = bottom[i] - bottom[j];
+        if (!((dTop < 0 && dBottom > 0) || (dTop > 0 && dBottom < 0)))
+            return false;
+        *t = dTop / (dTop - dBottom);
+        return *t > 0 && *t < 1;
+    };
+    long long pairs = 0;
+    double at;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            pairs += crossing(i, j, &at);
+    double* t = Room(cuts, pairs + 1);
+    int cutCount = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (crossing(i, j, &at))
+                t[cutCount++] = at;
+    t[cutCount++] = 1.0;
+    std::sort(t, t + cutCount);
+    // Each piece between two cuts: the edges ordered by their middle there.
+    double from = 0;
+    for (int c = 0; c < cutCount; ++c) {
+        const double to = t[c];
+        if (to <= from)
+            continue;
+        const double middle = (from + to) / 2;
+        std::sort(byX, byX + n, [top, bottom, middle](int a, int b) {
+            return top[a] + (bottom[a] - top[a]) * middle < top[b] + (bottom[b] - top[b]) * middle;
+        });
+        int winding = 0;
+        int open = -1;
+        for (int i = 0; i < n; ++i) {
+            const int j = byX[i];
+            const int before = winding;
+            winding += e[active.data[j]].winding;
+            if (before == 0 && winding != 0) {
+                open = j;
+            } else if (before != 0 && winding == 0) {
+                const double h = height * (to - from);
+                Span(top[open] + (bottom[open] - top[open]) * from,
+                     top[open] + (bottom[open] - top[open]) * to, h, 1.0, left, width);
+                Span(top[j] + (bottom[j] - top[j]) * from, top[j] + (bottom[j] - top[j]) * to,
+                     h, -1.0, left, width);
+            }
+        }
+        from = to;
+    }
+}
+
+// Adds sign times the area right of the straight piece from x = xa to x = xb, `height` high,
+// to the row: in each pixel it passes the trapezoid right of it, and the whole height to every
+// pixel beyond, kept as a difference in the next pixel's cell.
+void CCoverage::Span(double xa, double xb, double height, double sign, int left, int width)
+{
+    if (height <= 0)
+        return;
+    double* cell = cells.data;
+    // u: the distance from the left side of the box's first pixel.
+    const double ua = xa - left + 0.5;
+    const double ub = xb - left + 0.5;
+    const double lo = std::min(ua, ub);
+    const double hi = std::max(ua, ub);
+    const int last = width;  // the cell past the last pixel only takes differences
+    if (hi - lo < 1e-12) {
+        int c = static_cast<int>(std::floor(lo));
+        c = std::max(0, std::min(c, last - 1));
+        const double f = Clamp01(lo - c);
+        cell[c] += sign * height * (1 - f);
+        cell[c + 1] += sign * height * f;
+        return;
+    }
+    int c = static_cast<int>(std::floor(lo));
+    c = std::max(0, std::min(c, last - 1));
+    double start = lo;
+    for (;;) {
+        const double end = c + 1 >= last ? hi : std::min(hi, static_cast<double>(c + 1));
+        const double dh = height * (end - start) / (hi - lo);
+        const double a = dh * ((c + 1) - (start + end) / 2);
+        cell[c] += sign * a;
+        cell[c + 1] += sign * (dh - a);
+        if (end >= hi)
+            break;
+        start = end;
+        ++c;
+    }
+}
+
+void CCoverage::EmitRow(uint8_t* row, int width)
+{
+    double* cell = cells.data;
+    double sum = 0;
+    for (int c = 0; c < width; ++c) {
+        sum += cell[c];
+        cell[c] = 0;
+        row[c] = Alpha(sum);
+    }
+    cell[width] = 0;
+    cell[width + 1] = 0;
+}
+
+void CoverRows(const CBandRows& rows, const PixelBox& box, uint8_t* alpha, int stride)
+{
+    const int width = box.right - box.left;
+    for (int y = box.top; y < box.bottom; ++y)
+        std::memset(alpha + static_cast<long long>(y - box.top) * stride, 0,
+                    static_cast<size_t>(width > 0 ? width : 0));
+    for (int i = 0; i < rows.rectCount; ++i) {
+        const RowRect& r = rows.rects.data[i];
+        const int l = std::max(static_cast<int>(r.left), box.left);
+        const int rr = std::min(static_cast<int>(r.right), box.right);
+        if (l >= rr)
+            continue;
+        for (int y = std::max(static_cast<int>(r.top), box.top);
+             y < std::min(static_cast<int>(r.bottom), box.bottom); ++y)
+            std::memset(alpha + static_cast<long long>(y - box.top) * stride + (l - box.left), 255,
+                        static_cast<size_t>(rr - l));
+    }
+}
+
+double DiscCoverage(double distance, double radius)
+{
+    return Clamp01(radius + 0.5 - distance);
+}
+
+double StrokeCoverage(double px, double py, double x0, double y0, double x1, double y1,
+                      double width)
+{
+    const double dx = x1 - x0;
+    const double dy = y1 - y0;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length <= 0)
+        return 0;
+    const double along = ((px - x0) * dx + (py - y0) * dy) / length;
+    const double across = std::fabs((px - x0) * dy - (py - y0) * dx) / length;
+    return Clamp01(width / 2 + 0.5 - across) * Clamp01(along + 0.5) * Clamp01(length - along + 0.5);
+}
