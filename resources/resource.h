@@ -81,6 +81,7 @@
 // Timers of the ruler windows
 #define IDT_FIT_TIP          1       // takes a fit's failure text away
 #define IDT_DISPLAY_WATCH    2       // the main window's look at the monitors
+#define IDT_MAGNIFIER        5       // takes the magnifier away a moment after an arrow-key step
 
 // Notification-area icon
 #define WM_TRAYNOTIFY        32897   // 0x8081, the icon's callback message
@@ -105,3 +106,4 @@
 #define IDC_SCALE_BACK_PIC   1024
 #define IDC_SCALE_CIRCLE_PIC 1025
 #define IDC_SCALE_MARK_PIC   1027
+#define IDC_SHOW_MAGNIFIER   1050   // the settings dialog: the magnifier during drags

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "geometry/MagnifierPlace.h"
+
 namespace {
 
 const wchar_t kMirelo[] = L"Mirelo";
@@ -124,6 +126,8 @@ const Key kKeys[] = {
     Color(kMirelo, L"FuchiIro", &SettingsRecord::rulerEdge),
     Color(kMirelo, L"MemoriIro", &SettingsRecord::rulerMark),
     Flag(kMirelo, L"ScaleShow", &SettingsRecord::showScale),
+    Flag(kMirelo, L"Kakudai", &SettingsRecord::showMagnifier),
+    Number(kMirelo, L"KakudaiBai", &SettingsRecord::magnifierZoom),
     Handles(kMireloPos, &SettingsRecord::rulerHandles, &SettingsRecord::rulerHandlesStored, true),
     Flag(kScale, L"Reverse", &SettingsRecord::scaleReversed),
     Number(kScale, L"Unit", &SettingsRecord::unit),
@@ -326,6 +330,8 @@ SettingsRecord DefaultSettings()
     record.scaleHandles = {{64, 64}, {164, 64}};
     record.scaleHandlesStored = false;
     record.language = LanguageSetting::system;
+    record.showMagnifier = true;
+    record.magnifierZoom = kDefaultMagnifierZoom;
     return record;
 }
 
@@ -342,6 +348,7 @@ SettingsRecord LoadSettingsFile(const wchar_t* path)
         ReadKey(key, defaults, record, path);
     if (record.lock < 0 || record.lock > 2)
         record.lock = 0;
+    record.magnifierZoom = ValidMagnifierZoom(record.magnifierZoom);
     return record;
 }
 

@@ -41,6 +41,8 @@ struct SettingsRecord {
     std::vector<POINT> scaleHandles;  // 2 to kMaxHandles
     bool scaleHandlesStored;          // the same for this row
     LanguageSetting language;         // written only when it names a language
+    bool showMagnifier;               // the magnifier shows while a handle is dragged
+    int magnifierZoom;                // one of geometry/MagnifierPlace.h kMagnifierZooms
 };
 
 // What a missing file gives (the position rows not stored).
@@ -58,7 +60,7 @@ bool ComposeIniPath(const wchar_t* modulePath, wchar_t* path);
 // does every key that is missing or unusable: a handle row ends at the first index from 2 up
 // whose x or y is missing (at most kMaxHandles), the curve ruler's row is ignored (three
 // default handles) without handle 0's x, a lock outside 0 to 2 is 0, and a language other
-// than "ja" or "en" is the system's. A row counts as stored when the file gives any of the
+// than "ja" or "en" is the system's, and a magnifier zoom other than 4, 8 or 16 is 8. A row counts as stored when the file gives any of the
 // values it reads, even one equal to its default.
 // A save that was killed halfway (RestoreInterruptedSave) is undone first.
 SettingsRecord LoadSettingsFile(const wchar_t* path);

@@ -108,6 +108,7 @@ void OnInitDialog(CSettingsDraft& option, HWND hwnd)
     SetDlgItemInt(hwnd, IDC_UNIT, static_cast<UINT>(option.unit), FALSE);
     CheckDlgButton(hwnd, IDC_SHOW_SCALE, option.showScale ? BST_CHECKED : BST_UNCHECKED);
     EnableScaleButtons(hwnd, option.showScale);
+    CheckDlgButton(hwnd, IDC_SHOW_MAGNIFIER, option.showMagnifier ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void PickColor(CSettingsDraft& option, HWND hwnd, const ColorButton& button)
@@ -206,6 +207,9 @@ INT_PTR OnCommand(CSettingsDraft& option, HWND hwnd, WPARAM wParam)
         return FALSE;
     case IDC_SHOW_SCALE:
         OnShowScaleCheck(option, hwnd);
+        return TRUE;
+    case IDC_SHOW_MAGNIFIER:
+        option.showMagnifier = IsDlgButtonChecked(hwnd, IDC_SHOW_MAGNIFIER) == BST_CHECKED;
         return TRUE;
     default:
         break;

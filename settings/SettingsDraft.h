@@ -36,6 +36,7 @@ public:
     COLORREF scaleMark = 0;
     int unit = 100;
     bool showScale = false;
+    bool showMagnifier = true;
     COLORREF* customColors = nullptr;  // the colour dialog's sixteen, edited in place
     CColorSwatch swatches[6];
     HICON smallIcon = nullptr;

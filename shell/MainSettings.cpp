@@ -107,6 +107,9 @@ void CMainWindow::LoadSettings(HWND hwnd, const wchar_t* path)
     scale.markColor = record.scaleMark;
     scale.lock = record.lock;
     TakeHandles(scale, record.scaleHandles, PositionsDpi(hwnd, record.scaleHandlesStored));
+
+    showMagnifier = record.showMagnifier;
+    magnifier.SetZoom(record.magnifierZoom);
 }
 
 SettingsRecord CMainWindow::CurrentSettings(HWND hwnd) const
@@ -133,6 +136,8 @@ SettingsRecord CMainWindow::CurrentSettings(HWND hwnd) const
     record.scaleHandles = ScreenHandles(scale);
     record.scaleHandlesStored = true;
     record.language = language;
+    record.showMagnifier = showMagnifier;
+    record.magnifierZoom = magnifier.Zoom();
     return record;
 }
 
@@ -159,6 +164,7 @@ void CMainWindow::RunSettingsDialog(HWND hwnd)
     option->unit = scale.unit;
     // What the user sees now, not the stored flag: a hidden program shows no scale.
     option->showScale = scaleWindow && IsWindowVisible(scaleWindow);
+    option->showMagnifier = showMagnifier;
     // The colour dialog keeps its custom colours here, whether the settings are kept or not.
     option->customColors = customColors;
 
@@ -177,6 +183,7 @@ void CMainWindow::RunSettingsDialog(HWND hwnd)
         scale.markColor = option->scaleMark;
         scale.unit = option->unit;
         ruler.showScale = option->showScale;
+        showMagnifier = option->showMagnifier;
         // Handled in this order once the dialog has gone: show or hide the scale, lay the
         // scale out with its new colours and unit, then recompute the ruler's steps.
         PostMessageW(hwnd, WM_COMMAND, ruler.showScale ? ID_SHOW_SCALE : ID_HIDE_SCALE, 0);

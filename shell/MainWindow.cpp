@@ -100,11 +100,14 @@ void ShowScaleDragReadout(CMainWindow& program)
 
 // A drag lays the ruler out, and a handle's drag shows the total; without a button the pointer
 // asks for the hover read-out, and a read-out already shown follows it.
-void OnMouseMove(const CMainWindow& program, CCurveRuler& ruler, HWND hwnd, WPARAM buttons)
+void OnMouseMove(CMainWindow& program, CCurveRuler& ruler, HWND hwnd, WPARAM buttons)
 {
     if (buttons & MK_LBUTTON) {
-        if (ruler.DragTo(CursorInClient(hwnd), hwnd) && ruler.dragIndex >= 0)
+        if (ruler.DragTo(CursorInClient(hwnd), hwnd, (buttons & MK_CONTROL) != 0) &&
+            ruler.dragIndex >= 0) {
             ruler.ShowReadout(hwnd, false);
+            MagnifyDrag(program, hwnd, ruler);
+        }
         return;
     }
     CReadoutTip::ArmHover(hwnd);
@@ -112,16 +115,20 @@ void OnMouseMove(const CMainWindow& program, CCurveRuler& ruler, HWND hwnd, WPAR
         ruler.ShowReadout(hwnd, true);
 }
 
-void OnLeftButtonDown(CCurveRuler& ruler, HWND hwnd)
+void OnLeftButtonDown(CMainWindow& program, CCurveRuler& ruler, HWND hwnd)
 {
     // A drag, of a handle or of the whole ruler, is one step; a press ends a row of arrow keys.
     ruler.history.EndRow();
     ruler.BeginChange(hwnd);
+    EndMagnifier(program);
+    program.magnifierDismissed = false;
     ruler.BeginDrag(CursorInClient(hwnd), hwnd);
-    if (ruler.dragIndex >= 0)
+    if (ruler.dragIndex >= 0) {
         ruler.ShowReadout(hwnd, false);
-    else
+        MagnifyDrag(program, hwnd, ruler);
+    } else {
         ruler.readout.Hide();
+    }
 }
 
 // Wine's display driver sends no WM_DISPLAYCHANGE when an output is switched off or on, so the
@@ -221,15 +228,19 @@ bool RunCommand(CMainWindow& program, HWND hwnd, WORD id)
     }
 }
 
-// Arrow keys nudge, Insert and Delete insert and delete at the pointer (or at the selected
+// Arrow keys nudge (10 pixels with Shift), Insert and Delete insert and delete at the pointer (or at the selected
 // handle), Tab selects a handle, F6 and Ctrl+Tab go to the reference scale, Esc ends the
 // program; false for any other key.
 bool RunKey(CMainWindow& program, HWND hwnd, WPARAM key)
 {
     CCurveRuler& ruler = program.ruler;
+    const int step = GetKeyState(VK_SHIFT) < 0 ? kBigStep : 1;
+    ruler.steppedIndex = -1;
     switch (key) {
     case VK_ESCAPE:
-        program.Exit(hwnd);
+        // During a drag Esc first takes the magnifier away.
+        if (!DismissMagnifier(program, ruler))
+            program.Exit(hwnd);
         return true;
     case VK_TAB:
         if (GetKeyState(VK_CONTROL) < 0) {
@@ -242,16 +253,20 @@ bool RunKey(CMainWindow& program, HWND hwnd, WPARAM key)
         GiveKeyboardTo(program.scaleWindow);
         return true;
     case VK_LEFT:
-        ruler.NudgeStep(hwnd, -1, 0);
+        ruler.NudgeStep(hwnd, -step, 0);
+        MagnifyStep(program, hwnd, ruler);
         break;
     case VK_UP:
-        ruler.NudgeStep(hwnd, 0, -1);
+        ruler.NudgeStep(hwnd, 0, -step);
+        MagnifyStep(program, hwnd, ruler);
         break;
     case VK_RIGHT:
-        ruler.NudgeStep(hwnd, 1, 0);
+        ruler.NudgeStep(hwnd, step, 0);
+        MagnifyStep(program, hwnd, ruler);
         break;
     case VK_DOWN:
-        ruler.NudgeStep(hwnd, 0, 1);
+        ruler.NudgeStep(hwnd, 0, step);
+        MagnifyStep(program, hwnd, ruler);
         break;
     case VK_INSERT:
         ruler.Step(hwnd, [&ruler, hwnd] { ruler.InsertAtPointer(hwnd); });
@@ -554,6 +569,8 @@ LRESULT CMainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
     case WM_DESTROY:
         OnDestroy(hwnd);
         ruler.readout.Destroy();
+        EndMagnifier(*this);
+        magnifier.Destroy();
         PostQuitMessage(0);
         return 0;
     case WM_QUERYENDSESSION:
@@ -631,9 +648,14 @@ LRESULT CMainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
             ruler.readout.Hide();
         return 0;
     case WM_LBUTTONDOWN:
-        OnLeftButtonDown(ruler, hwnd);
+        OnLeftButtonDown(*this, ruler, hwnd);
         return 0;
+    case WM_MOUSEWHEEL:
+        if (ZoomMagnifier(*this, hwnd, ruler, wParam))
+            return 0;
+        break;
     case WM_LBUTTONUP:
+        EndMagnifier(*this);
         ReleaseCapture();
         ruler.EndDrag(hwnd);
         ruler.EndChange(hwnd);
@@ -641,6 +663,8 @@ LRESULT CMainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
         return 0;
     case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(lParam) != hwnd) {
+            if (ruler.dragging)
+                EndMagnifier(*this);
             ruler.EndDrag(hwnd);
             ruler.EndChange(hwnd);
             ruler.readout.Hide();
@@ -653,6 +677,11 @@ LRESULT CMainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
         }
         if (wParam == IDT_DISPLAY_WATCH) {
             CheckDisplays(hwnd);
+            return 0;
+        }
+        if (wParam == IDT_MAGNIFIER) {
+            if (!ruler.dragging)
+                EndMagnifier(*this);
             return 0;
         }
         break;

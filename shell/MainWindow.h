@@ -8,6 +8,7 @@
 #include "rulers/CurveRuler.h"
 #include "rulers/Scale.h"
 #include "settings/Settings.h"
+#include "view/Magnifier.h"
 #include "view/TrayNotify.h"
 
 class CSettingsDraft;
@@ -71,6 +72,10 @@ public:
     CScale scale;
     CCurveRuler ruler;  // reads scale's calibration, so it is made after it
     CTrayNotify tray;
+    CMagnifier magnifier;
+    bool showMagnifier = true;        // the setting: the magnifier shows during drags
+    bool magnifierDismissed = false;  // Esc took it away for the rest of this drag
+    HWND magnifierTimer = nullptr;    // the window whose timer takes it away after a step
     HWND scaleWindow = nullptr;
     bool aboutOpen = false;
     CSettingsDraft* draft = nullptr;  // while the settings dialog runs
@@ -93,8 +98,24 @@ struct StartShow {
 };
 StartShow StartShowFor(int nCmdShow);
 
+// Shift with an arrow key steps this many pixels.
+constexpr int kBigStep = 10;
+
 // F6 and Ctrl+Tab: the keyboard goes to the other ruler's window, when that one is shown.
 void GiveKeyboardTo(HWND window);
+// The magnifier (shell/Magnify.cpp), while the setting shows it. At the handle that a drag of
+// the ruler in `window` moves, after its layout; at the handle that an arrow-key step moved
+// (the ruler's steppedIndex), for a moment.
+void MagnifyDrag(CMainWindow& program, HWND window, const CRuler& ruler);
+void MagnifyStep(CMainWindow& program, HWND window, const CRuler& ruler);
+// The wheel during a handle's drag: the next zoom up or down, shown at once; false when no
+// magnifier is shown for a drag.
+bool ZoomMagnifier(CMainWindow& program, HWND window, const CRuler& ruler, WPARAM wParam);
+// Esc during a drag: the magnifier goes for the rest of the drag; false when none was shown.
+bool DismissMagnifier(CMainWindow& program, const CRuler& ruler);
+// The drag ended, its button was released, the capture was lost, or a step's moment is over.
+void EndMagnifier(CMainWindow& program);
+
 // Whether a WM_CONTEXTMENU came from the keyboard (Shift+F10, the Menu key), which gives no
 // point.
 bool IsKeyboardMenu(LPARAM lParam);

@@ -80,12 +80,16 @@ INT_PTR OnCommand(CScale& scale, HWND hwnd, WORD command)
 // a handle step can change the scale's length. Insert and Delete insert and delete at the
 // pointer (or at the selected handle). Tab selects a handle; F6 and Ctrl+Tab go to the curve
 // ruler.
-INT_PTR OnKeyDown(CScale& scale, HWND hwnd, WPARAM key)
+INT_PTR OnKeyDown(CMainWindow& program, CScale& scale, HWND hwnd, WPARAM key)
 {
     int dx = 0;
     int dy = 0;
     bool changed = false;
+    const int step = GetKeyState(VK_SHIFT) < 0 ? kBigStep : 1;
     switch (key) {
+    case VK_ESCAPE:
+        // During a drag Esc takes the magnifier away; otherwise it is the dialog's.
+        return DismissMagnifier(program, scale) ? TRUE : FALSE;
     case VK_TAB:
         if (GetKeyState(VK_CONTROL) < 0)
             GiveKeyboardTo(GetParent(hwnd));
@@ -106,33 +110,38 @@ INT_PTR OnKeyDown(CScale& scale, HWND hwnd, WPARAM key)
             PostToMain(hwnd, ID_REFRESH);
         return TRUE;
     case VK_LEFT:
-        dx = -1;
+        dx = -step;
         break;
     case VK_UP:
-        dy = -1;
+        dy = -step;
         break;
     case VK_RIGHT:
-        dx = 1;
+        dx = step;
         break;
     case VK_DOWN:
-        dy = 1;
+        dy = step;
         break;
     default:
         return FALSE;
     }
+    scale.steppedIndex = -1;
     if (scale.NudgeStep(hwnd, dx, dy))
         PostToMain(hwnd, ID_REFRESH);
+    MagnifyStep(program, hwnd, scale);
     return TRUE;
 }
 
 // Every drag step may have changed the length, even one that moved the whole window; the main
 // window answers the refresh with the drag's read-out. Without a button the pointer asks for the
 // hover read-out, and a read-out already shown follows it.
-void OnMouseMove(const CMainWindow& program, CScale& scale, HWND hwnd, WPARAM buttons)
+void OnMouseMove(CMainWindow& program, CScale& scale, HWND hwnd, WPARAM buttons)
 {
     if (buttons & MK_LBUTTON) {
-        if (scale.DragTo(CursorInClient(hwnd), hwnd))
+        if (scale.DragTo(CursorInClient(hwnd), hwnd, (buttons & MK_CONTROL) != 0)) {
             PostToMain(hwnd, ID_REFRESH);
+            if (scale.dragIndex >= 0)
+                MagnifyDrag(program, hwnd, scale);
+        }
         return;
     }
     CReadoutTip::ArmHover(hwnd);
@@ -184,7 +193,7 @@ INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_SETCURSOR:
         return scale.UpdateCursor(CursorInClient(hwnd)) ? TRUE : FALSE;
     case WM_KEYDOWN:
-        if (!OnKeyDown(scale, hwnd, wParam))
+        if (!OnKeyDown(*program, scale, hwnd, wParam))
             return FALSE;
         // A key that acted on the selected handle shows the read-out beside it.
         if (wParam != VK_F6 && wParam != VK_INSERT && scale.KeysOnSelection(hwnd) &&
@@ -238,9 +247,15 @@ INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         // A drag is one step; a press ends a row of arrow keys.
         scale.history.EndRow();
         scale.BeginChange(hwnd);
+        EndMagnifier(*program);
+        program->magnifierDismissed = false;
         scale.BeginDrag(CursorInClient(hwnd), hwnd);
+        MagnifyDrag(*program, hwnd, scale);
         return TRUE;
+    case WM_MOUSEWHEEL:
+        return ZoomMagnifier(*program, hwnd, scale, wParam) ? TRUE : FALSE;
     case WM_LBUTTONUP:
+        EndMagnifier(*program);
         ReleaseCapture();
         scale.EndDrag(hwnd);
         scale.EndChange(hwnd);
@@ -248,6 +263,8 @@ INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return TRUE;
     case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(lParam) != hwnd) {
+            if (scale.dragging)
+                EndMagnifier(*program);
             // A handle brought back from where no monitor shows it changes the length.
             if (scale.EndDrag(hwnd))
                 PostToMain(hwnd, ID_REFRESH);
@@ -261,6 +278,11 @@ INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         scale.FollowHomeDpi(hwnd);
         return TRUE;
     case WM_TIMER:
+        if (wParam == IDT_MAGNIFIER) {
+            if (!scale.dragging)
+                EndMagnifier(*program);
+            return TRUE;
+        }
         if (wParam != IDT_FIT_TIP)
             return FALSE;
         scale.EndFitTip(hwnd);

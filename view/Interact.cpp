@@ -27,6 +27,17 @@ POINT ShownPlace(HWND window, POINT model, POINT screenOrigin, int lock)
     return POINT{shown.x - screenOrigin.x, shown.y - screenOrigin.y};
 }
 
+// A quarter of a step of the pointer in whole pixels, rounded down, the quarter pixels left
+// over carried in remainder (0 to 3) to the next step, so that four steps of one pixel move
+// the handle exactly one.
+LONG SlowStep(LONG step, LONG& remainder)
+{
+    const long long quarters = static_cast<long long>(remainder) + step;
+    const long long whole = quarters >= 0 ? quarters / 4 : -((3 - quarters) / 4);
+    remainder = static_cast<LONG>(quarters - 4 * whole);
+    return static_cast<LONG>(whole);
+}
+
 }  // namespace
 
 // The differences are taken in 64 bits and anything farther than the radius on one axis is
@@ -112,6 +123,7 @@ bool CRuler::StepHandle(HWND window, int index, int dx, int dy, POINT* taken)
     }
     if (taken)
         *taken = POINT{dx, dy};
+    steppedIndex = index;
     return true;
 }
 
@@ -131,16 +143,29 @@ void CRuler::BeginDrag(POINT point, HWND window)
             dragSide = SideValue();
     }
     dragging = true;
+    dragPointer = point;
+    ClientToScreen(window, &dragPointer);
+    slowRemainder = POINT{0, 0};
     SetCapture(window);
 }
 
 // A move with the button down is only a drag step while this window holds the capture of a drag
 // that BeginDrag started: a press that the window never saw as one (the second click of a double
 // click, a press elsewhere) leaves dragIndex and dragOffset of an earlier drag behind.
-bool CRuler::DragTo(POINT point, HWND window)
+bool CRuler::DragTo(POINT point, HWND window, bool slow)
 {
     if (!dragging || GetCapture() != window)
         return false;
+    POINT pointer = point;
+    ClientToScreen(window, &pointer);
+    if (slow && dragIndex >= 0) {
+        // The grab offset takes what the handle does not move of the pointer's step.
+        const LONG dx = pointer.x - dragPointer.x;
+        const LONG dy = pointer.y - dragPointer.y;
+        dragOffset.x += dx - SlowStep(dx, slowRemainder.x);
+        dragOffset.y += dy - SlowStep(dy, slowRemainder.y);
+    }
+    dragPointer = pointer;
     if (dragIndex < 0) {
         POINT cursor;
         GetCursorPos(&cursor);

@@ -98,7 +98,9 @@ public:
     bool UpdateCursor(POINT point);
     bool Nudge(HWND window, int dx, int dy);
     void BeginDrag(POINT point, HWND window);
-    bool DragTo(POINT point, HWND window);  // false: no drag of this window under way
+    // False: no drag of this window under way. A slow drag (Ctrl held) moves the handle a
+    // quarter of the pointer's way, whole pixels at a time, the rest kept for the next step.
+    bool DragTo(POINT point, HWND window, bool slow = false);
     // Ends a drag. Given the window, a dragged handle whose centre no monitor shows comes to
     // the nearest point that one does; true when it moved.
     bool EndDrag(HWND window = nullptr);
@@ -240,6 +242,9 @@ public:
     bool loose;     // the window has room around the band's box, as a drag leaves it
     int menuIndex;
     POINT dragOffset;
+    POINT dragPointer = {0, 0};    // the pointer on the screen at the drag's last step
+    POINT slowRemainder = {0, 0};  // what a slow drag has not yet moved, in quarter pixels
+    int steppedIndex = -1;         // the handle that the last arrow-key step moved
     int originX;
     int originY;
     POINT screenOrigin;

@@ -102,7 +102,8 @@ def default_ini():
     """The file a first start writes, section by section in write order."""
     mirelo = [("IroMake%X" % i, str(i * 1052688)) for i in range(16)]
     mirelo += [("Temae", "0"), ("Reverse", "0"), ("Haikei", "6737151"), ("MaruIro", "8453888"),
-               ("FuchiIro", "8454143"), ("MemoriIro", "8388608"), ("ScaleShow", "1")]
+               ("FuchiIro", "8454143"), ("MemoriIro", "8388608"), ("ScaleShow", "1"),
+               ("Kakudai", "1"), ("KakudaiBai", "8")]
     ruler_pos = []
     for i, (x, y) in enumerate(RULER_HANDLES):
         ruler_pos += [("X%03x" % i, str(x)), ("Y%03x" % i, str(y))]

@@ -389,7 +389,8 @@ TEST_CASE_FIXTURE(IniFixture, "a fresh file is written in the fixed order")
     }
     for (const char* line :
          {"Temae=1",           "Reverse=1",         "Haikei=6737151",  "MaruIro=8453888",
-          "FuchiIro=8454143",  "MemoriIro=8388608", "ScaleShow=1",     "[MireloPos]",
+          "FuchiIro=8454143",  "MemoriIro=8388608", "ScaleShow=1",     "Kakudai=1",
+          "KakudaiBai=8",      "[MireloPos]",
           "X000=64",           "Y000=96",           "X001=164",        "Y001=96",
           "X002=264",          "Y002=96",           "[Scale]",         "Reverse=0",
           "Unit=100",          "Haikei=16763904",   "MaruIro=8453888", "FuchiIro=8454143",
@@ -412,7 +413,7 @@ TEST_CASE_FIXTURE(IniFixture, "a file in write order survives a read and a write
         text += line;
     }
     text += "Temae=1\nReverse=1\nHaikei=1\nMaruIro=2\nFuchiIro=3\nMemoriIro=4\nScaleShow=0\n"
-            "[MireloPos]\nX000=-1500\nY000=-20\nX001=-2147483648\nY001=2147483646\n"
+            "Kakudai=0\nKakudaiBai=4\n[MireloPos]\nX000=-1500\nY000=-20\nX001=-2147483648\nY001=2147483646\n"
             "X002=0\nY002=-1\nX003=300\nY003=400\n"
             "[Scale]\nReverse=1\nUnit=175\nHaikei=5\nMaruIro=6\nFuchiIro=7\nMemoriIro=16777215\n"
             "Seigen=1\n[ScalePos]\nX000=-300\nY000=-400\nX001=-200\nY001=-400\n";
@@ -421,6 +422,8 @@ TEST_CASE_FIXTURE(IniFixture, "a file in write order survives a read and a write
     CHECK(g_app.customColors[15] == 16777200u);
     CHECK(Row(g_app.ruler) == "-1500,-20 -2147483648,2147483646 0,-1 300,400");
     CHECK_FALSE(g_app.ruler.showScale);
+    CHECK_FALSE(g_app.showMagnifier);
+    CHECK(g_app.magnifier.Zoom() == 4);
     CHECK(g_app.scale.markColor == 16777215u);
     CHECK(Row(g_app.scale) == "-300,-400 -200,-400");
 
@@ -680,4 +683,19 @@ TEST_CASE("the settings round-trip through the ini beside the program")
     const std::vector<std::string> scale = Section(ReadLines(ini), "Scale");
     CHECK(Contains(scale, "Unit=88"));
     RemoveFile(ini);
+}
+
+TEST_CASE_FIXTURE(IniFixture, "the magnifier's keys: missing give it shown at 8x, a zoom of none of its steps gives 8x")
+{
+    Load("[Mirelo]\nTemae=1\n");
+    CHECK(g_app.showMagnifier);
+    CHECK(g_app.magnifier.Zoom() == 8);
+    for (const char* zoom : {"5", "0", "-16", "abc", "32"}) {
+        CAPTURE(zoom);
+        Load(std::string("[Mirelo]\nKakudai=0\nKakudaiBai=") + zoom + "\n");
+        CHECK_FALSE(g_app.showMagnifier);
+        CHECK(g_app.magnifier.Zoom() == 8);
+    }
+    Load("[Mirelo]\nKakudaiBai=16\n");
+    CHECK(g_app.magnifier.Zoom() == 16);
 }

@@ -49,6 +49,8 @@ std::string Text(const SettingsRecord& r)
         add("sy", p.y);
     }
     add("language", static_cast<int>(r.language));
+    add("showMagnifier", r.showMagnifier);
+    add("magnifierZoom", r.magnifierZoom);
     return out;
 }
 
@@ -75,6 +77,8 @@ SettingsRecord Distinct()
     r.lock = 2;
     r.scaleHandles = {{10, 11}, {12, 13}, {14, 15}, {16, 17}};
     r.language = LanguageSetting::english;
+    r.showMagnifier = false;
+    r.magnifierZoom = 16;
     return r;
 }
 
@@ -167,11 +171,18 @@ TEST_CASE("a file of the earlier program reads to the same record and is written
     expected.scaleHandles = {{300, 500}, {420, 500}, {500, 520}};
     CHECK(Text(record) == Text(expected));
 
-    // Written over a copy of itself, the file keeps every byte: same names, same values.
+    // Written over a copy of itself, the file keeps every byte: same names, same values, with
+    // the magnifier's keys, which it did not have, at the end of its section.
     TempIni copy;
     REQUIRE(CopyFileW(fixture.c_str(), copy.path.c_str(), FALSE));
     REQUIRE(SaveSettingsFile(copy.path.c_str(), record));
-    CHECK(ReadBytes(copy.path) == ReadBytes(fixture));
+    std::string written = ReadBytes(copy.path);
+    const std::string magnifier = "Kakudai=1\r\nKakudaiBai=8\r\n";
+    const size_t at = written.find(magnifier);
+    REQUIRE(at != std::string::npos);
+    CHECK(written.compare(at + magnifier.size(), 7, "[Scale]") == 0);
+    written.erase(at, magnifier.size());
+    CHECK(written == ReadBytes(fixture));
 }
 
 TEST_CASE("a hostile file written over holds every stored name once, read without the program")
@@ -204,6 +215,8 @@ TEST_CASE("a hostile file written over holds every stored name once, read withou
     stored["Mirelo"]["FuchiIro"] = "2";
     stored["Mirelo"]["MemoriIro"] = "3";
     stored["Mirelo"]["ScaleShow"] = "0";
+    stored["Mirelo"]["Kakudai"] = "0";
+    stored["Mirelo"]["KakudaiBai"] = "16";
     stored["Scale"]["Reverse"] = "1";
     stored["Scale"]["Unit"] = "-3";
     stored["Scale"]["Haikei"] = "4";

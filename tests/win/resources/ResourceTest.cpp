@@ -201,6 +201,7 @@ struct Control {
 // Settings dialog, in tab order.
 const Control kSettingsControls[] = {
     {IDC_TOPMOST, CheckBox, L"常に手前に表示(&F)", 11, 15, 70, 9},
+    {IDC_SHOW_MAGNIFIER, CheckBox, L"拡大鏡を表示する(&G)", 11, 29, 80, 9},
     {-1, GroupBox, L"ものさしの色", 7, 46, 78, 88},
     {IDC_RULER_BACK_PIC, Bitmap, L"", 15, 64, 14, 15},
     {IDC_RULER_BACK_BTN, PushButton, L"背景(&B)...", 35, 64, 40, 15},
