@@ -11,8 +11,8 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-// The widest line looked for under the curve ruler.
-constexpr int kMaxLineWidth = 8;
+// The widest line looked for under the curve ruler: a road with its casings at 200 %.
+constexpr int kMaxLineWidth = 20;
 // How much farther than its handles a span may stray where the grid keeps them off the line.
 constexpr double kGridSlack = 0.1;
 
@@ -673,7 +673,7 @@ FitResult FitCurveToLine(const ImageView& image, POINT imageOffset, const POINT*
             result.handle = k;
             return result;
         }
-        if (!FindLine(image, static_cast<double>(x), static_cast<double>(y), kFitSearchRadius,
+        if (!FindRoad(image, static_cast<double>(x), static_cast<double>(y), kFitSearchRadius,
                       kMaxLineWidth, anchors[At(k)])) {
             result.status = kFitNoLine;
             result.handle = k;

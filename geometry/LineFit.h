@@ -58,21 +58,22 @@ struct FitResult {
     double lineWidth = 0.0;      // width of the line found under the first handle
 };
 
-// Traces the line under handles[0..count-1] (screen coordinates) from the first handle through
-// each of them, in order, to the last, and returns a row of at most kMaxFitHandles handles: the
-// first and last within half a pixel of the centre line and a pixel and a half along it from the
-// feet of the first and last handles (the pair whose grid offsets cancel, so that the length
-// between the feet is kept), the others where the line bends, as few as keep the program's own
-// curve through them (the natural spline over the chord-length parameter at integer handle
-// positions, sampled as a layout samples it) within kFitTolerance of the traced centre line and
-// its length within a third of 0.1 % (or of a pixel, whichever is larger) of the line's, at
-// least kFitMinSpacing apart. The way the trace leaves the first handle is the one on which it
-// reaches the second sooner; lay a handle in between where the line comes back on itself. The line under a handle is the thin line (1 to 8
-// pixels wide, any colour that contrasts with what lies beside it) found within
-// kFitSearchRadius of it; the trace follows that line wherever it runs between the handles,
-// keeps its direction and colour where other lines or labels cross it, and bridges short gaps.
-// The handles in between only say which way the line is followed; they are not kept.
-// `spacing` sets the least distance between consecutive new handles, never below
+// Traces the line under handles[0..count-1] (screen coordinates) from the first handle through each
+// of them, in order, to the last, and returns a row of at most kMaxFitHandles handles: the first
+// and last within half a pixel of the centre line and a pixel and a half along it from the feet of
+// the first and last handles (the pair whose grid offsets cancel, so that the length between the
+// feet is kept), the others where the line bends, as few as keep the program's own curve through
+// them (the natural spline over the chord-length parameter at integer handle positions, sampled as
+// a layout samples it) within kFitTolerance of the traced centre line and its length within a third
+// of 0.1 % (or of a pixel, whichever is larger) of the line's, at least kFitMinSpacing apart. The
+// way the trace leaves the first handle is the one on which it reaches the second sooner; lay a
+// handle in between where the line comes back on itself. The line under a handle is the line found
+// within kFitSearchRadius of it: a single stroke 1 to 12 pixels wide of any colour that contrasts
+// with what lies beside it, or a road drawn as a fill of any colour between two casings, up to 20
+// pixels in all, whose centre line is the middle between the casings; the trace follows that line
+// wherever it runs between the handles, keeps its direction and colour where other lines or labels
+// cross it, and bridges short gaps. The handles in between only say which way the line is followed;
+// they are not kept. `spacing` sets the least distance between consecutive new handles, never below
 // kFitMinSpacing.
 FitResult FitCurveToLine(const ImageView& image, POINT imageOffset, const POINT* handles,
                          int count, int spacing = kFitMinSpacing);

@@ -26,9 +26,26 @@ constexpr double kLongestGap = 32.0;
 constexpr int kFindDirections = 16;
 // The sides that a line must stand out from, beside its rims: a little over a pixel each.
 constexpr double kFindSide = 1.25;
+// Strokes up to this width may have other lines close beside them; a wider one is told from the
+// ground between two lines by what lies beyond its sides.
+constexpr int kNarrowStroke = 4;
 // A candidate line loses this share of its contrast for each pixel it lies beyond the handle, so
 // that of two equal lines the nearer one wins.
 constexpr double kFindDistancePenalty = 0.08;
+
+// A fill counts as a colour of its own, not the ground's, when it lies this far from the ground.
+constexpr double kFillContrast = 15.0;
+// The widest single stroke looked for under a handle; wider roads are a fill between casings.
+constexpr int kWidestStroke = 12;
+// A handle this close to a stroke's edge lies on that stroke, as a hand lays it.
+constexpr double kOnStroke = 2.5;
+// The casings of a road lie this close to the spacing found at the handle (and at least a pixel).
+constexpr double kCasingSpacingSlack = 0.15;
+// With one casing hidden (a road joining, a crossing), the other one alone places the road if it
+// lies this close to where the walk expects it.
+constexpr double kOneCasingReach = 0.75;
+// The widest casing looked for on each side of a road's fill: 2 pixels at 200 %, and blur.
+constexpr double kWidestCasing = 4.0;
 
 // Share of the line's colour in a colour, on the axis from the background to the line; colours
 // well off that axis count as nothing.
@@ -153,11 +170,127 @@ const Run* NearestRun(const SectionScratch& s)
     return best;
 }
 
+// Share of a road's casing colour in a colour: on the axis from the fill or from the ground to
+// the casing, whichever the colour lies nearer to, so that the fill's own colour never counts
+// as part casing.
+double CasingShare(const LineAnchor& a, const Rgb& c)
+{
+    const ColourAxis fromFill(a.fill, a.line);
+    const ColourAxis fromGround(a.back, a.line);
+    auto residual = [&](const ColourAxis& axis) {
+        const Rgb v = c - axis.back;
+        const double p = axis.Projection(c);
+        return Dot(v, v) - p * p * axis.span2;
+    };
+    return residual(fromFill) <= residual(fromGround) ? fromFill.Share(c) : fromGround.Share(c);
+}
+
+// The runs of casing colour across a cross-section sampled at kSectionStep, centred on the
+// middle sample: centroid offsets and widths.
+void CasingRuns(const LineAnchor& a, const std::vector<Rgb>& colours, SectionScratch& s)
+{
+    const int count = static_cast<int>(colours.size());
+    const int centre = count / 2;
+    s.shares.resize(colours.size());
+    for (int i = 0; i < count; ++i)
+        s.shares[static_cast<std::size_t>(i)] = CasingShare(a, colours[static_cast<std::size_t>(i)]);
+    s.runs.clear();
+    int i = 0;
+    while (i < count) {
+        if (s.shares[static_cast<std::size_t>(i)] <= 0.5) {
+            ++i;
+            continue;
+        }
+        int from = i, to = i;
+        while (to + 1 < count && s.shares[static_cast<std::size_t>(to + 1)] > 0.5)
+            ++to;
+        // The rims down to a fifth of the casing's colour.
+        while (from > 0 && s.shares[static_cast<std::size_t>(from - 1)] > 0.2 &&
+               s.shares[static_cast<std::size_t>(from - 1)] < s.shares[static_cast<std::size_t>(from)])
+            --from;
+        while (to + 1 < count && s.shares[static_cast<std::size_t>(to + 1)] > 0.2 &&
+               s.shares[static_cast<std::size_t>(to + 1)] < s.shares[static_cast<std::size_t>(to)])
+            ++to;
+        Run run;
+        double sum = 0, moment = 0;
+        for (int k = from; k <= to; ++k) {
+            const double share = s.shares[static_cast<std::size_t>(k)];
+            sum += share;
+            moment += share * (k - centre) * kSectionStep;
+            run.peak = std::max(run.peak, share);
+        }
+        run.offset = sum > 0 ? moment / sum : 0;
+        run.width = sum * kSectionStep;
+        s.runs.push_back(run);
+        i = to + 1;
+    }
+}
+
+// Whether the colour half way between two offsets of a section is the road's fill rather than
+// its casing.
+bool FillBetween(const LineAnchor& a, const std::vector<Rgb>& colours, double from, double to)
+{
+    const int centre = static_cast<int>(colours.size()) / 2;
+    const int i = centre + static_cast<int>(std::lround((from + to) / 2 / kSectionStep));
+    if (i < 0 || i >= static_cast<int>(colours.size()))
+        return false;
+    const Rgb& c = colours[static_cast<std::size_t>(i)];
+    return ColourDistance(c, a.fill) < ColourDistance(c, a.line);
+}
+
+// Where a cased road crosses the section: the middle between its two casings, spaced as at the
+// handle; or, with one casing hidden, the other one where the walk expects it.
+bool MeasureCased(const ImageView& image, const LineAnchor& a, double x, double y, double dx,
+                  double dy, double reach, SectionScratch& s, double* offset, double* width)
+{
+    const double spacing = a.width - a.casing;
+    const double half = a.width / 2 + reach + 3.0;
+    CrossColours(image, x, y, dx, dy, half, 3, 0.75, s.colours);
+    CasingRuns(a, s.colours, s);
+    const double slack = std::max(1.0, kCasingSpacingSlack * spacing);
+    const double widest = std::max(kWidestCasing, 2.0 * a.casing + 0.6);
+    double best = 1e300;
+    for (std::size_t i = 0; i < s.runs.size(); ++i) {
+        const Run& p = s.runs[i];
+        if (p.width > widest)
+            continue;
+        for (std::size_t j = i + 1; j < s.runs.size(); ++j) {
+            const Run& q = s.runs[j];
+            if (q.width > widest || std::fabs(q.offset - p.offset - spacing) > slack)
+                continue;
+            const double middle = (p.offset + q.offset) / 2;
+            if (std::fabs(middle) <= reach && std::fabs(middle) < std::fabs(best) &&
+                FillBetween(a, s.colours, p.offset, q.offset))
+                best = middle;
+        }
+    }
+    if (best > 1e299) {
+        for (const Run& p : s.runs) {
+            if (p.width > widest)
+                continue;
+            for (const double side : {-1.0, 1.0}) {
+                const double middle = p.offset - side * spacing / 2;
+                if (std::fabs(middle) <= std::min(reach, kOneCasingReach) &&
+                    std::fabs(middle) < std::fabs(best) &&
+                    FillBetween(a, s.colours, p.offset, middle))
+                    best = middle;
+            }
+        }
+    }
+    if (best > 1e299)
+        return false;
+    *offset = best;
+    *width = a.width;
+    return true;
+}
+
 // Where a line of the anchor's colours crosses the section through (x, y) across (dx, dy);
 // false when no run of about the line's width lies within reach of the middle.
 bool MeasureCentre(const ImageView& image, const LineAnchor& a, double x, double y, double dx,
                    double dy, double reach, SectionScratch& s, double* offset, double* width)
 {
+    if (a.cased)
+        return MeasureCased(image, a, x, y, dx, dy, reach, s, offset, width);
     const double half = std::max(6.0, a.width / 2 + reach + 3.0);
     CrossColours(image, x, y, dx, dy, half, 3, 0.75, s.colours);
     if (!FindRuns(s.colours, a.line, a.back, a.width, s))
@@ -431,7 +564,7 @@ bool FindLine(const ImageView& image, double x, double y, double radius, int max
     // Every direction in sixteen steps: the cross-section through the point, each sample the mean
     // along the direction over nine pixels, and in it the best ridge: a stretch of one colour
     // whose sides on both hands differ from it, nearest to the point among equals.
-    const double half = radius + maxWidth / 2.0 + kFindSide + 3.0;
+    const double half = radius + maxWidth / 2.0 + kFindSide + 6.0;
     std::vector<Rgb> colours;
     double bestScore = 0;
     double bestTheta = 0;
@@ -466,6 +599,17 @@ bool FindLine(const ImageView& image, double x, double y, double radius, int max
                     !mean(c - hw - 0.75 - kFindSide, c - hw - 0.75, &left) ||
                     !mean(c + hw + 0.75, c + hw + 0.75 + kFindSide, &right))
                     continue;
+                // A wide stretch of ground between two lines is no line: beyond its sides its
+                // own colour comes back.
+                if (w > kNarrowStroke) {
+                    Rgb farLeft, farRight;
+                    const double beyond = hw + 0.75 + kFindSide + 1.0;
+                    if (mean(c - beyond - 2.0, c - beyond, &farLeft) &&
+                        mean(c + beyond, c + beyond + 2.0, &farRight) &&
+                        std::min(ColourDistance(farLeft, inside), ColourDistance(farRight, inside)) <
+                            0.5 * std::min(ColourDistance(left, inside), ColourDistance(right, inside)))
+                        continue;
+                }
                 const double contrast =
                     std::min(ColourDistance(inside, left), ColourDistance(inside, right)) -
                     0.5 * ColourDistance(left, right);
@@ -548,6 +692,131 @@ bool FindLine(const ImageView& image, double x, double y, double radius, int max
         anchor.y = ay + anchor.dx * oc;
         anchor.width = wc;
     }
+    return true;
+}
+
+bool FindRoad(const ImageView& image, double x, double y, double radius, int maxWidth,
+              LineAnchor& anchor)
+{
+    if (!FindLine(image, x, y, radius, std::min(maxWidth, kWidestStroke), anchor))
+        return false;
+    // The section across the line, a mean over nine pixels along it, through its centre.
+    const double half = maxWidth + radius + 4.0;
+    std::vector<Rgb> colours;
+    CrossColours(image, anchor.x, anchor.y, anchor.dx, anchor.dy, half, 9, 1.0, colours);
+    const int count = static_cast<int>(colours.size());
+    const int centre = count / 2;
+    auto at = [&](double t) {
+        const int i = std::max(0, std::min(count - 1, centre + static_cast<int>(std::lround(t / kSectionStep))));
+        return colours[static_cast<std::size_t>(i)];
+    };
+    // The handle's place across the line.
+    const double handle = (x - anchor.x) * -anchor.dy + (y - anchor.y) * anchor.dx;
+
+    // Two readings of what was found: the fill of a road, with a casing on either hand; or one
+    // casing, with the fill on one hand and the ground on the other. Each gives the three
+    // colours; the casings' runs across the section then say whether a road is there.
+    struct Reading {
+        Rgb casing, fill, ground;
+    };
+    std::vector<Reading> readings;
+    const double hw = anchor.width / 2;
+    {
+        Rgb sides[2];
+        for (int side = 0; side < 2; ++side) {
+            const double sense = side ? 1.0 : -1.0;
+            double most = -1;
+            for (double t = hw; t <= hw + kWidestCasing / 2 + 1.0; t += kSectionStep) {
+                const Rgb c = at(sense * t);
+                const double d = ColourDistance(c, anchor.line);
+                if (d > most) {
+                    most = d;
+                    sides[side] = c;
+                }
+            }
+        }
+        const Rgb casing = (sides[0] + sides[1]) * 0.5;
+        const Rgb ground = (at(-(hw + kWidestCasing + 2.5)) + at(hw + kWidestCasing + 2.5)) * 0.5;
+        if (ColourDistance(sides[0], sides[1]) < 30 && ColourDistance(casing, anchor.line) >= kMinContrast)
+            readings.push_back(Reading{casing, anchor.line, ground});
+    }
+    if (anchor.width <= kWidestCasing) {
+        const Rgb left = at(-(hw + 1.5)), right = at(hw + 1.5);
+        readings.push_back(Reading{anchor.line, left, right});
+        readings.push_back(Reading{anchor.line, right, left});
+    }
+
+    SectionScratch scratch;
+    double bestMiddle = 1e300;
+    LineAnchor road = anchor;
+    for (const Reading& r : readings) {
+        if (ColourDistance(r.casing, r.ground) < kMinContrast || ColourDistance(r.casing, r.fill) < kMinContrast)
+            continue;
+        LineAnchor a = anchor;
+        a.line = r.casing;
+        a.fill = r.fill;
+        a.back = r.ground;
+        a.cased = true;
+        CasingRuns(a, colours, scratch);
+        // Mean colours over stretches, so that a noisy ground does not pass for a fill.
+        auto meanOver = [&](double from, double to) {
+            Rgb sum;
+            int taken = 0;
+            for (double t = from; t <= to + 1e-9; t += kSectionStep) {
+                sum = sum + at(t);
+                ++taken;
+            }
+            return taken ? sum * (1.0 / taken) : at(from);
+        };
+        for (std::size_t i = 0; i < scratch.runs.size(); ++i)
+            for (std::size_t j = i + 1; j < scratch.runs.size(); ++j) {
+                const Run& p = scratch.runs[i];
+                const Run& q = scratch.runs[j];
+                const double casingWidth = (p.width + q.width) / 2;
+                const double total = q.offset - p.offset + casingWidth;
+                if (total > maxWidth + 0.5 || q.offset - p.offset < casingWidth + 1.5 ||
+                    p.width > kWidestCasing || q.width > kWidestCasing ||
+                    std::fabs(p.width - q.width) > 0.5 + 0.3 * casingWidth ||
+                    !FillBetween(a, colours, p.offset, q.offset))
+                    continue;
+                const double inner = (q.offset - p.offset - casingWidth) / 2;
+                const Rgb fill = meanOver((p.offset + q.offset) / 2 - inner / 2,
+                                          (p.offset + q.offset) / 2 + inner / 2);
+                const Rgb ground = (meanOver(p.offset - casingWidth / 2 - 3.5, p.offset - casingWidth / 2 - 1.5) +
+                                    meanOver(q.offset + casingWidth / 2 + 1.5, q.offset + casingWidth / 2 + 3.5)) * 0.5;
+                // A fill of its own differs from the ground other than by a share of the
+                // casing's colour (which is all a gap between two thin lines shows).
+                const ColourAxis mix(ground, r.casing);
+                const double share = mix.Projection(fill);
+                const Rgb rest = fill - ground - mix.span * share;
+                const bool ownFill = std::sqrt(Dot(rest, rest)) >= kFillContrast ||
+                    share * std::sqrt(mix.span2) <= -kFillContrast;
+                // The handle must lie on the road; where the colour between the two is the
+                // ground's, they are one road only with the handle between them, off both.
+                const double margin = ownFill ? radius : -(casingWidth / 2 + kOnStroke);
+                if (handle < p.offset - casingWidth / 2 - margin ||
+                    handle > q.offset + casingWidth / 2 + margin)
+                    continue;
+                const double middle = (p.offset + q.offset) / 2;
+                if (std::fabs(middle - handle) >= std::fabs(bestMiddle - handle))
+                    continue;
+                bestMiddle = middle;
+                road = a;
+                road.x = anchor.x - anchor.dy * middle;
+                road.y = anchor.y + anchor.dx * middle;
+                road.width = total;
+                road.casing = casingWidth;
+            }
+    }
+    if (bestMiddle > 1e299)
+        return true;
+    // The middle measured again across the refined way, as the walk measures it.
+    double offset = 0, width = 0;
+    if (MeasureCentre(image, road, road.x, road.y, road.dx, road.dy, 1.5, scratch, &offset, &width)) {
+        road.x -= road.dy * offset;
+        road.y += road.dx * offset;
+    }
+    anchor = road;
     return true;
 }
 

@@ -11,12 +11,22 @@ struct LineAnchor {
     double dx = 1, dy = 0;  // unit direction along the line (either sense)
     Rgb line;               // the line's colour
     Rgb back;               // what lies beside it
-    double width = 0;       // coverage across the line, in pixels
+    double width = 0;       // coverage across the line, in pixels; a cased road's whole width
+    // A road drawn as a fill between two casings: `line` is the casings' colour, `fill` the
+    // colour between them, `back` the ground beyond, `casing` the width of each casing.
+    bool cased = false;
+    Rgb fill;
+    double casing = 0;
 };
 
 // Looks for a line of 1 to maxWidth pixels whose pixels come within `radius` of (x, y); false
 // when nothing there stands out from what lies beside it on both sides.
 bool FindLine(const ImageView& image, double x, double y, double radius, int maxWidth,
+              LineAnchor& anchor);
+
+// As FindLine, and then tells a road drawn as a fill between two casings (up to maxWidth in
+// all) from a single stroke: the centre of such a road is the middle between its casings.
+bool FindRoad(const ImageView& image, double x, double y, double radius, int maxWidth,
               LineAnchor& anchor);
 
 // Where the anchor's line crosses the cross-section through (x, y) across the unit direction

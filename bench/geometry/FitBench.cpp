@@ -12,11 +12,14 @@
 #include "geometry/LineFit.h"
 
 #include "tests/native/LinePictures.h"
+#include "tests/native/MapStyles.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -156,6 +159,80 @@ void Bars()
                 variant, worst[1], worstHandles[1], worst[0], worstHandles[0], failures);
 }
 
+// The gallery of map styles, two end handles laid 1 to 2 pixels off: per style the fits
+// applied, those within 0.1 % or a pixel of the centre line's length, those outside 0.5 %
+// (silently wrong), the refusals where one was due, the curve's largest distance from the
+// centre line and the handle counts.
+void Gallery(bool verbose)
+{
+    struct Row {
+        int cases = 0, applied = 0, within = 0, wrong = 0, refusalsDue = 0, refused = 0;
+        double worstCurve = 0, handles = 0, worstShare = 0;
+        int mostHandles = 0;
+    };
+    std::vector<std::string> order;
+    std::map<std::string, Row> rows;
+    std::map<int, int> causes;
+    ForEachGalleryCase([&](const GalleryCase& c) {
+        if (!rows.count(c.style))
+            order.push_back(c.style);
+        Row& row = rows[c.style];
+        ++row.cases;
+        const Measured m = FitAndMeasure(c.picture, c.road, c.laid);
+        if (c.refuse) {
+            ++row.refusalsDue;
+            if (m.fit.status != kFitOk)
+                ++row.refused;
+            else if (verbose)
+                std::printf("  applied where a refusal was due: %s %s\n", c.style.c_str(),
+                            c.name.c_str());
+            return;
+        }
+        if (m.fit.status != kFitOk) {
+            ++causes[m.fit.status];
+            if (verbose)
+                std::printf("  refused %s %s: status %d handle %d\n", c.style.c_str(),
+                            c.name.c_str(), m.fit.status, m.fit.handle);
+            return;
+        }
+        ++row.applied;
+        const double error = std::fabs(m.total - m.exact);
+        if (error <= LengthTolerance(m.exact))
+            ++row.within;
+        if (error > 0.005 * m.exact)
+            ++row.wrong;
+        row.worstShare = std::max(row.worstShare, error / m.exact);
+        row.worstCurve = std::max(row.worstCurve, m.curveOff);
+        row.handles += static_cast<double>(m.fit.handles.size());
+        row.mostHandles = std::max(row.mostHandles, static_cast<int>(m.fit.handles.size()));
+        if (verbose && (error > LengthTolerance(m.exact) || m.curveOff > 1.0))
+            std::printf("  %s %s: %.2f of %.2f, %zu handles, curve %.2f\n", c.style.c_str(),
+                        c.name.c_str(), m.total, m.exact, m.fit.handles.size(), m.curveOff);
+    });
+    std::printf("\nMap styles: 2 end handles laid 1-2 px off\n");
+    std::printf("%-12s %5s %7s %7s %6s %8s %9s %7s %7s\n", "style", "cases", "applied", "within",
+                "wrong", "refusals", "worst %", "curve", "handles");
+    Row all;
+    for (const std::string& style : order) {
+        const Row& r = rows[style];
+        std::printf("%-12s %5d %7d %7d %6d %5d/%-2d %9.3f %7.2f %7.1f\n", style.c_str(), r.cases,
+                    r.applied, r.within, r.wrong, r.refused, r.refusalsDue, 100 * r.worstShare,
+                    r.worstCurve, r.applied ? r.handles / r.applied : 0.0);
+        all.cases += r.cases - r.refusalsDue;
+        all.applied += r.applied;
+        all.within += r.within;
+        all.wrong += r.wrong;
+    }
+    std::printf("all: %d of %d applied (%.1f %%), %d of those within 0.1 %% or 1 px (%.1f %%), "
+                "%d outside 0.5 %%\n",
+                all.applied, all.cases, 100.0 * all.applied / std::max(1, all.cases), all.within,
+                100.0 * all.within / std::max(1, all.applied), all.wrong);
+    std::printf("refusals by cause:");
+    for (const auto& cause : causes)
+        std::printf(" status %d: %d", cause.first, cause.second);
+    std::printf("\n");
+}
+
 // A wavy road of about `length` pixels: its fit from two end handles, best of five.
 void Timing(double length)
 {
@@ -181,9 +258,18 @@ void Timing(double length)
 
 }  // namespace
 
-int main(int argc, char**)
+// Arguments: -v prints every failure and every fit off its allowance; "gallery" runs only the
+// gallery of map styles.
+int main(int argc, char** argv)
 {
-    const bool verbose = argc > 1;
+    bool verbose = false, galleryOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        verbose = verbose || std::string(argv[i]) == "-v";
+        galleryOnly = galleryOnly || std::string(argv[i]) == "gallery";
+    }
+    Gallery(verbose);
+    if (galleryOnly)
+        return 0;
     Roads(verbose);
     Bars();
     std::printf("\n");

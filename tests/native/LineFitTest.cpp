@@ -3,6 +3,7 @@
 #include "geometry/LineFit.h"
 
 #include "LinePictures.h"
+#include "MapStyles.h"
 
 #include <doctest.h>
 
@@ -314,4 +315,31 @@ TEST_CASE("a loop laid with three handles is fitted along the road, not along th
         CHECK(m.exact > 0.95 * road.Length());
         CHECK(m.curveOff <= 0.9);
     }
+}
+
+// The gallery of map styles: every fit applied lies within 0.1 % or a pixel of the centre
+// line's length and its curve near the centre line (never a casing's edge); the styles the fit
+// follows are all applied; where the picture does not let the fit know, it refuses.
+TEST_CASE("the fit follows the map styles of the gallery, or refuses")
+{
+    const std::vector<std::string> followed = {"web road", "topographic", "scanned", "free end"};
+    ForEachGalleryCase([&](const GalleryCase& c) {
+        CAPTURE(c.style);
+        CAPTURE(c.name);
+        const Measured m = FitAndMeasure(c.picture, c.road, c.laid);
+        if (c.refuse) {
+            CHECK(m.fit.status != kFitOk);
+            CHECK(m.fit.handles.empty());
+            return;
+        }
+        if (std::find(followed.begin(), followed.end(), c.style) == followed.end())
+            return;
+        REQUIRE(m.fit.status == kFitOk);
+        CAPTURE(m.total);
+        CAPTURE(m.exact);
+        CHECK(std::fabs(m.total - m.exact) <= LengthTolerance(m.exact));
+        CHECK(m.curveOff <= 1.0);
+        // Few handles: the gallery's roads bend gently.
+        CHECK(m.fit.handles.size() <= 20);
+    });
 }
