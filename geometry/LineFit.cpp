@@ -664,7 +664,10 @@ FitResult FitCurveToLine(const ImageView& image, POINT imageOffset, const POINT*
     if (!ValidImage(image) || !handles || count < 2 || count > kMaxFitHandles)
         return result;
 
+    // The line under each handle. A handle with none is passed on the way across a gap (of a
+    // dashed line); the trace starts from an end handle that has one.
     std::vector<LineAnchor> anchors(At(count));
+    std::vector<LineAnchor> ways, firstWays;
     for (int k = 0; k < count; ++k) {
         const long long x = static_cast<long long>(handles[k].x) - imageOffset.x;
         const long long y = static_cast<long long>(handles[k].y) - imageOffset.y;
@@ -673,20 +676,48 @@ FitResult FitCurveToLine(const ImageView& image, POINT imageOffset, const POINT*
             result.handle = k;
             return result;
         }
-        if (!FindRoad(image, static_cast<double>(x), static_cast<double>(y), kFitSearchRadius,
-                      kMaxLineWidth, anchors[At(k)])) {
-            result.status = kFitNoLine;
-            result.handle = k;
-            return result;
+        LineAnchor& anchor = anchors[At(k)];
+        if (FindRoadWays(image, static_cast<double>(x), static_cast<double>(y),
+                         kFitSearchRadius, kMaxLineWidth, ways)) {
+            anchor = ways.front();
+            if (k == 0)
+                firstWays.assign(ways.begin() + 1, ways.end());
+            if (k == count - 1 && anchors[0].blind)
+                firstWays.assign(ways.begin() + 1, ways.end());
+        } else {
+            anchor.x = anchor.hx = static_cast<double>(x);
+            anchor.y = anchor.hy = static_cast<double>(y);
+            anchor.blind = true;
         }
+    }
+    const bool reversed = anchors.front().blind;
+    if (reversed)
+        std::reverse(anchors.begin(), anchors.end());
+    if (anchors.front().blind) {
+        result.status = kFitNoLine;
+        result.handle = 0;
+        return result;
     }
 
     TracedLine line;
     int failed = -1;
-    if (TraceThrough(image, anchors.data(), count, line, &failed) != kTraceOk) {
-        result.status = kFitLost;
-        result.handle = failed;
+    const TraceStatus traced =
+        TraceThrough(image, anchors.data(), count, line, &failed, firstWays);
+    if (traced != kTraceOk) {
+        const int handle = reversed ? count - 1 - failed : failed;
+        // A handle in a gap that the line never comes back from has no line under it.
+        result.status = anchors[At(failed)].blind ? kFitNoLine
+            : traced == kTraceTooFar              ? kFitTooFar
+                                                  : kFitLost;
+        result.handle = handle;
+        result.lostKnown = true;
+        result.lostAt = POINT{static_cast<int>(std::lround(line.lostX)) + imageOffset.x,
+                              static_cast<int>(std::lround(line.lostY)) + imageOffset.y};
         return result;
+    }
+    if (reversed) {
+        std::reverse(line.xs.begin(), line.xs.end());
+        std::reverse(line.ys.begin(), line.ys.end());
     }
     SmoothLine(line.xs, line.ys);
 

@@ -30,6 +30,8 @@ enum FitStatus {
     kFitNoLine,         // nothing contrasting under `handle` or within kFitSearchRadius of it
     kFitLost,           // the trace cannot reach `handle` from the handle before it
     kFitTooShort,       // the traced stretch is too short to lay a ruler on
+    kFitTooFar,         // the line runs on too far between the handle before `handle` and it
+    kFitTooWide,        // the line under `handle` is wider than a road is drawn
 };
 
 // Largest number of handles a ruler keeps; a fit never returns more, and no more are read.
@@ -56,6 +58,8 @@ struct FitResult {
     double deviation = 0.0;      // largest distance between the new curve and the traced line
     double tracedLength = 0.0;   // length of the traced centre line between the ends
     double lineWidth = 0.0;      // width of the line found under the first handle
+    bool lostKnown = false;      // on kFitLost and kFitTooFar: where the trace lost the line,
+    POINT lostAt = {};           // in screen coordinates, for the user to lay a handle there
 };
 
 // Traces the line under handles[0..count-1] (screen coordinates) from the first handle through each

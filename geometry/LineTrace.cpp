@@ -18,9 +18,31 @@ constexpr double kOffAxis = 0.45;
 constexpr double kMinContrast = 28.0;
 // The walk's step along the line, in pixels.
 constexpr double kWalkStep = 1.0;
-// The longest stretch over which the walk guesses its way where the line does not show (a gap,
-// a crossing, a label), beyond twice the line's width.
-constexpr double kLongestGap = 32.0;
+// The longest stretch over which the walk guesses its way where the line does not show (a gap
+// of a dashed line, a crossing, a label), beyond twice the line's width.
+constexpr double kLongestGap = 160.0;
+// How far the line may have drifted from the guessed way, per pixel guessed, and at most beyond
+// the first few pixels: a bend that changes under a long label.
+constexpr double kDriftPerPixel = 0.12;
+constexpr double kDriftShort = 4.0;
+constexpr double kDriftLong = 0.03;
+// The stretch measured on either side of a gap that gives the directions for its bridge, left
+// out the few points next to the gap, which what hides the line may pull aside.
+constexpr int kBridgeBase = 8;
+constexpr int kBridgeSkip = 3;
+// A gap this short is bridged straight: a bend of a map's road strays less than a few tenths of a
+// pixel from its chord there.
+constexpr double kStraightGap = 24.0;
+// The longest gap of bare ground (a dashed line's) the walk crosses; a longer one is where the
+// line ends, while a longer stretch covered by something else (a label, a crossing) is bridged.
+constexpr double kLongestBareGap = 60.0;
+// A guessed point shows bare ground when its colour lies this close to the ground, as a share of
+// the line's contrast with it.
+constexpr double kBareShare = 0.3;
+// A walk passes a handle with no line under it (in a gap) when it comes this close to it.
+constexpr double kBlindReach = 4.0;
+// Steps a walk may take from one handle to the next: four times round the picture, and more.
+constexpr int kLegSteps = 2000;
 // The line under a handle is looked for across sixteen directions: 11 degrees apart, so that a
 // nine-pixel mean along the nearest one still lies on a line of one pixel.
 constexpr int kFindDirections = 16;
@@ -29,6 +51,12 @@ constexpr double kFindSide = 1.25;
 // Strokes up to this width may have other lines close beside them; a wider one is told from the
 // ground between two lines by what lies beyond its sides.
 constexpr int kNarrowStroke = 4;
+// Other ways through a handle (a junction) are tried when their ridge scores this share of the
+// best one.
+constexpr double kOtherWayScore = 0.5;
+// At most this many ways through a handle, at least this far apart in direction (radians).
+constexpr int kMostWays = 3;
+constexpr double kDistinctWay = 0.5;
 // A candidate line loses this share of its contrast for each pixel it lies beyond the handle, so
 // that of two equal lines the nearer one wins.
 constexpr double kFindDistancePenalty = 0.08;
@@ -320,9 +348,20 @@ public:
     {
         xs.push_back(anchor.x);
         ys.push_back(anchor.y);
-        const int w = image.width;
-        const int h = image.height;
-        budget_ = 4 * (w + h) + 2000;
+        Refill();
+    }
+
+    // A new allowance of steps, once the walk has passed a handle: a long line is walked handle
+    // by handle.
+    void Refill()
+    {
+        budget_ = 4 * (image_.width + image_.height) + kLegSteps;
+    }
+
+    // Whether the walk ran out of steps rather than losing the line.
+    bool OutOfSteps() const
+    {
+        return budget_ < 0;
     }
 
     std::vector<double> xs, ys;
@@ -344,10 +383,15 @@ public:
         const double pdy = dx_ * s + dy_ * c;
         const double qx = xs.back() + pdx * kWalkStep;
         const double qy = ys.back() + pdy * kWalkStep;
+        // Beyond the picture's edge the edge pixels repeat: no line goes on there.
+        if (qx < 0 || qy < 0 || qx > image_.width - 1 || qy > image_.height - 1) {
+            Lose();
+            return false;
+        }
 
         // Over a gap the line may have drifted from the predicted way by a little.
-        const double reach = std::min(anchor_.width / 2 + 1.0 + 0.12 * covered_,
-                                      anchor_.width / 2 + 4.0);
+        const double reach = anchor_.width / 2 +
+            std::min(1.0 + kDriftPerPixel * covered_, kDriftShort + kDriftLong * covered_);
         double offset = 0;
         double width = 0;
         bool seen = skip_ == 0 &&
@@ -370,25 +414,35 @@ public:
                 fading_ = true;
             skip_ = std::max(0, skip_ - 1);
             covered_ += kWalkStep;
+            bare_ = Bare(qx, qy) ? bare_ + kWalkStep : 0.0;
             xs.push_back(qx);
             ys.push_back(qy);
             dx_ = pdx;
             dy_ = pdy;
             omega_ *= fading_ ? 0.8 : 0.98;
-            if (covered_ > kLongestGap + 2.0 * anchor_.width)
+            if (covered_ > kLongestGap + 2.0 * anchor_.width ||
+                bare_ > kLongestBareGap + 2.0 * anchor_.width)
                 Lose();
             return !lost;
         }
 
         const double cx = qx - pdy * offset;
         const double cy = qy + pdx * offset;
-        if (covered_ > 0)
+        if (covered_ > 0) {
             Bridge(cx, cy);
+            if (covered_ > kStraightGap && lastGood_ >= kBridgeBase + kBridgeSkip) {
+                gapFrom_ = lastGood_;
+                gapTo_ = static_cast<int>(xs.size());
+            }
+        }
         xs.push_back(cx);
         ys.push_back(cy);
         lastGood_ = static_cast<int>(xs.size()) - 1;
         covered_ = 0;
+        bare_ = 0;
         fading_ = false;
+        if (gapTo_ > 0 && lastGood_ - gapTo_ >= kBridgeBase + kBridgeSkip)
+            Curve();
 
         // The tangent from the chord over the last few pixels, turned on by half the chord's
         // length at the current rate of turning.
@@ -413,6 +467,12 @@ public:
             dy_ = ux * sa + uy * ca;
         }
         return true;
+    }
+
+    // Whether the last point was measured on the line and the gap before it, if any, bridged.
+    bool OnLine() const
+    {
+        return covered_ == 0 && gapTo_ == 0 && !lost;
     }
 
     // Whether the walk has come round to where it started (a closed line without the anchor).
@@ -467,6 +527,46 @@ private:
         }
     }
 
+    // Replaces the straight piece over the last gap by a cubic that leaves and meets the line
+    // in the directions measured on either side, as the line bends under what hides it.
+    void Curve()
+    {
+        const auto at = [](int k) { return static_cast<std::size_t>(k); };
+        const int a = gapFrom_, b = gapTo_;
+        gapFrom_ = gapTo_ = 0;
+        if (b - a < 3)
+            return;
+        const int a0 = a - kBridgeSkip, b0 = b + kBridgeSkip;
+        double t0x = xs[at(a0)] - xs[at(a0 - kBridgeBase)], t0y = ys[at(a0)] - ys[at(a0 - kBridgeBase)];
+        double t1x = xs[at(b0 + kBridgeBase)] - xs[at(b0)], t1y = ys[at(b0 + kBridgeBase)] - ys[at(b0)];
+        const double l0 = std::hypot(t0x, t0y), l1 = std::hypot(t1x, t1y);
+        const double chord = std::hypot(xs[at(b)] - xs[at(a)], ys[at(b)] - ys[at(a)]);
+        if (!(l0 > 0 && l1 > 0 && chord > 0))
+            return;
+        t0x *= chord / l0;
+        t0y *= chord / l0;
+        t1x *= chord / l1;
+        t1y *= chord / l1;
+        const double x0 = xs[at(a)], y0 = ys[at(a)], x1 = xs[at(b)], y1 = ys[at(b)];
+        for (int j = a + 1; j < b; ++j) {
+            const double u = static_cast<double>(j - a) / (b - a);
+            const double h00 = (1 + 2 * u) * (1 - u) * (1 - u), h10 = u * (1 - u) * (1 - u);
+            const double h01 = u * u * (3 - 2 * u), h11 = u * u * (u - 1);
+            xs[at(j)] = h00 * x0 + h10 * t0x + h01 * x1 + h11 * t1x;
+            ys[at(j)] = h00 * y0 + h10 * t0y + h01 * y1 + h11 * t1y;
+        }
+    }
+
+    // Whether the picture shows bare ground at (x, y): the mean over a pixel either way across
+    // lies near the ground's colour.
+    bool Bare(double x, double y) const
+    {
+        const Rgb c = (Sample(image_, x - dy_, y + dx_) + Sample(image_, x, y) +
+                       Sample(image_, x + dy_, y - dx_)) * (1.0 / 3);
+        return ColourDistance(c, anchor_.back) <
+            std::max(kMinContrast / 2, kBareShare * ColourDistance(anchor_.line, anchor_.back));
+    }
+
     void Lose()
     {
         lost = true;
@@ -481,10 +581,12 @@ private:
     double chordX_ = 0, chordY_ = 0;
     bool haveChord_ = false;
     double covered_ = 0;
+    double bare_ = 0;  // bare ground guessed over, in a row
     int lastGood_ = 0;
     int skip_ = 0;  // steps still to guess without measuring, after a retreat
     bool fading_ = false;  // the turn of this gap fades, for want of a stretch behind
     int budget_ = 0;
+    int gapFrom_ = 0, gapTo_ = 0;  // the last gap bridged, until its far side is measured
     SectionScratch scratch_;
 };
 
@@ -493,7 +595,11 @@ private:
 class PassWatch {
 public:
     PassWatch(const LineAnchor& target, std::size_t from)
-        : x_(target.x), y_(target.y), reach_(1.0 + 0.25 * target.width), from_(from)
+        : x_(target.hx), y_(target.hy),
+          reach_(target.blind ? kBlindReach
+                              : std::hypot(target.hx - target.x, target.hy - target.y) + 1.0 +
+                      0.25 * target.width),
+          from_(from)
     {
     }
 
@@ -558,21 +664,26 @@ double LineShare(const ImageView& image, const LineAnchor& anchor, double x, dou
     return ColourAxis(anchor.back, anchor.line).Share(Sample(image, x, y));
 }
 
-bool FindLine(const ImageView& image, double x, double y, double radius, int maxWidth,
-              LineAnchor& anchor)
+namespace {
+
+// The best ridge found across one direction.
+struct Ridge {
+    double score = 0, theta = 0, centre = 0, width = 0;
+    Rgb line, back;
+};
+
+// The best ridge across each of kFindDirections directions through (x, y).
+void Ridges(const ImageView& image, double x, double y, double radius, int maxWidth,
+            std::vector<Ridge>& ridges)
 {
     // Every direction in sixteen steps: the cross-section through the point, each sample the mean
     // along the direction over nine pixels, and in it the best ridge: a stretch of one colour
     // whose sides on both hands differ from it, nearest to the point among equals.
     const double half = radius + maxWidth / 2.0 + kFindSide + 6.0;
     std::vector<Rgb> colours;
-    double bestScore = 0;
-    double bestTheta = 0;
-    double bestCentre = 0;
-    double bestWidth = 0;
-    Rgb bestLine;
-    Rgb bestBack;
+    ridges.assign(kFindDirections, Ridge{});
     for (int o = 0; o < kFindDirections; ++o) {
+        Ridge& best = ridges[static_cast<std::size_t>(o)];
         const double theta = o * kPi / kFindDirections;
         const double dx = std::cos(theta);
         const double dy = std::sin(theta);
@@ -615,12 +726,12 @@ bool FindLine(const ImageView& image, double x, double y, double radius, int max
                     0.5 * ColourDistance(left, right);
                 const double gap = std::max(0.0, std::fabs(c) - hw);
                 const double score = contrast * (1.0 - kFindDistancePenalty * gap);
-                if (score > bestScore) {
-                    bestScore = score;
-                    bestTheta = theta;
-                    bestCentre = c;
-                    bestWidth = w;
-                    bestBack = (left + right) * 0.5;
+                if (score > best.score) {
+                    best.score = score;
+                    best.theta = theta;
+                    best.centre = c;
+                    best.width = w;
+                    best.back = (left + right) * 0.5;
                     // The line's colour is its most distinct sample, which for a thin
                     // anti-aliased line is nearer its true colour than the mean.
                     double distinct = -1;
@@ -628,28 +739,37 @@ bool FindLine(const ImageView& image, double x, double y, double radius, int max
                         const int i = static_cast<int>(std::lround(t / kSectionStep)) + centre;
                         if (i < 0 || i >= count)
                             continue;
-                        const double d = ColourDistance(colours[static_cast<std::size_t>(i)], bestBack);
+                        const double d = ColourDistance(colours[static_cast<std::size_t>(i)], best.back);
                         if (d > distinct) {
                             distinct = d;
-                            bestLine = colours[static_cast<std::size_t>(i)];
+                            best.line = colours[static_cast<std::size_t>(i)];
                         }
                     }
                     if (distinct < 0)
-                        bestLine = inside;
+                        best.line = inside;
                 }
             }
         }
     }
-    if (bestScore < kMinContrast)
-        return false;
+}
 
-    anchor.dx = std::cos(bestTheta);
-    anchor.dy = std::sin(bestTheta);
+// The anchor for a ridge found through (x, y): the line nearest to the point where the ridge
+// holds two, its direction refined from the centres a little either way, and its centre and
+// width across it; false when the line does not go on along that direction (a short stroke seen
+// end on, such as a dash across its length).
+bool AnchorFromRidge(const ImageView& image, double x, double y, double half, const Ridge& ridge,
+                     LineAnchor& anchor)
+{
+    const double bestCentre = ridge.centre;
+
+    anchor = LineAnchor{};
+    anchor.dx = std::cos(ridge.theta);
+    anchor.dy = std::sin(ridge.theta);
     anchor.x = x - anchor.dy * bestCentre;
     anchor.y = y + anchor.dx * bestCentre;
-    anchor.line = bestLine;
-    anchor.back = bestBack;
-    anchor.width = bestWidth;
+    anchor.line = ridge.line;
+    anchor.back = ridge.back;
+    anchor.width = ridge.width;
 
     // Two lines close together can pass for one wide line: the runs across it tell them apart,
     // and the one nearest to the point is the line.
@@ -669,37 +789,123 @@ bool FindLine(const ImageView& image, double x, double y, double radius, int max
         }
     }
 
-    // Refines the direction from the centres a few pixels either way, then the centre and the
-    // width from a cross-section across the refined direction.
+    // Refines the direction from the centres measured a few pixels either way (on one side only
+    // at the end of a stroke), then the centre and the width across the refined direction.
     for (int round = 0; round < 3; ++round) {
         const double reach = anchor.width / 2 + 1.5;
-        double o0 = 0, o1 = 0, w0 = 0, w1 = 0, oc = 0, wc = 0;
         const double ax = anchor.x, ay = anchor.y, dx = anchor.dx, dy = anchor.dy;
-        const bool a = MeasureCentre(image, anchor, ax - 3 * dx, ay - 3 * dy, dx, dy, reach,
-                                     scratch, &o0, &w0);
-        const bool b = MeasureCentre(image, anchor, ax + 3 * dx, ay + 3 * dy, dx, dy, reach,
-                                     scratch, &o1, &w1);
-        if (a && b) {
-            const double vx = 6 * dx - dy * (o1 - o0);
-            const double vy = 6 * dy + dx * (o1 - o0);
-            const double v = std::hypot(vx, vy);
-            anchor.dx = vx / v;
-            anchor.dy = vy / v;
+        double n = 0, sumS = 0, sumO = 0, sumSS = 0, sumSO = 0;
+        for (const double along : {-3.0, -1.5, 0.0, 1.5, 3.0}) {
+            double o = 0, w = 0;
+            if (!MeasureCentre(image, anchor, ax + along * dx, ay + along * dy, dx, dy, reach,
+                               scratch, &o, &w))
+                continue;
+            n += 1;
+            sumS += along;
+            sumO += o;
+            sumSS += along * along;
+            sumSO += along * o;
         }
+        const double det = n * sumSS - sumS * sumS;
+        if (n >= 2 && det > 1e-9) {
+            const double slope = (n * sumSO - sumS * sumO) / det;
+            const double v = std::hypot(1.0, slope);
+            anchor.dx = (dx - dy * slope) / v;
+            anchor.dy = (dy + dx * slope) / v;
+        }
+        double oc = 0, wc = 0;
         if (!MeasureCentre(image, anchor, ax, ay, anchor.dx, anchor.dy, reach, scratch, &oc, &wc))
             break;
         anchor.x = ax - anchor.dy * oc;
         anchor.y = ay + anchor.dx * oc;
         anchor.width = wc;
     }
+    // The line must go on along its direction, here or a dash further on.
+    for (const double along : {3.0, 6.0, -3.0, -6.0}) {
+        double o = 0, w = 0;
+        if (MeasureCentre(image, anchor, anchor.x + along * anchor.dx, anchor.y + along * anchor.dy,
+                          anchor.dx, anchor.dy, anchor.width / 2 + 1.5, scratch, &o, &w))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool FindLineWays(const ImageView& image, double x, double y, double radius, int maxWidth,
+                  std::vector<LineAnchor>& ways)
+{
+    ways.clear();
+    std::vector<Ridge> ridges;
+    Ridges(image, x, y, radius, maxWidth, ridges);
+    const double half = radius + maxWidth / 2.0 + kFindSide + 6.0;
+    std::vector<const Ridge*> order;
+    for (const Ridge& r : ridges)
+        if (r.score >= kMinContrast)
+            order.push_back(&r);
+    std::sort(order.begin(), order.end(),
+              [](const Ridge* a, const Ridge* b) { return a->score > b->score; });
+    for (const Ridge* r : order) {
+        if (!ways.empty() && r->score < kOtherWayScore * order.front()->score)
+            break;
+        if (static_cast<int>(ways.size()) >= kMostWays)
+            break;
+        LineAnchor a;
+        if (!AnchorFromRidge(image, x, y, half, *r, a))
+            continue;
+        a.hx = x;
+        a.hy = y;
+        bool distinct = true;
+        for (const LineAnchor& w : ways)
+            distinct = distinct && std::fabs(w.dx * a.dx + w.dy * a.dy) < std::cos(kDistinctWay);
+        if (distinct)
+            ways.push_back(a);
+    }
+    return !ways.empty();
+}
+
+bool FindLine(const ImageView& image, double x, double y, double radius, int maxWidth,
+              LineAnchor& anchor)
+{
+    std::vector<LineAnchor> ways;
+    if (!FindLineWays(image, x, y, radius, maxWidth, ways))
+        return false;
+    anchor = ways.front();
+    return true;
+}
+
+namespace {
+void TellCasing(const ImageView& image, double x, double y, double radius, int maxWidth,
+                LineAnchor& anchor);
+}  // namespace
+
+bool FindRoadWays(const ImageView& image, double x, double y, double radius, int maxWidth,
+                  std::vector<LineAnchor>& ways)
+{
+    if (!FindLineWays(image, x, y, radius, std::min(maxWidth, kWidestStroke), ways))
+        return false;
+    for (LineAnchor& way : ways)
+        TellCasing(image, x, y, radius, maxWidth, way);
     return true;
 }
 
 bool FindRoad(const ImageView& image, double x, double y, double radius, int maxWidth,
               LineAnchor& anchor)
 {
-    if (!FindLine(image, x, y, radius, std::min(maxWidth, kWidestStroke), anchor))
+    std::vector<LineAnchor> ways;
+    if (!FindRoadWays(image, x, y, radius, maxWidth, ways))
         return false;
+    anchor = ways.front();
+    return true;
+}
+
+namespace {
+
+// Where the line found through (x, y) is one casing or the fill of a road drawn as a fill
+// between two casings, makes the anchor that road's.
+void TellCasing(const ImageView& image, double x, double y, double radius, int maxWidth,
+                LineAnchor& anchor)
+{
     // The section across the line, a mean over nine pixels along it, through its centre.
     const double half = maxWidth + radius + 4.0;
     std::vector<Rgb> colours;
@@ -809,7 +1015,7 @@ bool FindRoad(const ImageView& image, double x, double y, double radius, int max
             }
     }
     if (bestMiddle > 1e299)
-        return true;
+        return;
     // The middle measured again across the refined way, as the walk measures it.
     double offset = 0, width = 0;
     if (MeasureCentre(image, road, road.x, road.y, road.dx, road.dy, 1.5, scratch, &offset, &width)) {
@@ -817,72 +1023,93 @@ bool FindRoad(const ImageView& image, double x, double y, double radius, int max
         road.y += road.dx * offset;
     }
     anchor = road;
-    return true;
 }
 
+}  // namespace
+
 TraceStatus TraceThrough(const ImageView& image, const LineAnchor* anchors, int count,
-                         TracedLine& out, int* failed)
+                         TracedLine& out, int* failed, const std::vector<LineAnchor>& otherWays)
 {
     out.xs.clear();
     out.ys.clear();
     out.passes.assign(static_cast<std::size_t>(count), 0);
     *failed = -1;
 
-    // Both ways from the first anchor, a step each in turn, until one passes the second.
-    Walker forward(image, anchors[0], 1.0);
-    Walker backward(image, anchors[0], -1.0);
-    PassWatch watchForward(anchors[1], 1);
-    PassWatch watchBackward(anchors[1], 1);
+    // Both ways from the first anchor and from each other way through it, a step each in turn,
+    // until one passes the second.
+    std::vector<Walker> walkers;
+    std::vector<PassWatch> watches;
+    walkers.reserve(2 * (otherWays.size() + 1));
+    for (std::size_t w = 0; w <= otherWays.size(); ++w)
+        for (const double sense : {1.0, -1.0}) {
+            walkers.emplace_back(image, w == 0 ? anchors[0] : otherWays[w - 1], sense);
+            watches.emplace_back(anchors[1], 1);
+        }
     Walker* walk = nullptr;
     PassWatch* watch = nullptr;
-    for (;;) {
-        const bool f = forward.Step() && !forward.BackAtStart();
-        if (watchForward.Look(forward)) {
-            walk = &forward;
-            watch = &watchForward;
-            break;
+    auto fail = [&](const Walker& w, int anchor) {
+        out.lostX = w.xs.back();
+        out.lostY = w.ys.back();
+        *failed = anchor;
+        return w.OutOfSteps() ? kTraceTooFar : kTraceLost;
+    };
+    while (!walk) {
+        bool any = false;
+        for (std::size_t w = 0; w < walkers.size() && !walk; ++w) {
+            const bool alive = walkers[w].Step() && !walkers[w].BackAtStart();
+            if (watches[w].Look(walkers[w])) {
+                walk = &walkers[w];
+                watch = &watches[w];
+            }
+            if (!alive)
+                walkers[w].lost = true;
+            any = any || alive;
         }
-        const bool b = backward.Step() && !backward.BackAtStart();
-        if (watchBackward.Look(backward)) {
-            walk = &backward;
-            watch = &watchBackward;
-            break;
+        if (!walk && !any) {
+            const Walker* farthest = &walkers.front();
+            for (const Walker& w : walkers)
+                if (w.xs.size() > farthest->xs.size())
+                    farthest = &w;
+            return fail(*farthest, 1);
         }
-        if (!f && !b) {
-            *failed = 1;
-            return kTraceLost;
-        }
-        if (!f)
-            forward.lost = true;
-        if (!b)
-            backward.lost = true;
     }
 
     out.passes[1] = static_cast<int>(watch->Index());
     for (int k = 2; k < count; ++k) {
+        walk->Refill();
         PassWatch next(anchors[k], watch->Index() + 1);
         for (;;) {
             const bool alive = walk->Step() && !walk->BackAtStart();
             if (next.Look(*walk))
                 break;
-            if (!alive) {
-                *failed = k;
-                return kTraceLost;
-            }
+            if (!alive)
+                return fail(*walk, k);
         }
         out.passes[static_cast<std::size_t>(k)] = static_cast<int>(next.Index());
         *watch = next;
     }
 
-    // The line ends at the foot of the last anchor on the walk, between the points around the
+    // Past a last handle that lies in a gap, the walk goes on until it has found the line again
+    // and bridged the gap; a line that does not come back ends before that handle.
+    const LineAnchor& last = anchors[count - 1];
+    if (last.blind) {
+        for (int k = 0; !walk->OnLine(); ++k)
+            if (!walk->Step() || k > kLongestGap + 2 * kBridgeBase) {
+                *failed = count - 1;
+                out.lostX = walk->xs.back();
+                out.lostY = walk->ys.back();
+                return kTraceLost;
+            }
+    }
+
+    // The line ends at the foot of the last handle on the walk, between the points around the
     // nearest one.
     std::size_t end = static_cast<std::size_t>(out.passes[static_cast<std::size_t>(count - 1)]);
     out.xs.assign(walk->xs.begin(), walk->xs.begin() + static_cast<std::ptrdiff_t>(end) + 1);
     out.ys.assign(walk->ys.begin(), walk->ys.begin() + static_cast<std::ptrdiff_t>(end) + 1);
-    const LineAnchor& last = anchors[count - 1];
     if (end + 1 < walk->xs.size()) {
         const double f = FootFraction(walk->xs[end], walk->ys[end], walk->xs[end + 1],
-                                      walk->ys[end + 1], last.x, last.y);
+                                      walk->ys[end + 1], last.hx, last.hy);
         if (f > 0) {
             out.xs.push_back(walk->xs[end] + (walk->xs[end + 1] - walk->xs[end]) * f);
             out.ys.push_back(walk->ys[end] + (walk->ys[end + 1] - walk->ys[end]) * f);
@@ -892,13 +1119,38 @@ TraceStatus TraceThrough(const ImageView& image, const LineAnchor* anchors, int 
     if (end >= 1 && end + 1 == out.xs.size()) {
         const std::size_t a = end - 1;
         const double f =
-            FootFraction(out.xs[a], out.ys[a], out.xs[end], out.ys[end], last.x, last.y);
+            FootFraction(out.xs[a], out.ys[a], out.xs[end], out.ys[end], last.hx, last.hy);
         if (f < 1 && f > 0) {
             out.xs[end] = out.xs[a] + (out.xs[end] - out.xs[a]) * f;
             out.ys[end] = out.ys[a] + (out.ys[end] - out.ys[a]) * f;
         }
     }
     out.passes[static_cast<std::size_t>(count - 1)] = static_cast<int>(out.xs.size()) - 1;
+
+    // The line starts at the foot of the first handle: where that lies before the point the
+    // line was found at (a handle a little beyond the end of a dash), the start goes back to it
+    // along the line's first direction.
+    const LineAnchor& first = anchors[0];
+    if (out.xs.size() >= 5) {
+        const double vx = out.xs[4] - out.xs[0], vy = out.ys[4] - out.ys[0];
+        const double v = std::hypot(vx, vy);
+        const double along =
+            v > 0 ? ((first.hx - out.xs[0]) * vx + (first.hy - out.ys[0]) * vy) / v : 0.0;
+        if (along < -kWalkStep / 2) {
+            const int steps = static_cast<int>(std::ceil(-along / kWalkStep));
+            const double x0 = out.xs[0], y0 = out.ys[0];
+            std::vector<double> headX, headY;
+            for (int k = steps; k >= 1; --k) {
+                headX.push_back(x0 + vx / v * along * k / steps);
+                headY.push_back(y0 + vy / v * along * k / steps);
+            }
+            out.xs.insert(out.xs.begin(), headX.begin(), headX.end());
+            out.ys.insert(out.ys.begin(), headY.begin(), headY.end());
+            for (int& pass : out.passes)
+                pass += steps;
+            out.passes[0] = 0;
+        }
+    }
     return kTraceOk;
 }
 

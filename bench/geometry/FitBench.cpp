@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -163,8 +164,38 @@ void Bars()
 // applied, those within 0.1 % or a pixel of the centre line's length, those outside 0.5 %
 // (silently wrong), the refusals where one was due, the curve's largest distance from the
 // centre line and the handle counts.
+// Writes a case's picture with its laid handles (blue), new handles (green) and the point where
+// the trace was lost (red) to fit-case.ppm.
+void Dump(const GalleryCase& c, const Measured& m)
+{
+    Picture p = c.picture;
+    auto mark = [&](long x, long y, Rgb8 colour) {
+        for (long dy = -1; dy <= 1; ++dy)
+            for (long dx = -1; dx <= 1; ++dx)
+                p.Blend(static_cast<int>(x + dx), static_cast<int>(y + dy), colour, 1.0);
+    };
+    for (const POINT& h : c.laid)
+        mark(h.x, h.y, Rgb8{0, 0, 255});
+    for (const POINT& h : m.fit.handles)
+        mark(h.x - kOffset.x, h.y - kOffset.y, Rgb8{0, 200, 0});
+    if (m.fit.lostKnown)
+        mark(m.fit.lostAt.x - kOffset.x, m.fit.lostAt.y - kOffset.y, Rgb8{255, 0, 0});
+    FILE* f = std::fopen("fit-case.ppm", "wb");
+    if (!f)
+        return;
+    std::fprintf(f, "P6 %d %d 255\n", p.width, p.height);
+    for (std::uint32_t v : p.pixels) {
+        const unsigned char rgb[3] = {static_cast<unsigned char>(v >> 16),
+                                      static_cast<unsigned char>(v >> 8),
+                                      static_cast<unsigned char>(v)};
+        std::fwrite(rgb, 1, 3, f);
+    }
+    std::fclose(f);
+}
+
 void Gallery(bool verbose)
 {
+    const char* dump = std::getenv("ORVANE_FIT_DUMP");
     struct Row {
         int cases = 0, applied = 0, within = 0, wrong = 0, refusalsDue = 0, refused = 0;
         double worstCurve = 0, handles = 0, worstShare = 0;
@@ -179,6 +210,8 @@ void Gallery(bool verbose)
         Row& row = rows[c.style];
         ++row.cases;
         const Measured m = FitAndMeasure(c.picture, c.road, c.laid);
+        if (dump && c.style + " " + c.name == dump)
+            Dump(c, m);
         if (c.refuse) {
             ++row.refusalsDue;
             if (m.fit.status != kFitOk)
@@ -191,8 +224,10 @@ void Gallery(bool verbose)
         if (m.fit.status != kFitOk) {
             ++causes[m.fit.status];
             if (verbose)
-                std::printf("  refused %s %s: status %d handle %d\n", c.style.c_str(),
-                            c.name.c_str(), m.fit.status, m.fit.handle);
+                std::printf("  refused %s %s: status %d handle %d, lost at %ld,%ld\n",
+                            c.style.c_str(), c.name.c_str(), m.fit.status, m.fit.handle,
+                            static_cast<long>(m.fit.lostAt.x - kOffset.x),
+                            static_cast<long>(m.fit.lostAt.y - kOffset.y));
             return;
         }
         ++row.applied;
