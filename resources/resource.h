@@ -28,6 +28,11 @@
 #define IDS_FIT_NO_LINE      247   // read-out after a fit that found no line: nothing changed
 #define IDS_FIT_LOST         248   // ... a fit whose trace could not reach the next handle
 #define IDS_FIT_SHORT        249   // ... a fit whose line was too short to lay a ruler on
+#define IDS_FIT_BAR_NONE     300   // read-out after a scale fit that found no scale bar
+#define IDS_FIT_BAR_FAR      301   // ... whose bar has no end near a handle
+#define IDS_FIT_BAR_COVERED  302   // ... whose bar's end lies under a label
+#define IDS_FIT_BAR_TWOFOLD  303   // ... whose line runs on past its last tick
+#define IDS_FIT_BAR_ONE_TICK 304   // ... whose line has a tick at one end only
 #define IDS_SAVE_FAILED      260   // a save that did not reach the file: %1 file, %2 reason
 #define IDS_SAVE_FAILED_BACKUP 261 // ... whose old content waits in the backup %3
 #define IDS_SAVE_READ_ONLY   262   // reasons: the file is read-only

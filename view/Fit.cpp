@@ -26,6 +26,25 @@ UINT FailureText(int status)
     }
 }
 
+// The scale's failures name what was wrong with the bar.
+UINT BarFailureText(int status)
+{
+    switch (status) {
+    case kBarEndCovered:
+        return IDS_FIT_BAR_COVERED;
+    case kBarEndTwofold:
+        return IDS_FIT_BAR_TWOFOLD;
+    case kBarOneTick:
+        return IDS_FIT_BAR_ONE_TICK;
+    case kFitLost:
+        return IDS_FIT_BAR_FAR;
+    case kFitNoLine:
+        return IDS_FIT_BAR_NONE;
+    default:
+        return FailureText(status);
+    }
+}
+
 }  // namespace
 
 int CRuler::FitToPicture(HWND window, const CScreenPicture& picture, bool bar)
@@ -46,7 +65,7 @@ int CRuler::FitToPicture(HWND window, const CScreenPicture& picture, bool bar)
         const BarFitResult fit =
             FitBarToLine(image, picture.Origin(), screen.front(), screen.back());
         if (fit.status != kFitOk)
-            return fit.status;
+            return fit.doubt != kBarNoDoubt ? static_cast<int>(fit.doubt) : static_cast<int>(fit.status);
         // A lock stays only while the bar runs along its axis.
         const bool keepsLock = (lock == 1 && fit.ends[0].y == fit.ends[1].y) ||
             (lock == 2 && fit.ends[0].x == fit.ends[1].x);
@@ -78,7 +97,7 @@ bool CRuler::FitToScreen(HWND window, const HWND* own, int ownCount, bool bar)
     if (status == kFitOk)
         return true;
     wchar_t text[64];
-    FormatReadoutString(window, FailureText(status), text, 64, nullptr);
+    FormatReadoutString(window, bar ? BarFailureText(status) : FailureText(status), text, 64, nullptr);
     ShowTip(window, text);
     fitTipShown = true;
     SetTimer(window, IDT_FIT_TIP, kFitTipMilliseconds, nullptr);

@@ -202,7 +202,7 @@ public:
     // Fit to the line (view/Fit.cpp). The handles laid on the line that the picture shows under
     // them: the curve ruler's traced from the first through each to the last (bar false), the
     // scale's two on the ends of the straight bar under its end handles (bar true). The
-    // line-fit status: kFitOk, or why nothing changed.
+    // line-fit status: kFitOk, or why nothing changed (for the scale also a BarDoubt).
     int FitToPicture(HWND window, const CScreenPicture& picture, bool bar);
     // Takes the picture without the program's windows in `own` and fits, as one step to undo;
     // a failure is told near the pointer for a few seconds. True when the handles changed.

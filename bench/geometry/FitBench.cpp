@@ -11,6 +11,7 @@
 #include "geometry/BarFit.h"
 #include "geometry/LineFit.h"
 
+#include "tests/native/BarPictures.h"
 #include "tests/native/LinePictures.h"
 #include "tests/native/MapStyles.h"
 
@@ -268,6 +269,84 @@ void Gallery(bool verbose)
     std::printf("\n");
 }
 
+// The scale-bar gallery by style: every scene with the handles laid on the ends, 3 to 5 pixels
+// inside and outside; per style the fits applied, the worst and mean error of each end along
+// the bar, the styles told wrong and the time of a fit. Then the bars with a label over an end,
+// which must all be refused.
+void BarStyles(bool verbose)
+{
+    using namespace barpictures;
+    const double laid[][3] = {{0, 1, -1}, {-3, -2, 2}, {3, 2, 1}, {-5, 0, -2}, {5, -1, 0}};
+    std::printf("\nScale bars by style: %s\n",
+                "3 scalings, 2 lengths, 5 wears, 3 label places, 2 angles, 8 on whole pixels; 5 layings each");
+    std::printf("%-18s %6s %7s %9s %9s %9s %9s %6s %8s\n", "style", "fits", "applied", "worst 1st",
+                "worst 2nd", "mean 1st", "mean 2nd", "style?", "ms a fit");
+    for (Style style : {Style::kSolid, Style::kBlocks, Style::kBlocks2, Style::kEndTicks, Style::kSubTicks}) {
+        int fits = 0, applied = 0, wrongStyle = 0;
+        double worst[2] = {0, 0}, sum[2] = {0, 0}, ms = 0;
+        for (const Scene& scene : Gallery(style, false)) {
+            const BarPicture picture = Painter::Paint(scene);
+            for (const auto& lay : laid) {
+                POINT first, last;
+                LayHandles(picture, lay[0], lay[1], lay[2], &first, &last);
+                const Clock::time_point start = Clock::now();
+                const BarFitResult fit = FitBarToLine(picture.View(), POINT{0, 0}, first, last);
+                ms += Milliseconds(Clock::now() - start);
+                ++fits;
+                if (fit.status != kFitOk) {
+                    if (verbose)
+                        std::printf("  refused %s k%.1f L%.0f a%.1f lab%d blur%.1f q%d aa%d laid%.0f: status %d doubt %d end %d\n",
+                                    Name(style), scene.scaling, scene.length, scene.angle,
+                                    static_cast<int>(scene.labels), scene.wear.blur, scene.wear.quality,
+                                    scene.antiAliased, lay[0], fit.status, fit.doubt, fit.handle);
+                    continue;
+                }
+                ++applied;
+                wrongStyle += fit.style != Expected(style) ? 1 : 0;
+                const EndErrors e = Errors(picture, fit, POINT{0, 0});
+                const double err[2] = {std::fabs(e.first), std::fabs(e.last)};
+                if (verbose && (err[0] > 0.3 || err[1] > 0.3 || fit.style != Expected(style)))
+                    std::printf("  %s k%.1f L%.0f a%.1f lab%d blur%.1f q%d aa%d laid%.0f: %+.2f %+.2f style %d\n",
+                                Name(style), scene.scaling, scene.length, scene.angle,
+                                static_cast<int>(scene.labels), scene.wear.blur, scene.wear.quality,
+                                scene.antiAliased, lay[0], e.first, e.last, fit.style);
+                for (int k = 0; k < 2; ++k) {
+                    worst[k] = std::max(worst[k], err[k]);
+                    sum[k] += err[k];
+                }
+            }
+        }
+        std::printf("%-18s %6d %7d %9.3f %9.3f %9.3f %9.3f %6d %8.2f\n", Name(style), fits, applied,
+                    worst[0], worst[1], applied ? sum[0] / applied : 0.0,
+                    applied ? sum[1] / applied : 0.0, wrongStyle, ms / fits);
+    }
+    int covered = 0, refused = 0;
+    for (Style style : {Style::kSolid, Style::kBlocks, Style::kBlocks2, Style::kEndTicks, Style::kSubTicks})
+        for (double scaling : {1.0, 1.5, 2.0})
+            for (double wearBlur : {0.0, 0.8}) {
+                Scene scene;
+                scene.style = style;
+                scene.scaling = scaling;
+                scene.length = 180 * scaling;
+                scene.coverEnd = true;
+                scene.wear.blur = wearBlur;
+                scene.wear.quality = wearBlur > 0 ? 60 : 0;
+                const BarPicture picture = Painter::Paint(scene);
+                for (double along : {0.0, -9.0}) {
+                    POINT first, last;
+                    LayHandles(picture, 0, 1, -1, &first, &last);
+                    last.x += static_cast<int>(along * scaling);
+                    const BarFitResult fit = FitBarToLine(picture.View(), POINT{0, 0}, first, last);
+                    ++covered;
+                    refused += fit.status != kFitOk ? 1 : 0;
+                    if (verbose && fit.status == kFitOk)
+                        std::printf("  applied over a label: %s k%.1f blur %.1f along %.0f: %+.2f\n",
+                                    Name(style), scaling, wearBlur, along, Errors(picture, fit, POINT{0, 0}).last);
+                }
+            }
+    std::printf("Bars with a label over an end: %d of %d refused\n", refused, covered);
+}
+
 // A wavy road of about `length` pixels: its fit from two end handles, best of five.
 void Timing(double length)
 {
@@ -297,16 +376,24 @@ void Timing(double length)
 // gallery of map styles.
 int main(int argc, char** argv)
 {
-    bool verbose = false, galleryOnly = false;
+    bool verbose = false, galleryOnly = false, barsOnly = false;
     for (int i = 1; i < argc; ++i) {
         verbose = verbose || std::string(argv[i]) == "-v";
         galleryOnly = galleryOnly || std::string(argv[i]) == "gallery";
+        barsOnly = barsOnly || std::string(argv[i]) == "bars";
+    }
+    // "bars" runs only the scale bars' tables.
+    if (barsOnly) {
+        Bars();
+        BarStyles(verbose);
+        return 0;
     }
     Gallery(verbose);
     if (galleryOnly)
         return 0;
     Roads(verbose);
     Bars();
+    BarStyles(verbose);
     std::printf("\n");
     Timing(2000);
     Timing(4000);

@@ -1,11 +1,13 @@
 // The reference scale's fit on generated pictures of scale bars.
 #include "geometry/BarFit.h"
 
+#include "BarPictures.h"
 #include "LinePictures.h"
 
 #include <doctest.h>
 
 #include <cmath>
+#include <string>
 
 using namespace pictures;
 
@@ -68,4 +70,67 @@ TEST_CASE("the scale's ends go to the ends of the bar under them")
                                               POINT{400 + kOffset.x, 120 + kOffset.y});
         CHECK(fit.status == kFitNoLine);
     }
+}
+
+// Every style of the gallery, from handles laid on the ends, a few pixels inside and a few
+// outside: the style told, each end within half a pixel of the true one along the bar, and the
+// new handles as far apart as the ends found.
+TEST_CASE("every style of scale bar is measured as a map reader measures it")
+{
+    using namespace barpictures;
+    const double laid[][3] = {{0, 1, -1}, {-3, -2, 2}, {3, 2, 1}, {-5, 0, -2}, {4, -1, 0}};
+    for (Style style : {Style::kSolid, Style::kBlocks, Style::kBlocks2, Style::kEndTicks, Style::kSubTicks}) {
+        int variant = 0;
+        for (const Scene& scene : Gallery(style, true)) {
+            const BarPicture picture = Painter::Paint(scene);
+            const double* lay = laid[variant++ % 5];
+            POINT first, last;
+            LayHandles(picture, lay[0], lay[1], lay[2], &first, &last);
+            CAPTURE(std::string(Name(style)));
+            CAPTURE(scene.scaling);
+            CAPTURE(scene.length);
+            CAPTURE(scene.angle);
+            CAPTURE(static_cast<int>(scene.labels));
+            CAPTURE(scene.wear.blur);
+            CAPTURE(scene.wear.quality);
+            CAPTURE(scene.antiAliased);
+            CAPTURE(lay[0]);
+            const BarFitResult fit = FitBarToLine(picture.View(), kOffset, ToScreen({first})[0], ToScreen({last})[0]);
+            CAPTURE(fit.doubt);
+            REQUIRE(fit.status == kFitOk);
+            CHECK(fit.style == Expected(style));
+            const EndErrors e = Errors(picture, fit, kOffset);
+            CHECK(std::fabs(e.first) <= 0.5);
+            CHECK(std::fabs(e.last) <= 0.5);
+            const double handles = std::hypot(static_cast<double>(fit.ends[1].x - fit.ends[0].x),
+                                              static_cast<double>(fit.ends[1].y - fit.ends[0].y));
+            CHECK(std::fabs(handles - fit.length) <= 0.5);
+        }
+    }
+}
+
+// Where a label with a halo lies over an end, the end is not where the ink stops: the fit
+// refuses and says so, whether the handle lies on the true end or on the visible one.
+TEST_CASE("a bar whose end is hidden under a label is refused")
+{
+    using namespace barpictures;
+    for (Style style : {Style::kSolid, Style::kBlocks, Style::kEndTicks, Style::kSubTicks})
+        for (double scaling : {1.0, 2.0})
+            for (double along : {0.0, -9.0}) {
+                Scene scene;
+                scene.style = style;
+                scene.scaling = scaling;
+                scene.length = 180 * scaling;
+                scene.coverEnd = true;
+                const BarPicture picture = Painter::Paint(scene);
+                POINT first, last;
+                LayHandles(picture, 0, 1, -1, &first, &last);
+                last.x += static_cast<int>(along * scaling);
+                CAPTURE(std::string(Name(style)));
+                CAPTURE(scaling);
+                CAPTURE(along);
+                const BarFitResult fit = FitBarToLine(picture.View(), kOffset, ToScreen({first})[0], ToScreen({last})[0]);
+                CHECK(fit.status == kFitLost);
+                CHECK(fit.handle == 1);
+            }
 }

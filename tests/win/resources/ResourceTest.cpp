@@ -438,6 +438,8 @@ TEST_CASE("every string has its exact text")
         {IDS_FIT_NO_LINE, L"線が見つかりません"},
         {IDS_FIT_LOST, L"線をたどれません"},
         {IDS_FIT_SHORT, L"線が短すぎます"},
+        {IDS_FIT_BAR_NONE, L"縮尺バーが見つかりません"},
+        {IDS_FIT_BAR_COVERED, L"縮尺バーの端が文字に隠れています"},
     };
     for (const auto& s : strings) {
         CAPTURE(s.id);
