@@ -895,7 +895,7 @@ BarFitResult FitBarToLine(const ImageView& image, POINT imageOffset, POINT first
     const double axisX = frame.X(0, body.axis), axisY = frame.Y(0, body.axis);
 
     // Integer handles within a pixel and a half of the ends whose distance comes closest to the
-    // length, then nearest to the axis; a bar along a pixel row or column gets both on one row
+    // length, then nearest to the axis, then to the ends; a bar along a pixel row or column gets both on one row
     // or column, so that a locked scale stays locked.
     const bool row = std::fabs(frame.uy) < kAxisAligned;
     const bool column = std::fabs(frame.ux) < kAxisAligned;
@@ -917,8 +917,8 @@ BarFitResult FitBarToLine(const ImageView& image, POINT imageOffset, POINT first
                     const double a1 = (yb - axisY) * frame.ux - (xb - axisX) * frame.uy;
                     const double d = std::hypot(static_cast<double>(xb - xa),
                                                 static_cast<double>(yb - ya));
-                    const double cost =
-                        std::fabs(d - result.length) + 0.01 * (std::fabs(a0) + std::fabs(a1));
+                    const double cost = std::fabs(d - result.length) +
+                        0.01 * (std::fabs(a0) + std::fabs(a1)) + 0.001 * (e0 + e1);
                     if (cost < bestCost) {
                         bestCost = cost;
                         result.ends[0] = POINT{xa, ya};

@@ -213,3 +213,88 @@ def case_fit_no_line(s):
            timeout=10)
     check(s.escape_main() == 0, "exit code not 0")
     check(handles_of(ini_dict(s.read_ini()), "MireloPos") == RULER_HANDLES, "handles changed")
+
+
+# Scale bars of two common styles, each with its length as a map reader takes it.
+BLOCKS = (420, 146, 620, 151)  # four blocks, filled and empty by turns, in a 1-pixel frame: 200
+TICKED_Y = 300                 # a 1-pixel line with ticks up at x = 420, 520, 620, 720: 300
+TICKS = (420, 520, 620, 720)
+
+
+def write_bmp(path, pixels):
+    """A 24-bit BMP of the screen's size: paper, and pixels (a dict of (x, y): rgb) over it."""
+    paper = bytes(reversed(hex_rgb(PAPER)))
+    row = SCREEN_W * 3
+    data = bytearray(paper * (SCREEN_W * SCREEN_H))
+    for (x, y), (r, g, b) in pixels.items():
+        if 0 <= x < SCREEN_W and 0 <= y < SCREEN_H:
+            at = (SCREEN_H - 1 - y) * row + 3 * x  # bottom-up rows, blue first
+            data[at:at + 3] = bytes((b, g, r))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, SCREEN_W, SCREEN_H, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + data)
+    return path
+
+
+def label(pixels, text, centre_x, top):
+    """Blocky digits and letters 5 by 7 pixels, centred on centre_x."""
+    glyphs = {"0": ".###.#...##..###.#.###..##...#.###.", "1": "..#...##....#....#....#....#...###.",
+              "2": ".###.#...#....#..##..#....#....#####", "3": "####.....#..##.....#....##...#.###.",
+              "k": "#....#....#..#.#.#..##...#.#..#..#.", "m": "..........##.#.#.#.##.#.##.#.##...#"}
+    left = centre_x - (6 * len(text) - 1) // 2
+    for k, c in enumerate(text):
+        for i, cell in enumerate(glyphs.get(c, "")):
+            if cell == "#":
+                pixels[(left + 6 * k + i % 5, top + i // 5)] = (0, 0, 0)
+
+
+def make_scale_bars(folder):
+    """The checkered bar with its labels below, and the subdivided line with its labels above."""
+    pixels = {}
+    x0, y0, x1, y1 = BLOCKS
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            block = (x - x0) // 50
+            inside = x0 < x < x1 - 1 and y0 < y < y1 - 1
+            if block % 2 == 0 or not inside:
+                pixels[(x, y)] = (0, 0, 0)
+    for k, text in enumerate(("0", "1", "2", "3 km")):
+        label(pixels, text, x0 + 50 * k if k < 3 else x1 + 4, y1 + 4)
+    for x in range(TICKS[0], TICKS[-1] + 1):
+        pixels[(x, TICKED_Y)] = (0, 0, 0)
+    for k, x in enumerate(TICKS):
+        for y in range(TICKED_Y - (7 if k in (0, len(TICKS) - 1) else 4), TICKED_Y):
+            pixels[(x, y)] = (0, 0, 0)
+        label(pixels, ("0", "1", "2", "3km")[k], x + (6 if k == 3 else 0), TICKED_Y - 18)
+    return write_bmp(os.path.join(folder, "bars.bmp"), pixels)
+
+
+def fit_scale(s, handles, first, last):
+    """Lays the scale's handles (the last first) from where they are and fits it through its
+    menu; the scale's length in pixels as Ctrl+C copies it, and where its band lies."""
+    lay(s, handles[1], last)
+    lay(s, handles[0], first)
+    band = ((first[0] + last[0]) // 2, (first[1] + last[1]) // 2 - 7)
+    s.right_click(*band)
+    s.choose_key("l")
+    return copied(s, band), band
+
+
+def case_fit_scale_styles(s):
+    bmp = make_scale_bars(s.dir)
+    with Picture(s, bmp):
+        s.launch()
+        s.wait("the reference scale", lambda: visible(s.scale()))
+        # The checkered bar, the handles laid a few pixels inside one end and outside the other.
+        px, band = fit_scale(s, SCALE_HANDLES, (BLOCKS[0] + 3, 149), (BLOCKS[2] + 3, 147))
+        check(abs(px - (BLOCKS[2] - BLOCKS[0])) <= 0.5, "checkered bar fitted to %.1f pixels, it is %d"
+              % (px, BLOCKS[2] - BLOCKS[0]))
+        # The subdivided line, the handles just inside its end ticks: the ticks' centres.
+        px2, _ = fit_scale(s, [(BLOCKS[0], 148), (BLOCKS[2], 148)], (TICKS[0] + 4, TICKED_Y + 1), (TICKS[-1] - 4, TICKED_Y - 1))
+        check(abs(px2 - (TICKS[-1] - TICKS[0])) <= 0.5, "subdivided line fitted to %.1f pixels, it is %d"
+              % (px2, TICKS[-1] - TICKS[0]))
+        print("checkered bar %.1f px of %d, subdivided line %.1f px of %d"
+              % (px, BLOCKS[2] - BLOCKS[0], px2, TICKS[-1] - TICKS[0]))
+    # With the picture gone the curve ruler can be clicked for the keyboard.
+    check(s.escape_main() == 0, "exit code not 0")
