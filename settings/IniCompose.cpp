@@ -73,23 +73,12 @@ public:
         }
         const unsigned char b = data_[i];
         next = i + 1;
-        // A UTF-8 file's characters beyond ASCII are all bytes of 0x80 and above.
-        if (b >= 0x80 && encoding_ == Encoding::ansi && rules_.leadByte[b] && i + 1 < end_ &&
-            data_[i + 1] != '\r' && data_[i + 1] != '\n' && data_[i + 1] != 0)
+        // A lead byte takes the byte after it, whatever that is: a CR, an LF or a NUL there
+        // belongs to the character and ends neither the line nor the string. A UTF-8 file's
+        // characters beyond ASCII are all bytes of 0x80 and above.
+        if (b >= 0x80 && encoding_ == Encoding::ansi && rules_.leadByte[b] && i + 1 < end_)
             next = i + 2;
         return Classify(b);
-    }
-
-    // Whether out, which holds text in the file's encoding, ends with a line break.
-    bool EndsWithBreak(const std::string& out) const
-    {
-        if (out.size() < begin_ + Unit())
-            return true;
-        const char* last = out.data() + out.size() - Unit();
-        const char c = encoding_ == Encoding::utf16le ? (last[1] == 0 ? last[0] : 'x')
-            : encoding_ == Encoding::utf16be          ? (last[0] == 0 ? last[1] : 'x')
-                                                      : last[0];
-        return c == '\r' || c == '\n';
     }
 
     // Appends ASCII text in the file's encoding.
@@ -149,6 +138,19 @@ Line LineAt(const Text& text, size_t begin)
     }
     line.contentEnd = line.end = text.End();
     return line;
+}
+
+// Whether the last line of a text is open: it has characters and no line break after them.
+// A CR or LF taken by a lead byte before it ends nothing.
+bool LastLineOpen(const Text& text)
+{
+    bool open = false;
+    for (size_t at = text.Begin(); at < text.End();) {
+        const Line line = LineAt(text, at);
+        open = line.end == line.contentEnd;
+        at = line.end;
+    }
+    return open;
 }
 
 // A span of bytes, from begin to end.
@@ -382,7 +384,7 @@ std::string Compose(const std::string& old, const std::vector<Section>& sections
     }
 
     // The file's last line gets its break before anything follows it.
-    if (!text.EndsWithBreak(out)) {
+    if (LastLineOpen(Text(out, rules))) {
         bool appends = false;
         for (size_t s = 0; s < sections.size(); ++s)
             appends = appends || sections[s].replace || !written[s];

@@ -4,6 +4,7 @@
 
 #include <strsafe.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -239,14 +240,20 @@ std::string Ascii(const wchar_t* text)
     return ascii;
 }
 
-// One key into the sections, after the keys before it in the same section.
+// One key into its section, after the keys given to that section before it.
 void AddKey(std::vector<ini::Section>& sections, const wchar_t* section, std::string name,
             std::string value)
 {
     const std::string sectionName = Ascii(section);
-    if (sections.empty() || sections.back().replace || sections.back().name != sectionName)
+    ini::Section* target = nullptr;
+    for (ini::Section& s : sections)
+        if (!target && !s.replace && s.name == sectionName)
+            target = &s;
+    if (!target) {
         sections.push_back({sectionName, false, {}});
-    sections.back().keys.push_back({std::move(name), std::move(value)});
+        target = &sections.back();
+    }
+    target->keys.push_back({std::move(name), std::move(value)});
 }
 
 // A handle section, written anew in place of every copy of it.
@@ -383,6 +390,11 @@ std::vector<ini::Section> SettingsSections(const SettingsRecord& record)
             break;
         }
     }
+    // The sections whose keys are set come before those written anew: a replaced section
+    // goes to the file's end, so in this order every save, the first included, leaves the
+    // sections in the same order.
+    std::stable_partition(sections.begin(), sections.end(),
+                          [](const ini::Section& section) { return !section.replace; });
     return sections;
 }
 

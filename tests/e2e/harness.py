@@ -99,7 +99,8 @@ class Step:
 
 
 def default_ini():
-    """The file a first start writes, section by section in write order."""
+    """The file a first start writes, section by section in the order that every later save
+    keeps: the sections whose keys are set, then the position sections, written anew."""
     mirelo = [("IroMake%X" % i, str(i * 1052688)) for i in range(16)]
     mirelo += [("Temae", "0"), ("Reverse", "0"), ("Haikei", "6737151"), ("MaruIro", "8453888"),
                ("FuchiIro", "8454143"), ("MemoriIro", "8388608"), ("ScaleShow", "1"),
@@ -112,7 +113,7 @@ def default_ini():
     scale_pos = []
     for i, (x, y) in enumerate(SCALE_HANDLES):
         scale_pos += [("X%03x" % i, str(x)), ("Y%03x" % i, str(y))]
-    return [("Mirelo", mirelo), ("MireloPos", ruler_pos), ("Scale", scale), ("ScalePos", scale_pos)]
+    return [("Mirelo", mirelo), ("Scale", scale), ("MireloPos", ruler_pos), ("ScalePos", scale_pos)]
 
 
 def parse_ini(path):

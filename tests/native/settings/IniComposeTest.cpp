@@ -180,8 +180,28 @@ TEST_CASE("double-byte characters of the ANSI code page are read whole")
     for (int b = 0x81; b <= 0x9F; ++b)
         rules.leadByte[b] = true;
     CHECK(Compose(old, temae, rules) == "[Mirelo]\nHaikei=1\n[Other\x83]\nTemae=1\n");
-    // A lead byte at a line's end stands alone.
-    CHECK(Compose("[Mirelo]\n\x81\nTemae=0\n", temae, rules) == "[Mirelo]\n\x81\nTemae=1\n");
+    // A lead byte at a line's end takes the line break with it, as the profile functions read
+    // it: the next line is part of its line, so a header there is none, and the sections
+    // written around it must not lean on it. A lone CR and a lone LF alike; CR LF keeps its LF.
+    CHECK(Compose("[Mirelo]\n\x81\nTemae=0\n", temae, rules) ==
+          "[Mirelo]\n\x81\nTemae=0\nTemae=1\r\n");
+    const std::vector<Section> mirelo = {{"Mirelo", false, {{"IroMake3", "7"}}},
+                                         {"ScalePos", true, {{"X000", "64"}}}};
+    for (const std::string lineBreak : {"\r", "\n"}) {
+        CAPTURE(lineBreak);
+        const std::string odd = "[Other]" + lineBreak + "A=\x93" + lineBreak + "[ScalePos]" +
+            lineBreak + "[Mirelo]" + lineBreak + "IroMake3=5" + lineBreak;
+        // "[ScalePos]" is a part of A's value, so nothing is removed; "[Mirelo]" is the section.
+        CHECK(Compose(odd, mirelo, rules) ==
+              "[Other]" + lineBreak + "A=\x93" + lineBreak + "[ScalePos]" + lineBreak +
+                  "[Mirelo]" + lineBreak + "IroMake3=7" + lineBreak + "[ScalePos]\r\nX000=64\r\n");
+        // A file that ends in such a line gets a line break of its own before a new section.
+        CHECK(Compose("[Other]" + lineBreak + "A=\x93" + lineBreak, mirelo, rules) ==
+              "[Other]" + lineBreak + "A=\x93" + lineBreak +
+                  "\r\n[Mirelo]\r\nIroMake3=7\r\n[ScalePos]\r\nX000=64\r\n");
+    }
+    CHECK(Compose("[Other]\r\nA=\x93\r\n[ScalePos]\r\n[Mirelo]\r\n", mirelo, rules) ==
+          "[Other]\r\nA=\x93\r\n[Mirelo]\r\nIroMake3=7\r\n[ScalePos]\r\nX000=64\r\n");
 }
 
 // ---- The model: the sections and keys as the profile functions read a file, and the write
@@ -204,17 +224,6 @@ bool Space(char c)
     return c == ' ' || c == '\t' || c == '\x0B' || c == '\x0C' || c == '\x1A';
 }
 
-std::string Trim(const std::string& s)
-{
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && Space(s[b]))
-        ++b;
-    while (e > b && Space(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
-
 bool SameText(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
@@ -226,32 +235,72 @@ bool SameText(const std::string& a, const std::string& b)
     return true;
 }
 
-// ASCII files only: a run of CR and LF ends a line, as in the profile functions' reader.
-std::vector<ModelSection> Read(const std::string& file)
+// A file in the ANSI code page, with no NUL: a run of CR and LF ends a line, as in the profile
+// functions' reader, and a lead byte of the rules makes one character with the byte after it,
+// whatever that is (a CR or LF there ends no line). A lead byte with a line break or nothing
+// after it is no character of the code page: it reads as the code page's default character.
+std::vector<ModelSection> Read(const std::string& file, const ini::TextRules& rules = {})
 {
     std::vector<ModelSection> sections(1);
+    // The file's characters, each one or two bytes.
+    std::vector<std::string> chars;
+    for (size_t i = 0; i < file.size(); ++i) {
+        if (!rules.leadByte[static_cast<unsigned char>(file[i])]) {
+            chars.push_back(file.substr(i, 1));
+            continue;
+        }
+        const bool broken = i + 1 == file.size() || file[i + 1] == '\r' || file[i + 1] == '\n';
+        chars.push_back(broken ? std::string("\x81\x45") : file.substr(i, 2));
+        ++i;
+    }
+    auto isBreak = [&](size_t k) { return chars[k] == "\r" || chars[k] == "\n"; };
+    auto space = [](const std::string& c) { return c.size() == 1 && Space(c[0]); };
+    auto text = [&](size_t from, size_t to) {
+        while (from < to && space(chars[from]))
+            ++from;
+        while (to > from && space(chars[to - 1]))
+            --to;
+        return std::vector<std::string>(chars.begin() + static_cast<long>(from),
+                                        chars.begin() + static_cast<long>(to));
+    };
+    auto join = [&](const std::vector<std::string>& line, size_t from, size_t to, bool trim = true) {
+        while (trim && from < to && space(line[from]))
+            ++from;
+        while (trim && to > from && space(line[to - 1]))
+            --to;
+        std::string out;
+        for (size_t k = from; k < to; ++k)
+            out += line[k];
+        return out;
+    };
     size_t at = 0;
-    while (at < file.size()) {
+    while (at < chars.size()) {
         size_t end = at;
-        while (end < file.size() && file[end] != '\r' && file[end] != '\n')
+        while (end < chars.size() && !isBreak(end))
             ++end;
-        const std::string line = Trim(file.substr(at, end - at));
+        const std::vector<std::string> line = text(at, end);
         at = end;
-        while (at < file.size() && (file[at] == '\r' || file[at] == '\n'))
+        while (at < chars.size() && isBreak(at))
             ++at;
         if (line.empty())
             continue;
-        const size_t close = line.rfind(']');
-        if (line[0] == '[' && close != std::string::npos && close > 0) {
-            sections.push_back({line.substr(1, close - 1), {}});
+        size_t close = line.size();
+        size_t equals = line.size();
+        for (size_t k = 0; k < line.size(); ++k) {
+            if (line[k] == "]")
+                close = k;
+            if (line[k] == "=" && equals == line.size())
+                equals = k;
+        }
+        if (line[0] == "[" && close != line.size() && close > 0) {
+            sections.push_back({join(line, 1, close, false), {}});
             continue;
         }
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos)
-            sections.back().keys.push_back({line, "", false});
+        if (equals == line.size())
+            sections.back().keys.push_back({join(line, 0, line.size()), "", false});
         else
             sections.back().keys.push_back(
-                {Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), true});
+                {join(line, 0, equals), join(line, equals + 1, line.size()), true});
     }
     return sections;
 }
@@ -306,9 +355,11 @@ std::string Text(const std::vector<ModelSection>& model)
 }
 
 // A file of random lines: the program's names in mixed case and copies, others' sections,
-// comments, keys without values, white space, brackets and every kind of line break.
-std::string Generated(std::mt19937& rng)
+// comments, keys without values, white space, brackets and every kind of line break; with
+// odd, values and lines that end in a byte that starts a double-byte character.
+std::string Generated(std::mt19937& rng, bool odd = false)
 {
+    const char* leads[] = {"\x93", "\x81", "\xFC", "\x82\xA0\x93", "\x83]"};
     const char* sections[] = {"Mirelo", "mirelo", "MireloPos", "MIRELOPOS", "Scale", "ScalePos",
                               "scalepos", "Other", " Mirelo", "Mirelo]x", ""};
     const char* keys[] = {"Temae", "temae", "Haikei", "HAIKEI", "Unit", "X000", "x001", "Y001",
@@ -333,7 +384,10 @@ std::string Generated(std::mt19937& rng)
                 file += std::string(pick(spaces)) + "=" + pick(spaces) +
                     std::to_string(std::uniform_int_distribution<int>(-5, 150)(rng));
         }
-        file += pick(spaces);
+        if (odd && std::uniform_int_distribution<int>(0, 2)(rng) == 0)
+            file += pick(leads);
+        else
+            file += pick(spaces);
         if (i + 1 < lines || kind % 2)
             file += pick(breaks);
     }
@@ -344,16 +398,34 @@ std::string Generated(std::mt19937& rng)
 
 TEST_CASE("on generated files the result reads as the profile functions' write of the old file")
 {
-    std::mt19937 rng(20261220);
-    for (int run = 0; run < 3000; ++run) {
-        const std::string old = Generated(rng);
-        CAPTURE(old);
-        const std::vector<Section> program = Program(std::to_string(run), 1 + run % 3);
-        std::vector<ModelSection> expected = Read(old);
-        Write(expected, program);
-        const std::string composed = Compose(old, program);
-        CHECK(Text(Read(composed)) == Text(expected));
-        // A file in the form the profile functions write comes out byte for byte as they write it.
-        CHECK(Compose(Text(Read(old)), program) == Text(expected));
+    // Without double-byte characters, and with a code page's lead bytes at the ends of lines.
+    ini::TextRules leads;
+    for (int b = 0x81; b <= 0xFC; ++b)
+        leads.leadByte[b] = b <= 0x9F || b >= 0xE0;
+    for (const bool odd : {false, true}) {
+        const ini::TextRules rules = odd ? leads : ini::TextRules();
+        std::mt19937 rng(odd ? 20270103 : 20261220);
+        for (int run = 0; run < 3000; ++run) {
+            const std::string old = Generated(rng, odd);
+            CAPTURE(odd);
+            CAPTURE(old);
+            const std::vector<Section> program = Program(std::to_string(run), 1 + run % 3);
+            std::vector<ModelSection> expected = Read(old, rules);
+            Write(expected, program);
+            const std::string composed = Compose(old, program, rules);
+            CHECK(Text(Read(composed, rules)) == Text(expected));
+            // A file in the form the profile functions write comes out byte for byte as they
+            // write it.
+            CHECK(Compose(Text(Read(old, rules)), program, rules) == Text(expected));
+            // With the sections it updates before those it replaces, as the program gives them,
+            // a second save writes what the first wrote.
+            std::vector<Section> stable;
+            for (const bool replace : {false, true})
+                for (const Section& section : program)
+                    if (section.replace == replace)
+                        stable.push_back(section);
+            const std::string first = Compose(old, stable, rules);
+            CHECK(Compose(first, stable, rules) == first);
+        }
     }
 }

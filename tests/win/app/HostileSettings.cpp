@@ -18,7 +18,8 @@
 // the reference-scale window, and both rulers are laid out) and then destroyed (which
 // normalises both rulers and writes the file). Checked: every handle of both rulers lies on
 // the screen after the start, each ruler has its image, its region and a window that holds
-// its handles, and the written file read back gives every value the program held at exit.
+// its handles, the written file read back gives every value the program held at exit, and
+// what was read back, saved again, is the same file byte for byte.
 #include <windows.h>
 
 #include <cstdint>
@@ -413,13 +414,38 @@ void Disturb(Rng& r, std::vector<Section>& sections)
     }
 }
 
+// Lines of another program's whose last byte starts a double-byte character of the Japanese
+// code page, with an empty section after one of them, before, among and after the program's
+// sections, and at the ends of the program's own lines. The profile functions read such a
+// byte with the one after it, so that a lone CR or LF there ends no line.
+void LeadBytes(Rng& r, std::vector<Section>& sections)
+{
+    static const char* const leads[] = {"\x93", "\x81", "\x9F", "\xE0", "\xFC", "\x82\xA0\x93"};
+    static const char* const empty[] = {"ScalePos", "MireloPos", "Scale", "Mirelo", "Empty"};
+    const int n = r.Between(1, 4);
+    for (int i = 0; i < n; ++i) {
+        const size_t at = static_cast<size_t>(r.Below(static_cast<int>(sections.size()) + 1));
+        std::vector<Section> odd = {{"Other", {std::string("A=") + r.Pick(leads)}}};
+        if (r.Percent(50))
+            odd[0].lines.push_back(r.Pick(leads));
+        if (r.Percent(60))
+            odd.push_back({r.Pick(empty), {}});
+        sections.insert(sections.begin() + static_cast<std::ptrdiff_t>(at), odd.begin(), odd.end());
+    }
+    for (Section& section : sections)
+        for (std::string& line : section.lines)
+            if (r.Percent(5))
+                line += r.Pick(leads);
+}
+
 enum class Encoding { Bytes, Utf8Bom, Utf16Le, Utf16Be, Utf16LeNoBom };
 
-std::string Assemble(Rng& r, const std::vector<Section>& sections)
+std::string Assemble(Rng& r, const std::vector<Section>& sections, bool loneBreaks = false)
 {
     static const char* const endings[] = {"\r\n", "\r\n", "\r\n", "\n", "\r"};
+    static const char* const lone[] = {"\n", "\r"};
     const bool mixed = r.Percent(5);
-    const char* ending = r.Pick(endings);
+    const char* ending = loneBreaks ? r.Pick(lone) : r.Pick(endings);
     std::string text;
     for (const Section& s : sections) {
         text += "[" + s.name + "]" + ending;
@@ -500,7 +526,11 @@ std::string MakeFile(std::uint64_t seed, std::uint64_t index)
     }
     std::vector<Section> sections = CanonicalSections(r);
     Disturb(r, sections);
-    return Encode(r, Assemble(r, sections));
+    // About one file in eight with lines that end in a lead byte, all ended by a lone CR or LF.
+    const bool leads = r.Percent(12);
+    if (leads)
+        LeadBytes(r, sections);
+    return Encode(r, Assemble(r, sections, leads));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -544,6 +574,21 @@ void FreshRulers()
 {
     g_app.~CMainWindow();
     new (&g_app) CMainWindow();
+}
+
+std::string ReadBytes(const wchar_t* path)
+{
+    std::string bytes;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return bytes;
+    char block[65536];
+    DWORD read = 0;
+    while (ReadFile(file, block, sizeof(block), &read, nullptr) && read > 0)
+        bytes.append(block, read);
+    CloseHandle(file);
+    return bytes;
 }
 
 void WriteBytes(const wchar_t* path, const std::string& bytes)
@@ -775,7 +820,16 @@ std::string RunFile(const Child& child, const std::string& bytes)
     FreshRulers();
     g_app.LoadSettings(child.scratch, child.iniPath.c_str());
     const bool backTopmost = (GetWindowLongW(child.scratch, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-    return Compare(held, HeldNow(backTopmost));
+    problem = Compare(held, HeldNow(backTopmost));
+    if (!problem.empty())
+        return problem;
+    // What was read back, saved again, is the file byte for byte as the first save wrote it.
+    const std::string first = ReadBytes(child.iniPath.c_str());
+    if (!g_app.SaveSettings(child.scratch, child.iniPath.c_str()))
+        return "the second save failed";
+    if (ReadBytes(child.iniPath.c_str()) != first)
+        return "the second save wrote other bytes than the first";
+    return "";
 }
 
 constexpr std::uint64_t kNoFault = ~0ull;

@@ -132,9 +132,11 @@ std::string Lf(std::string text)
 }
 
 struct FileCase {
-    const char* name;
+    std::string name;
     std::string bytes;
 };
+
+std::vector<FileCase> LeadByteFiles();
 
 std::vector<FileCase> Files()
 {
@@ -173,14 +175,73 @@ std::vector<FileCase> Files()
     };
 }
 
+// Lines whose last character is the first byte of a double-byte character, ended by a lone CR
+// or LF, before the program's sections, among their keys and at the file's end; in the ANSI
+// code page, and the same lines in UTF-16, where such a byte is a character of its own, and
+// with a lone high surrogate in its place.
+std::vector<FileCase> LeadByteFiles()
+{
+    struct Layout {
+        const char* name;
+        std::vector<std::string> lines;  // "@" stands for the odd last character
+        bool lastBreak;
+    };
+    const Layout layouts[] = {
+        {"before an empty replaced section and an updated one",
+         {"[Other]", "A=@", "[ScalePos]", "[Mirelo]", "IroMake3=5"}, true},
+        {"before the updated section's header", {"[Other]", "A=@", "[Mirelo]", "Temae=0"}, true},
+        {"the program's keys", {"[Mirelo]", "Temae=@", "Haikei=1", "[Scale]", "Unit=@"}, true},
+        {"another key in the program's section",
+         {"[Mirelo]", "Own=@", "Temae=0", "[MireloPos]", "X000=@", "[Tail]", "b=1"}, true},
+        {"at the file's end, with its break", {"[Mirelo]", "Temae=0", "[Other]", "A=@"}, true},
+        {"at the file's end, without one", {"[Other]", "A=@"}, false},
+        {"alone on lines", {"@", "[Mirelo]", "@", "Temae=0", "@"}, true},
+    };
+    std::vector<FileCase> files;
+    for (const Layout& layout : layouts) {
+        for (const char lineBreak : {'\r', '\n'}) {
+            auto text = [&](const std::string& odd) {
+                std::string out;
+                for (size_t i = 0; i < layout.lines.size(); ++i) {
+                    for (char c : layout.lines[i])
+                        out += c == '@' ? odd : std::string(1, c);
+                    if (layout.lastBreak || i + 1 < layout.lines.size())
+                        out += lineBreak;
+                }
+                return out;
+            };
+            const std::string name =
+                std::string(layout.name) + (lineBreak == '\r' ? ", CR" : ", LF");
+            for (const char* lead : {"\x93", "\x81", "\x9F", "\xE0", "\xFC", "\x82\xA0\x93"})
+                files.push_back({name + ", ANSI " + std::to_string(lead[0] & 0xFF), text(lead)});
+            std::wstring wide;
+            for (char c : text("\x01"))
+                wide += c == '\x01' ? L'\x93' : static_cast<wchar_t>(c);
+            for (const wchar_t odd : {L'\x93', L'\xD83D'}) {
+                for (wchar_t& c : wide)
+                    if (c == L'\x93' || c == L'\xD83D')
+                        c = odd;
+                for (const bool little : {true, false})
+                    files.push_back({name + ", UTF-16 " + std::to_string(odd) +
+                                         (little ? " LE" : " BE"),
+                                     Utf16(wide, little)});
+            }
+        }
+    }
+    return files;
+}
+
 }  // namespace
 
 TEST_CASE("the composed file is the one the profile functions write")
 {
     const std::wstring composedPath = TestPath(L"compose-composed.ini");
     const std::wstring profilePath = TestPath(L"compose-profile.ini");
-    for (const FileCase& file : Files()) {
-        CAPTURE(std::string(file.name));
+    std::vector<FileCase> files = Files();
+    for (FileCase& file : LeadByteFiles())
+        files.push_back(std::move(file));
+    for (const FileCase& file : files) {
+        CAPTURE(file.name);
         for (const int handles : {2, 9}) {
             CAPTURE(handles);
             const std::vector<ini::Section> save = Save(handles);

@@ -373,7 +373,7 @@ TEST_CASE_FIXTURE(IniFixture, "the language key: read, kept as the file has it, 
     CHECK(CurrentUiLanguage() == system);
 }
 
-TEST_CASE_FIXTURE(IniFixture, "a fresh file is written in the fixed order")
+TEST_CASE_FIXTURE(IniFixture, "a fresh file is written in the order that every later save keeps")
 {
     g_app.LoadSettings(window.hwnd, L"");
     SetWindowPos(window.hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -387,18 +387,26 @@ TEST_CASE_FIXTURE(IniFixture, "a fresh file is written in the fixed order")
         std::snprintf(line, sizeof(line), "IroMake%X=%u", i, 0x101010u * static_cast<unsigned>(i));
         expected.push_back(line);
     }
+    // The sections whose keys are set first, then the position sections, which every save
+    // deletes and writes anew at the file's end.
     for (const char* line :
          {"Temae=1",           "Reverse=1",         "Haikei=6737151",  "MaruIro=8453888",
           "FuchiIro=8454143",  "MemoriIro=8388608", "ScaleShow=1",     "Kakudai=1",
-          "KakudaiBai=8",      "[MireloPos]",
+          "KakudaiBai=8",      "[Scale]",           "Reverse=0",       "Unit=100",
+          "Haikei=16763904",   "MaruIro=8453888",   "FuchiIro=8454143", "MemoriIro=8388608",
+          "Seigen=2",          "[MireloPos]",
           "X000=64",           "Y000=96",           "X001=164",        "Y001=96",
-          "X002=264",          "Y002=96",           "[Scale]",         "Reverse=0",
-          "Unit=100",          "Haikei=16763904",   "MaruIro=8453888", "FuchiIro=8454143",
-          "MemoriIro=8388608", "Seigen=2",          "[ScalePos]",      "X000=64",
+          "X002=264",          "Y002=96",           "[ScalePos]",      "X000=64",
           "Y000=64",           "X001=164",          "Y001=64"})
         expected.push_back(line);
     CHECK(Joined(ReadLines(path)) == Joined(expected));
     CHECK(FilesMatching(kTempPattern).empty());
+
+    // Read and saved again, byte for byte the same.
+    const std::string first = ReadBytes(path);
+    g_app.LoadSettings(window.hwnd, path.c_str());
+    REQUIRE(Save());
+    CHECK(ReadBytes(path) == first);
 }
 
 TEST_CASE_FIXTURE(IniFixture, "a file in write order survives a read and a write unchanged")
