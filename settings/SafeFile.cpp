@@ -11,6 +11,11 @@ const wchar_t kBackupSuffix[] = L".bak";
 // The new content of an in-place save, kept beside the backup until the save is over, so
 // that a kill after the write leaves a file that is known to be whole.
 const wchar_t kNewSuffix[] = L".new";
+// Held open, unshared, by the one save in place (or restore) that runs on the file; it goes
+// when its holder closes it or ends.
+const wchar_t kLockSuffix[] = L".lock";
+// How long a save in place waits for another copy's save in place to end.
+constexpr DWORD kLockWait = 10000;
 // The longest name of one file or folder.
 constexpr int kMaxNameLength = 255;
 
@@ -200,6 +205,109 @@ HANDLE OpenInPlace(const wchar_t* path)
                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// Takes the lock of the saves in place on a file, waiting up to wait milliseconds while another
+// holds it. A lock file that a killed save left is taken as it is. INVALID_HANDLE_VALUE, with
+// the error, when it cannot be taken.
+HANDLE TakeLock(const std::wstring& lock, DWORD wait)
+{
+    const ULONGLONG end = GetTickCount64() + wait;
+    for (;;) {
+        HANDLE held = CreateFileW(lock.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
+                                  nullptr);
+        if (held != INVALID_HANDLE_VALUE)
+            return held;
+        const DWORD error = GetLastError();
+        // Held by another, or on its way out (a file whose deletion is pending is refused).
+        const bool busy = error == ERROR_SHARING_VIOLATION ||
+            (error == ERROR_ACCESS_DENIED &&
+             GetFileAttributesW(lock.c_str()) != INVALID_FILE_ATTRIBUTES);
+        if (!busy || GetTickCount64() >= end) {
+            SetLastError(busy ? ERROR_SHARING_VIOLATION : error);
+            return INVALID_HANDLE_VALUE;
+        }
+        Sleep(5);
+    }
+}
+
+// The side files of a save in place, by their names beside path.
+struct SideFiles {
+    explicit SideFiles(const wchar_t* path)
+        : backup(SideName(path, kBackupSuffix)), fresh(SideName(path, kNewSuffix)),
+          lock(SideName(path, kLockSuffix))
+    {
+    }
+    bool Named() const
+    {
+        return !backup.empty() && !fresh.empty() && !lock.empty();
+    }
+    std::wstring backup;  // the old content, while the file may be half written
+    std::wstring fresh;   // the new content, while the backup is there
+    std::wstring lock;
+};
+
+// Finishes what a killed save in place left, with the lock held: where the backup is there
+// and the file is neither its content nor the new content's copy, the backup is put back.
+// The backup goes before the copy, so that a kill between the two leaves a copy without a
+// backup, which is a leftover, and never a backup without the copy of a file that is whole.
+void FinishInterrupted(const wchar_t* path, const SideFiles& side)
+{
+    // An older version's save holds its backup like this while it runs.
+    HANDLE held = CreateFileW(side.backup.c_str(), GENERIC_READ | DELETE, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (held == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND)
+            DeleteFileW(side.fresh.c_str());
+        return;
+    }
+    std::string old;
+    if (!ReadAll(held, old)) {
+        CloseHandle(held);
+        return;
+    }
+    std::string current;
+    bool whole = false;
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            CloseHandle(held);
+            return;
+        }
+        // A file that cannot be read now is judged at the next start or save.
+        if (!ReadPath(path, current)) {
+            CloseHandle(held);
+            return;
+        }
+        std::string written;
+        whole = !current.empty() &&
+            (current == old || (ReadPath(side.fresh, written) && current == written));
+    }
+    if (!whole) {
+        // The old content back: by a copy that replaces the file in one step, or in place.
+        std::wstring temp;
+        bool restored = false;
+        if (WriteTemp(path, old, CopyAttributes(path), temp)) {
+            restored = MoveFileExW(temp.c_str(), path,
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+            if (!restored)
+                DeleteFileW(temp.c_str());
+        }
+        if (!restored && attributes != INVALID_FILE_ATTRIBUTES) {
+            HANDLE target = OpenInPlace(path);
+            if (target != INVALID_HANDLE_VALUE) {
+                restored = WriteAll(target, old);
+                CloseHandle(target);
+            }
+        }
+        if (!restored) {
+            CloseHandle(held);
+            return;
+        }
+    }
+    CloseAndDelete(held, side.backup);
+    DeleteFileW(side.fresh.c_str());
+}
+
 // The backup of the old content: written under a temporary name and flushed, then given its
 // own name in one step (never over an existing backup), so that a backup that exists is
 // complete. Returned open and held: reading shared, deleting not, so that no other copy of the
@@ -215,52 +323,69 @@ HANDLE MakeBackup(const wchar_t* path, const std::string& old, const std::wstrin
         SetLastError(error);
         return INVALID_HANDLE_VALUE;
     }
-    // Taken by another copy's restore in the moment between: that copy has removed it.
     return CreateFileW(backup.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// The new content in place, with the backup made first. A write that fails puts the old
-// content back; only if that fails too is the backup left for the next start.
+// The new content in place, with the backup made first, while this save holds the lock of
+// the saves in place: another copy's save waits for it, and none of its side files is touched
+// by another. A write that fails puts the old content back; only if that fails too is the
+// backup left for the next start.
 SaveResult WriteInPlace(const wchar_t* path, const std::string& content, const std::string& old,
                         const std::wstring& temp)
 {
-    const std::wstring backup = SideName(path, kBackupSuffix);
-    const std::wstring fresh = SideName(path, kNewSuffix);
-    if (backup.empty() || fresh.empty()) {
+    const SideFiles side(path);
+    if (!side.Named()) {
         DeleteFileW(temp.c_str());
         return Failed(ERROR_FILENAME_EXCED_RANGE);
     }
+    HANDLE lock = TakeLock(side.lock, kLockWait);
+    if (lock == INVALID_HANDLE_VALUE) {
+        const SaveResult result = LastFailure();
+        DeleteFileW(temp.c_str());
+        return result;
+    }
+    // A backup there now is a killed save's: its file is made whole first.
+    FinishInterrupted(path, side);
     HANDLE target = OpenInPlace(path);
     if (target == INVALID_HANDLE_VALUE) {
         const SaveResult result = LastFailure();
         DeleteFileW(temp.c_str());
+        CloseHandle(lock);
         return result;
     }
-    HANDLE held = MakeBackup(path, old, backup);
+    // The content to keep is the file's now: another copy may have saved since it was read.
+    std::string before;
+    if (!ReadPath(path, before))
+        before = old;
+    HANDLE held = MakeBackup(path, before, side.backup);
     if (held == INVALID_HANDLE_VALUE) {
         const SaveResult result = LastFailure();
         CloseHandle(target);
         DeleteFileW(temp.c_str());
+        CloseHandle(lock);
         return result;
     }
     // The copy already written becomes the new content beside the backup.
-    DeleteFileW(fresh.c_str());
-    if (!MoveFileExW(temp.c_str(), fresh.c_str(), MOVEFILE_WRITE_THROUGH))
+    DeleteFileW(side.fresh.c_str());
+    if (!MoveFileExW(temp.c_str(), side.fresh.c_str(), MOVEFILE_WRITE_THROUGH))
         DeleteFileW(temp.c_str());
 
     SaveResult result;
     if (!WriteAll(target, content)) {
         result = LastFailure();
-        if (!WriteAll(target, old))
+        if (!WriteAll(target, before))
             result.backupLeft = true;
     }
     CloseHandle(target);
-    DeleteFileW(fresh.c_str());
-    if (result.backupLeft)
+    // The backup first: the new content's copy alone is a leftover of a save that is over.
+    if (result.backupLeft) {
         CloseHandle(held);
-    else
-        CloseAndDelete(held, backup);
+    } else {
+        CloseAndDelete(held, side.backup);
+        DeleteFileW(side.fresh.c_str());
+    }
+    CloseHandle(lock);
     return result;
 }
 
@@ -359,65 +484,20 @@ SaveResult WriteWholeFile(const wchar_t* path, const std::string& content,
 
 void RestoreInterruptedSave(const wchar_t* path)
 {
-    const std::wstring backup = SideName(path, kBackupSuffix);
-    const std::wstring fresh = SideName(path, kNewSuffix);
-    if (backup.empty() || fresh.empty())
+    const SideFiles side(path);
+    if (!side.Named())
         return;
-    // Only the holder of the backup writes the new content's copy; without a backup it is a
-    // leftover.
-    HANDLE held = CreateFileW(backup.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (held == INVALID_HANDLE_VALUE) {
-        if (GetLastError() == ERROR_FILE_NOT_FOUND)
-            DeleteFileW(fresh.c_str());
+    // Nothing beside the file: nothing to finish, and no lock to take.
+    if (GetFileAttributesW(side.backup.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        GetFileAttributesW(side.fresh.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        GetFileAttributesW(side.lock.c_str()) == INVALID_FILE_ATTRIBUTES)
         return;
-    }
-    std::string old;
-    if (!ReadAll(held, old)) {
-        CloseHandle(held);
+    // A save in place that runs finishes on its own.
+    HANDLE lock = TakeLock(side.lock, 0);
+    if (lock == INVALID_HANDLE_VALUE)
         return;
-    }
-    std::string current;
-    bool whole = false;
-    const DWORD attributes = GetFileAttributesW(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            CloseHandle(held);
-            return;
-        }
-        // A file that cannot be read now is judged at the next start or save.
-        if (!ReadPath(path, current)) {
-            CloseHandle(held);
-            return;
-        }
-        std::string written;
-        whole = !current.empty() &&
-            (current == old || (ReadPath(fresh, written) && current == written));
-    }
-    DeleteFileW(fresh.c_str());
-    if (!whole) {
-        // The old content back: by a copy that replaces the file in one step, or in place.
-        std::wstring temp;
-        bool restored = false;
-        if (WriteTemp(path, old, CopyAttributes(path), temp)) {
-            restored = MoveFileExW(temp.c_str(), path,
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
-            if (!restored)
-                DeleteFileW(temp.c_str());
-        }
-        if (!restored && attributes != INVALID_FILE_ATTRIBUTES) {
-            HANDLE target = OpenInPlace(path);
-            if (target != INVALID_HANDLE_VALUE) {
-                restored = WriteAll(target, old);
-                CloseHandle(target);
-            }
-        }
-        if (!restored) {
-            CloseHandle(held);
-            return;
-        }
-    }
-    CloseAndDelete(held, backup);
+    FinishInterrupted(path, side);
+    CloseHandle(lock);
 }
 
 namespace {
@@ -604,7 +684,14 @@ std::wstring SaveFailureText(HINSTANCE module, const wchar_t* path, const SaveRe
         break;
     }
     }
-    const std::wstring backup = result.backupLeft ? std::wstring(path) + kBackupSuffix : L"";
+    // The backup under the name it was made with; its long form's prefix, which SideName adds
+    // to a long path, is shown only where the user's path has it too.
+    std::wstring backup = result.backupLeft ? SideName(path, kBackupSuffix) : L"";
+    const bool longForm = std::wstring(path).compare(0, 4, L"\\\\?\\") == 0;
+    if (!longForm && backup.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        backup = L"\\\\" + backup.substr(8);
+    else if (!longForm && backup.compare(0, 4, L"\\\\?\\") == 0)
+        backup = backup.substr(4);
     return Format(LoadText(module, result.backupLeft ? IDS_SAVE_FAILED_BACKUP : IDS_SAVE_FAILED),
                   path, reason.c_str(), backup.c_str());
 }

@@ -37,9 +37,13 @@ bool ReadWholeFile(const wchar_t* path, std::string& bytes, bool& existed, SaveR
 // - written with one write into a temporary file beside it ("<name>.<machine>-<pid>-<random>.tmp",
 //   never an existing file), flushed, and moved over the file in one step; or, when the file
 //   cannot be replaced (held open without delete sharing),
-// - a complete backup of the old content beside it ("<name>.bak", flushed, kept open while it
-//   is needed) and the new content in place with one write and the file's end set; the backup
-//   goes afterwards. A write that fails in place puts the old content back.
+// - a complete backup of the file's content beside it ("<name>.bak", flushed, kept open while
+//   it is needed), a copy of the new content beside that ("<name>.new") and the new content in
+//   place with one write and the file's end set; the backup goes afterwards, then the copy.
+//   A write that fails in place puts the old content back. One such save runs on a file at a
+//   time: it holds "<name>.lock" open, unshared, from before its backup to after its copy
+//   goes, and another copy's save in place waits for it (up to ten seconds), so that the
+//   last to end writes.
 // Nothing is written in place when the copy or the backup cannot be made (a full disk, a folder
 // that cannot be written). Temporary files of saves that cannot still be running go first.
 SaveResult WriteWholeFile(const wchar_t* path, const std::string& content,
@@ -47,8 +51,9 @@ SaveResult WriteWholeFile(const wchar_t* path, const std::string& content,
 
 // Finishes what a save that was killed left: where the backup of an in-place save is still
 // there and the file is neither its old nor its new content (missing, empty, cut short or
-// half written), the backup is put back; then the backup goes. Nothing while another copy of
-// the program is saving through it.
+// half written), the backup is put back; then the backup goes, then the new content's copy.
+// A copy without a backup is a leftover of a save that ended. Nothing while another copy of
+// the program is saving in place; a lock file that a killed save left goes.
 void RestoreInterruptedSave(const wchar_t* path);
 
 // Removes the temporary files of this scheme beside the file at path that cannot belong to a

@@ -26,6 +26,11 @@ bool FileExists(const std::wstring& path);
 std::vector<std::wstring> FilesMatching(const wchar_t* pattern);
 void RemoveFile(const std::wstring& path);
 
+// The test program started as a copy of the program that saves: waits for the event named by
+// start, then saves the default settings with the unit given to the settings file at path
+// (ANSI arguments). Its exit code is 0 for a save that succeeded, else the failure's error.
+int RunSaveChild(const char* path, const char* unit, const char* start);
+
 // A popup window that logs every WM_COMMAND it receives, with the other recorders, in order.
 struct RecorderWindow {
     explicit RecorderWindow(bool visible = false);

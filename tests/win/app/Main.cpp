@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "AppTestSupport.h"
 #include "shell/MainWindow.h"
 
 // The program's state, as wWinMain has it, and the module with the program's resources.
@@ -13,6 +14,8 @@ HINSTANCE g_module = GetModuleHandleW(nullptr);
 
 int main(int argc, char** argv)
 {
+    if (argc == 5 && lstrcmpA(argv[1], "--save-child") == 0)
+        return RunSaveChild(argv[2], argv[3], argv[4]);
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     doctest::Context context(argc, argv);

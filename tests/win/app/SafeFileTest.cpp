@@ -4,6 +4,7 @@
 #include <doctest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "AppTestSupport.h"
 #include "resources/Language.h"
 #include "settings/SafeFile.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -184,8 +186,10 @@ TEST_CASE("a file that cannot be written stays as it was, and the reason is told
 }
 
 // Each moment of a save in place, as a kill there leaves the files: the settings file, the
-// backup (old content) and the new content's copy beside it. The next start restores the old
-// content unless the file is whole, old or new.
+// lock, the backup (the old content) and the new content's copy beside it. The steps of a
+// save: lock, backup, copy, write, end of file, backup gone, copy gone, lock gone; and of a
+// restore: the old content back, backup gone, copy gone. The next start restores the old
+// content unless the file is whole, old or new; a save that wrote its file whole stays.
 TEST_CASE("a kill at any moment of a save in place leaves the old or the new file")
 {
     Folder folder;
@@ -195,34 +199,49 @@ TEST_CASE("a kill at any moment of a save in place leaves the old or the new fil
     struct Moment {
         const char* name;
         std::string file;  // "-" for no file
+        bool lock;
         bool backup;
         std::string fresh;  // the new content's copy, "" for none
         std::string after;
     };
     const Moment moments[] = {
-        {"backup written, nothing else yet", old, true, "", old},
-        {"new content's copy beside it", old, true, fresh, old},
+        {"the lock taken, nothing else yet", old, true, false, "", old},
+        {"backup made", old, true, true, "", old},
+        {"new content's copy beside it", old, true, true, fresh, old},
         {"written halfway over the old content", fresh.substr(0, 2000) + old.substr(2000), true,
-         fresh, old},
-        {"cut short where the old content ended", fresh.substr(0, 4000), true, fresh, old},
-        {"shorter content written, end not yet set", shorter + old.substr(1000), true, shorter,
-         old},
-        {"written whole, backup not yet removed", fresh, true, fresh, fresh},
-        {"backup removed, copy left", fresh, false, fresh, fresh},
-        {"the file emptied", "", true, fresh, old},
-        {"the file gone", "-", true, fresh, old},
+         true, fresh, old},
+        {"cut short where the old content ended", fresh.substr(0, 4000), true, true, fresh, old},
+        {"shorter content written, end not yet set", shorter + old.substr(1000), true, true,
+         shorter, old},
+        {"shorter content written, end set", shorter, true, true, shorter, shorter},
+        {"written whole, backup not yet removed", fresh, true, true, fresh, fresh},
+        {"backup removed, copy not yet", fresh, true, false, fresh, fresh},
+        {"copy removed, lock not yet", fresh, true, false, "", fresh},
+        {"a lock left by a save killed where its holder could not remove it", fresh, false,
+         false, "", fresh},
+        {"the file emptied", "", true, true, fresh, old},
+        {"the file gone", "-", true, true, fresh, old},
         {"a restore in place killed halfway", old.substr(0, 1000) + fresh.substr(1000, 3000),
-         true, "", old},
+         true, true, fresh, old},
+        {"a restore's old content back, backup not yet removed", old, true, true, fresh, old},
+        {"a restore's backup removed, copy not yet", old, true, false, fresh, old},
+        {"no lock: a save of an older version killed in its write", fresh.substr(0, 3000), false,
+         true, fresh, old},
     };
-    for (const Moment& m : moments) {
-        CAPTURE(std::string(m.name));
-        folder.Clean();
+    auto lay = [&](const Moment& m) {
         if (m.file != "-")
             WriteBytes(folder.ini, m.file);
+        if (m.lock)
+            WriteBytes(folder.Beside(L".lock"), "");
         if (m.backup)
             WriteBytes(folder.Beside(L".bak"), old);
         if (!m.fresh.empty())
             WriteBytes(folder.Beside(L".new"), m.fresh);
+    };
+    for (const Moment& m : moments) {
+        CAPTURE(std::string(m.name));
+        folder.Clean();
+        lay(m);
         RestoreInterruptedSave(folder.ini.c_str());
         CHECK(folder.Read() == m.after);
         CHECK(folder.Files() == kOnlyIni);
@@ -230,11 +249,7 @@ TEST_CASE("a kill at any moment of a save in place leaves the old or the new fil
         // The same with the file held open without delete sharing: restored in place.
         if (m.file == "-")
             continue;
-        WriteBytes(folder.ini, m.file);
-        if (m.backup)
-            WriteBytes(folder.Beside(L".bak"), old);
-        if (!m.fresh.empty())
-            WriteBytes(folder.Beside(L".new"), m.fresh);
+        lay(m);
         HANDLE holder = Hold(folder.ini, FILE_SHARE_READ | FILE_SHARE_WRITE);
         REQUIRE(holder != INVALID_HANDLE_VALUE);
         RestoreInterruptedSave(folder.ini.c_str());
@@ -243,7 +258,23 @@ TEST_CASE("a kill at any moment of a save in place leaves the old or the new fil
         CHECK(folder.Files() == kOnlyIni);
     }
 
-    SUBCASE("a backup held by a save that runs is left to it")
+    SUBCASE("a save in place that runs is left to finish on its own")
+    {
+        folder.Clean();
+        const std::string torn = fresh.substr(0, 2000) + old.substr(2000);
+        WriteBytes(folder.ini, torn);
+        WriteBytes(folder.Beside(L".bak"), old);
+        HANDLE lock = CreateFileW(folder.Beside(L".lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  0, nullptr, CREATE_NEW, 0, nullptr);
+        REQUIRE(lock != INVALID_HANDLE_VALUE);
+        RestoreInterruptedSave(folder.ini.c_str());
+        CHECK(folder.Read() == torn);
+        CloseHandle(lock);
+        RestoreInterruptedSave(folder.ini.c_str());
+        CHECK(folder.Read() == old);
+        CHECK(folder.Files() == kOnlyIni);
+    }
+    SUBCASE("a backup held by an older version's save that runs is left to it")
     {
         folder.Clean();
         const std::string torn = fresh.substr(0, 2000) + old.substr(2000);
@@ -258,15 +289,45 @@ TEST_CASE("a kill at any moment of a save in place leaves the old or the new fil
         RestoreInterruptedSave(folder.ini.c_str());
         CHECK(folder.Read() == old);
     }
-    SUBCASE("a save finishes an interrupted one before it makes its own backup")
+    SUBCASE("a save in place finishes a killed one before it makes its own backup")
     {
         folder.Clean();
         WriteBytes(folder.ini, fresh.substr(0, 2000) + old.substr(2000));
         WriteBytes(folder.Beside(L".bak"), old);
+        WriteBytes(folder.Beside(L".new"), fresh);
+        WriteBytes(folder.Beside(L".lock"), "");
         HANDLE holder = Hold(folder.ini, FILE_SHARE_READ | FILE_SHARE_WRITE);
         REQUIRE(holder != INVALID_HANDLE_VALUE);
-        RestoreInterruptedSave(folder.ini.c_str());
+        std::string torn;
+        bool existed = false;
+        SaveResult result;
+        REQUIRE(ReadWholeFile(folder.ini.c_str(), torn, existed, result));
+        CHECK(WriteWholeFile(folder.ini.c_str(), shorter, torn, existed));
+        CloseHandle(holder);
+        CHECK(folder.Read() == shorter);
+        CHECK(folder.Files() == kOnlyIni);
+    }
+    SUBCASE("a save in place waits for the one that holds the lock")
+    {
+        folder.Clean();
+        WriteBytes(folder.ini, old);
+        HANDLE lock = CreateFileW(folder.Beside(L".lock").c_str(), GENERIC_READ | GENERIC_WRITE |
+                                  DELETE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE,
+                                  nullptr);
+        REQUIRE(lock != INVALID_HANDLE_VALUE);
+        HANDLE holder = Hold(folder.ini, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        REQUIRE(holder != INVALID_HANDLE_VALUE);
+        // The other save ends half a second later; this one then writes.
+        HANDLE release = CreateThread(nullptr, 0, [](void* held) -> DWORD {
+            Sleep(500);
+            CloseHandle(static_cast<HANDLE>(held));
+            return 0;
+        }, lock, 0, nullptr);
+        const ULONGLONG began = GetTickCount64();
         CHECK(folder.Save(shorter));
+        CHECK(GetTickCount64() - began >= 400);
+        WaitForSingleObject(release, INFINITE);
+        CloseHandle(release);
         CloseHandle(holder);
         CHECK(folder.Read() == shorter);
         CHECK(folder.Files() == kOnlyIni);
@@ -442,6 +503,24 @@ TEST_CASE("a failed save is told with the file, the reason and what became of th
     }
     CHECK(SaveFailureText(module, path, SaveResult()).empty());
 
+    SUBCASE("a name too long for the suffix: the backup as it was made")
+    {
+        // The backup's name is cut short to fit a folder, and its path is long: the text names
+        // that file, as a user would type it.
+        const std::wstring name = L"orvane" + std::wstring(244, L'x') + L".ini";
+        const std::wstring longPath = std::wstring(L"C:\\Tools\\") + name;
+        SaveResult result;
+        result.failure = SaveFailure::noSpace;
+        result.code = ERROR_DISK_FULL;
+        result.backupLeft = true;
+        const std::wstring made = SideName(longPath.c_str(), L".bak");
+        REQUIRE(made == L"\\\\?\\C:\\Tools\\" + name.substr(0, 251) + L".bak");
+        const std::wstring text = SaveFailureText(module, longPath.c_str(), result);
+        CHECK(text.find(L"C:\\Tools\\" + name.substr(0, 251) + L".bak") != std::wstring::npos);
+        CHECK(text.find(longPath + L".bak") == std::wstring::npos);
+        CHECK(text.find(L"\\\\?\\") == std::wstring::npos);
+    }
+
     SUBCASE("in English, the system's reason too")
     {
         SetUiLanguage(UiLanguage::english);
@@ -454,4 +533,85 @@ TEST_CASE("a failed save is told with the file, the reason and what became of th
         CHECK(text.find(L"Error 5: Access") != std::wstring::npos);
         CHECK(text.find(L"its old content is still there") != std::wstring::npos);
     }
+}
+
+int RunSaveChild(const char* path, const char* unit, const char* start)
+{
+    HANDLE event = OpenEventA(SYNCHRONIZE, FALSE, start);
+    if (!event || WaitForSingleObject(event, 60000) != WAIT_OBJECT_0)
+        return 2;
+    CloseHandle(event);
+    SettingsRecord record = DefaultSettings();
+    record.unit = std::atoi(unit);
+    wchar_t wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH);
+    const SaveResult result = SaveSettingsFile(wide, record);
+    return result ? 0 : static_cast<int>(result.code ? result.code : 1);
+}
+
+// Two copies of the program that end at once while another program holds the file open, so
+// that both save in place: neither fails for the other's side files, the file ends as one of
+// them wrote it, and nothing is left beside it. Each round starts two copies of this test
+// program that wait for one event and then save.
+TEST_CASE("two copies saving in place at once both succeed, and the file is one copy's")
+{
+    Folder folder(L"concurrent-saves");
+    wchar_t module[MAX_PATH];
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    auto composed = [&](const std::string& old, int unit) {
+        SettingsRecord record = DefaultSettings();
+        record.unit = unit;
+        return ini::Compose(old, SettingsSections(record), PlatformTextRules());
+    };
+    const std::string initial = composed("[Other]\r\nfoo=bar\r\n", 100);
+    WriteBytes(folder.ini, initial);
+    HANDLE holder = Hold(folder.ini, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    REQUIRE(holder != INVALID_HANDLE_VALUE);
+    char narrowIni[MAX_PATH];
+    WideCharToMultiByte(CP_ACP, 0, folder.ini.c_str(), -1, narrowIni, MAX_PATH, nullptr, nullptr);
+    int failed = 0;
+    for (int round = 0; round < 20; ++round) {
+        CAPTURE(round);
+        char name[64];
+        wsprintfA(name, "orvane-save-start-%lu-%d", GetCurrentProcessId(), round);
+        HANDLE start = CreateEventA(nullptr, TRUE, FALSE, name);
+        REQUIRE(start);
+        const int units[2] = {110 + round, 160 + round};
+        PROCESS_INFORMATION copies[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            char command[MAX_PATH * 3];
+            char exe[MAX_PATH];
+            WideCharToMultiByte(CP_ACP, 0, module, -1, exe, MAX_PATH, nullptr, nullptr);
+            wsprintfA(command, "\"%s\" --save-child \"%s\" %d %s", exe, narrowIni, units[k], name);
+            STARTUPINFOA startup{};
+            startup.cb = sizeof(startup);
+            REQUIRE(CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &startup, &copies[k]));
+        }
+        // Both are waiting for the event once they are idle; then both end at once.
+        for (const PROCESS_INFORMATION& copy : copies)
+            WaitForInputIdle(copy.hProcess, 5000);
+        Sleep(300);
+        SetEvent(start);
+        for (const PROCESS_INFORMATION& copy : copies) {
+            REQUIRE(WaitForSingleObject(copy.hProcess, 60000) == WAIT_OBJECT_0);
+            DWORD code = 1;
+            GetExitCodeProcess(copy.hProcess, &code);
+            CHECK(code == 0);
+            failed += code != 0;
+            CloseHandle(copy.hProcess);
+            CloseHandle(copy.hThread);
+        }
+        CloseHandle(start);
+        // Read through the holder's handle: the file is open for writing.
+        std::string now(1 << 16, '\0');
+        DWORD read = 0;
+        SetFilePointer(holder, 0, nullptr, FILE_BEGIN);
+        ReadFile(holder, &now[0], static_cast<DWORD>(now.size()), &read, nullptr);
+        now.resize(read);
+        CHECK((now == composed(initial, units[0]) || now == composed(initial, units[1])));
+        CHECK(folder.Files() == kOnlyIni);
+    }
+    CloseHandle(holder);
+    MESSAGE("20 rounds of two copies saving into a held file: " << failed << " failed saves");
 }
