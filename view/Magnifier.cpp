@@ -129,9 +129,13 @@ bool CMagnifier::MakeSurfaces(int forDpi)
         FreeSurfaces();
         return false;
     }
-    font = CreateFontW(-ScaleToDpi(12, forDpi), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
-                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_SWISS, L"Tahoma");
+    LOGFONTW face = {};
+    face.lfHeight = -ScaleToDpi(12, forDpi);
+    face.lfWeight = FW_BOLD;
+    face.lfCharSet = DEFAULT_CHARSET;
+    face.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
+    std::wcscpy(face.lfFaceName, L"Tahoma");
+    font = CreateFontIndirectW(&face);
     if (font)
         fontOld = SelectObject(viewDc, font);
     dpi = forDpi;
@@ -238,14 +242,7 @@ bool CMagnifier::Show(HINSTANCE instance, const Desktop& desktop, POINT point, i
     BitBlt(sourceDc, 0, 0, grid.source, grid.source, screen, point.x - half, point.y - half,
            SRCCOPY | CAPTUREBLT);
     GdiFlush();
-    Magnify(grid);
-    DrawCrosshair(grid);
-    DrawFrameAndZoom();
-    GdiFlush();
-    // Opaque everywhere: Wine shows the alpha bytes of a layered window's picture even when
-    // the blend does not ask for them, and the drawing above leaves them 0.
-    for (int i = 0, n = side * side; i < n; ++i)
-        viewBits[i] |= 0xFF000000u;
+    DrawPicture();
     const ScreenRect place = PlaceMagnifier(desktop, point, side, MagnifierOffset(forDpi));
     POINT position = {place.left, place.top};
     SIZE size = {side, side};
@@ -259,6 +256,21 @@ bool CMagnifier::Show(HINSTANCE instance, const Desktop& desktop, POINT point, i
         shown = true;
     }
     return true;
+}
+
+void CMagnifier::DrawPicture()
+{
+    if (!viewBits)
+        return;
+    const MagnifierGrid grid = MagnifierGridFor(side, zoom);
+    Magnify(grid);
+    DrawCrosshair(grid);
+    DrawFrameAndZoom();
+    GdiFlush();
+    // Opaque everywhere: Wine shows the alpha bytes of a layered window's picture even when
+    // the blend does not ask for them, and the drawing above leaves them 0.
+    for (int i = 0, n = side * side; i < n; ++i)
+        viewBits[i] |= 0xFF000000u;
 }
 
 bool CMagnifier::ShowAgain(HINSTANCE instance, const Desktop& desktop)

@@ -32,6 +32,9 @@ public:
     // One of kMagnifierZooms.
     int Zoom() const { return zoom; }
     void SetZoom(int factor) { zoom = ValidMagnifierZoom(factor); }
+    // The window's picture made again from the screen's pixels that Show copied last, without
+    // a new copy or showing it: Show's own work, for the benchmark to time on its own.
+    void DrawPicture();
 
 private:
     bool MakeWindow(HINSTANCE instance);

@@ -790,6 +790,31 @@ class Session:
         return self.children(dlg["hwnd"])[1010]["text"]
 
 
+class Picture:
+    """The suite's picture window showing a BMP with its corner at the screen's, under every
+    window of the program, for as long as the block lasts."""
+
+    def __init__(self, s, bmp):
+        self.s, self.bmp = s, bmp
+
+    def __enter__(self):
+        exe = os.path.join(os.path.dirname(os.path.abspath(self.s.args.probe)), "picture.exe")
+        self.process = subprocess.Popen([self.s.wine_run, exe, "Z:" + self.bmp.replace("/", "\\"), "0", "0"],
+                                        env=self.s.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, cwd=self.s.dir)
+        self.s.wait("the picture", lambda: any(w["class"] == "OrvaneE2EPicture" and w["visible"]
+                                               for w in self.s.all_windows()), timeout=60)
+        return self
+
+    def __exit__(self, *exc):
+        self.process.stdin.close()
+        try:
+            self.process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+        return False
+
+
 def display_number(variable, shard):
     """The X display number that a variable gives to a shard (the variable's number for the
     first, the next for the second), or None when the variable is not set."""

@@ -5,7 +5,6 @@ fit with no line under the ruler."""
 
 import math
 import struct
-import subprocess
 from harness import *  # noqa: F401,F403 (the harness is the cases' vocabulary)
 
 PAPER = "#f2eee3"
@@ -89,31 +88,6 @@ def make_map(folder):
     with open(path, "wb") as f:
         f.write(header + info + data)
     return path
-
-
-class Picture:
-    """The suite's picture window showing a BMP with its corner at the screen's, under every
-    window of the program, for as long as the block lasts."""
-
-    def __init__(self, s, bmp):
-        self.s, self.bmp = s, bmp
-
-    def __enter__(self):
-        exe = os.path.join(os.path.dirname(os.path.abspath(self.s.args.probe)), "picture.exe")
-        self.process = subprocess.Popen([self.s.wine_run, exe, "Z:" + self.bmp.replace("/", "\\"), "0", "0"],
-                                        env=self.s.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL, cwd=self.s.dir)
-        self.s.wait("the picture", lambda: any(w["class"] == "OrvaneE2EPicture" and w["visible"]
-                                               for w in self.s.all_windows()), timeout=60)
-        return self
-
-    def __exit__(self, *exc):
-        self.process.stdin.close()
-        try:
-            self.process.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-        return False
 
 
 def lay(s, centre, target):

@@ -1,5 +1,6 @@
-// A long drag on a real window: 10,000 layouts of the 10-handle curve, with every GDI object
-// that the layout and the paint create or delete counted, and every heap block. It fails when
+// A long drag on a real window: 10,000 layouts of the 10-handle curve, each followed by a frame
+// of the magnifier at the dragged handle, with every GDI object that the layout, the paint and
+// the magnifier create or delete counted, and every heap block. It fails when
 // live objects or live blocks grow after the first 1,000 layouts, and prints the figures.
 //
 // GetGuiResources reads 0 under Wine, so the program counts for itself: the linker sends the
@@ -17,6 +18,7 @@
 
 #include "rulers/CurveRuler.h"
 #include "rulers/Scale.h"
+#include "view/Magnifier.h"
 #include "support/RulerSetUp.h"
 #include "support/TestWindow.h"
 
@@ -368,6 +370,11 @@ int main()
     const int kLap = 1000;
     const int kLayouts = 10000;
     const double kPi = 3.14159265358979323846;
+    // The magnifier beside the handle after every layout, its zoom stepped once a lap.
+    CMagnifier magnifier;
+    const Desktop desktop = MonitorDesktop(false);
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    int frames = 0;
     int refused = 0;     // layouts that did not give the window a new region
     int recaptured = 0;  // steps that found the capture taken away
     Checkpoint first = {};
@@ -389,6 +396,13 @@ int main()
         const HRGN before = ruler.region;
         ruler.DragTo(client, hwnd);
         refused += ruler.region == before;
+        if (k % kLap == 0)
+            magnifier.SetZoom(kMagnifierZooms[(k / kLap) % 3]);
+        const POINT origin = ruler.OriginOnScreen(hwnd);
+        frames += magnifier.Show(instance, desktop,
+                                 POINT{ruler.handles.data[last].x + origin.x,
+                                       ruler.handles.data[last].y + origin.y},
+                                 ruler.sizes.dpi);
         PumpMessages();
         if (k == kLap) {
             first = Take(k);
@@ -401,6 +415,7 @@ int main()
         }
     }
     window.Host(nullptr);
+    magnifier.Hide();
 
     const Counts& c = g_counts;
     long long made = 0;
@@ -415,7 +430,7 @@ int main()
                 c.handedOver, c.freedByWindow, c.keptByWindow);
     std::printf("  heap blocks: %lld allocated, peak %lld live; layouts without a new region %d\n",
                 g_blocksMade, g_blocksPeak, refused);
-    std::printf("  capture taken back %d times\n", recaptured);
+    std::printf("  capture taken back %d times; magnifier frames %d\n", recaptured, frames);
     std::printf("  labels: %lld from the cache, %lld drawn into it, %lld drawn directly\n",
                 ruler.labels.hits, ruler.labels.misses, ruler.labels.declined);
 
@@ -442,6 +457,7 @@ int main()
     expect(c.keptByWindow == 0, "a replaced window region was not freed");
     expect(c.failedDeletes == 0, "a delete named no object");
     expect(refused == 0, "a layout of the drag gave the window no new region");
+    expect(frames == kLayouts, "a magnifier frame was not shown");
     expect(c.handedOver >= kLayouts, "fewer regions handed over than layouts");
     std::printf("%s\n", ok ? "passed" : "failed");
     return ok ? 0 : 1;
