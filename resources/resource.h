@@ -86,7 +86,7 @@
 // Timers of the ruler windows
 #define IDT_FIT_TIP          1       // takes a fit's failure text away
 #define IDT_DISPLAY_WATCH    2       // the main window's look at the monitors
-#define IDT_MAGNIFIER        5       // takes the magnifier away a moment after an arrow-key step
+#define IDT_MAGNIFIER        5       // the magnifier's look once a drag rests, its end after a step
 
 // Notification-area icon
 #define WM_TRAYNOTIFY        32897   // 0x8081, the icon's callback message

@@ -9,6 +9,12 @@ namespace {
 
 // How long the magnifier stays after an arrow-key step of a handle.
 constexpr UINT kStepLinger = 1200;
+// How soon after the last move of a drag it looks at the screen once more, and how often
+// after that while the pointer rests. The copy right after a layout can show the band where the
+// screen showed it a frame before: under Wine the window's new picture reaches the X server a
+// little later, and a compositing desktop shows it with the next frame.
+constexpr UINT kRestLook = 80;
+constexpr UINT kRestPeriod = 250;
 
 HINSTANCE ModuleOf(HWND window)
 {
@@ -34,8 +40,27 @@ bool Magnify(CMainWindow& program, HWND window, const CRuler& ruler, int index)
 
 void MagnifyDrag(CMainWindow& program, HWND window, const CRuler& ruler)
 {
-    if (ruler.dragging && !program.magnifierDismissed)
-        Magnify(program, window, ruler, ruler.dragIndex);
+    if (!ruler.dragging || program.magnifierDismissed ||
+        !Magnify(program, window, ruler, ruler.dragIndex))
+        return;
+    program.magnifierTimer = window;
+    SetTimer(window, IDT_MAGNIFIER, kRestLook, nullptr);
+}
+
+void OnMagnifierTimer(CMainWindow& program, HWND window, const CRuler& ruler)
+{
+    KillTimer(window, IDT_MAGNIFIER);
+    if (program.magnifierTimer == window)
+        program.magnifierTimer = nullptr;
+    if (!ruler.dragging) {
+        EndMagnifier(program);
+        return;
+    }
+    if (program.magnifierDismissed || !program.magnifier.IsShown() ||
+        !Magnify(program, window, ruler, ruler.dragIndex))
+        return;
+    program.magnifierTimer = window;
+    SetTimer(window, IDT_MAGNIFIER, kRestPeriod, nullptr);
 }
 
 void MagnifyStep(CMainWindow& program, HWND window, const CRuler& ruler)
@@ -50,9 +75,14 @@ bool ZoomMagnifier(CMainWindow& program, HWND window, const CRuler& ruler, WPARA
 {
     if (!ruler.dragging || ruler.dragIndex < 0 || !program.magnifier.IsShown())
         return false;
-    const int notches = GET_WHEEL_DELTA_WPARAM(wParam);
-    program.magnifier.SetZoom(SteppedMagnifierZoom(program.magnifier.Zoom(), notches));
-    Magnify(program, window, ruler, ruler.dragIndex);
+    // A wheel of finer steps sends parts of a notch: a zoom step takes a whole one.
+    program.wheelRest += GET_WHEEL_DELTA_WPARAM(wParam);
+    const int notches = program.wheelRest / WHEEL_DELTA;
+    program.wheelRest -= notches * WHEEL_DELTA;
+    if (notches != 0) {
+        program.magnifier.SetZoom(SteppedMagnifierZoom(program.magnifier.Zoom(), notches));
+        Magnify(program, window, ruler, ruler.dragIndex);
+    }
     return true;
 }
 
@@ -67,6 +97,7 @@ bool DismissMagnifier(CMainWindow& program, const CRuler& ruler)
 
 void EndMagnifier(CMainWindow& program)
 {
+    program.wheelRest = 0;
     if (program.magnifierTimer) {
         KillTimer(program.magnifierTimer, IDT_MAGNIFIER);
         program.magnifierTimer = nullptr;

@@ -680,8 +680,7 @@ LRESULT CMainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
             return 0;
         }
         if (wParam == IDT_MAGNIFIER) {
-            if (!ruler.dragging)
-                EndMagnifier(*this);
+            OnMagnifierTimer(*this, hwnd, ruler);
             return 0;
         }
         break;

@@ -76,6 +76,7 @@ public:
     bool showMagnifier = true;        // the setting: the magnifier shows during drags
     bool magnifierDismissed = false;  // Esc took it away for the rest of this drag
     HWND magnifierTimer = nullptr;    // the window whose timer takes it away after a step
+    int wheelRest = 0;                // the wheel's turn towards the next zoom step
     HWND scaleWindow = nullptr;
     bool aboutOpen = false;
     CSettingsDraft* draft = nullptr;  // while the settings dialog runs
@@ -108,6 +109,9 @@ void GiveKeyboardTo(HWND window);
 // (the ruler's steppedIndex), for a moment.
 void MagnifyDrag(CMainWindow& program, HWND window, const CRuler& ruler);
 void MagnifyStep(CMainWindow& program, HWND window, const CRuler& ruler);
+// The magnifier's timer: during a drag a new look at the screen while the pointer rests;
+// after an arrow-key step the end of its moment.
+void OnMagnifierTimer(CMainWindow& program, HWND window, const CRuler& ruler);
 // The wheel during a handle's drag: the next zoom up or down, shown at once; false when no
 // magnifier is shown for a drag.
 bool ZoomMagnifier(CMainWindow& program, HWND window, const CRuler& ruler, WPARAM wParam);

@@ -279,8 +279,7 @@ INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return TRUE;
     case WM_TIMER:
         if (wParam == IDT_MAGNIFIER) {
-            if (!scale.dragging)
-                EndMagnifier(*program);
+            OnMagnifierTimer(*program, hwnd, scale);
             return TRUE;
         }
         if (wParam != IDT_FIT_TIP)

@@ -228,8 +228,6 @@ void CMagnifier::DrawFrameAndZoom()
 
 bool CMagnifier::Show(HINSTANCE instance, const Desktop& desktop, POINT point, int forDpi)
 {
-    last = point;
-    lastDpi = forDpi;
     if (!MakeWindow(instance) || !MakeSurfaces(forDpi))
         return false;
     const MagnifierGrid grid = MagnifierGridFor(side, zoom);
@@ -271,11 +269,6 @@ void CMagnifier::DrawPicture()
     // the blend does not ask for them, and the drawing above leaves them 0.
     for (int i = 0, n = side * side; i < n; ++i)
         viewBits[i] |= 0xFF000000u;
-}
-
-bool CMagnifier::ShowAgain(HINSTANCE instance, const Desktop& desktop)
-{
-    return shown && Show(instance, desktop, last, lastDpi);
 }
 
 void CMagnifier::Hide()

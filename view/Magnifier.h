@@ -22,8 +22,6 @@ public:
     // it, at the sizes of `dpi`, placed on the monitors of `desktop`. False, with nothing
     // shown, when the window or its surfaces could not be made.
     bool Show(HINSTANCE instance, const Desktop& desktop, POINT point, int dpi);
-    // Shows it again at the point it showed last, as it is on the screen now (after a zoom).
-    bool ShowAgain(HINSTANCE instance, const Desktop& desktop);
     void Hide();
     bool IsShown() const { return shown; }
     // The window and the surfaces go; a later Show makes them again.
@@ -47,8 +45,6 @@ private:
     HWND window = nullptr;
     int zoom = kDefaultMagnifierZoom;
     bool shown = false;
-    POINT last = {0, 0};  // the point shown last
-    int lastDpi = kBaseDpi;
     // The surfaces for `dpi`: the window's picture (side x side) and the screen's pixels
     // around the point (up to sourceSide square), both 32-bit top-down images.
     int dpi = 0;
