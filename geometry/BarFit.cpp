@@ -64,10 +64,13 @@ constexpr double kEndSpread = 0.75;
 constexpr double kEndAgreement = 0.6;
 // Past an end this much paper shows at the bar's height, else something lies over the end.
 constexpr double kClearAlong = 4.0;
+// ... where no more ink than this shows: the strokes of a label, blurred by a scan, keep less
+// than half of the bar's ink.
+constexpr double kClearLevel = 0.3;
 // ... starting this far past the end, beyond the anti-aliased rim.
 constexpr double kClearFrom = 1.5;
 // ... and this far on either side of the bar.
-constexpr double kClearAcross = 2.0;
+constexpr double kClearAcross = 1.0;
 // Beside the bar's last pixels, from this far past its outer rows to this far, nothing but its
 // end tick may show: labels beside the bar keep a few pixels off, one over the end does not.
 constexpr double kSideFrom = 1.0;
@@ -463,7 +466,7 @@ public:
                 const double s = end + sense * d;
                 const double v =
                     (Value(s, t - kStep) + Value(s, t) + Value(s, t + kStep)) / 3;
-                if (v >= kInkLevel)
+                if (v >= kClearLevel)
                     return false;
             }
         return true;

@@ -134,3 +134,32 @@ TEST_CASE("a bar whose end is hidden under a label is refused")
                 CHECK(fit.handle == 1);
             }
 }
+
+// A line that runs on past its last tick could end at either: the fit refuses and says why, with
+// the handle at the tick or at the line's end.
+TEST_CASE("a ticked line that runs on past its last tick is refused")
+{
+    using namespace barpictures;
+    for (Style style : {Style::kEndTicks, Style::kSubTicks})
+        for (double scaling : {1.0, 2.0})
+            for (double overrun : {6.0, 20.0})
+                for (bool atLineEnd : {false, true}) {
+                    Scene scene;
+                    scene.style = style;
+                    scene.scaling = scaling;
+                    scene.length = 200 * scaling;
+                    scene.overrun = overrun * scaling;
+                    const BarPicture picture = Painter::Paint(scene);
+                    POINT first, last;
+                    LayHandles(picture, 0, 1, -1, &first, &last);
+                    if (atLineEnd)
+                        last.x += static_cast<int>(std::lround(scene.overrun));
+                    CAPTURE(std::string(Name(style)));
+                    CAPTURE(scaling);
+                    CAPTURE(overrun);
+                    CAPTURE(atLineEnd);
+                    const BarFitResult fit = FitBarToLine(picture.View(), kOffset, ToScreen({first})[0], ToScreen({last})[0]);
+                    CHECK(fit.status == kFitLost);
+                    CHECK(fit.handle == 1);
+                }
+}

@@ -96,6 +96,7 @@ struct Scene {
     Wear wear;
     double x = 40.3, y = 0;  // the first end; y 0 puts the bar in the picture's middle
     bool coverEnd = false;   // a haloed label laid over the last end
+    double overrun = 0;      // a ticked line runs on this far past its last tick
     unsigned seed = 1;
 };
 
@@ -186,7 +187,8 @@ public:
         }
         case Style::kEndTicks:
         case Style::kSubTicks: {
-            boxes.push_back(Box{-tickWidth / 2, L + tickWidth / 2, -lineWidth / 2, lineWidth / 2, 1});
+            boxes.push_back(Box{-tickWidth / 2, L + tickWidth / 2 + scene.overrun, -lineWidth / 2,
+                                lineWidth / 2, 1});
             const int parts = scene.style == Style::kSubTicks ? 3 + static_cast<int>(scene.seed % 2) : 1;
             for (int p = 0; p <= parts; ++p) {
                 const double u = L * p / parts;
