@@ -6,7 +6,9 @@ import os
 import random
 import re
 import select
+import signal
 import struct
+import subprocess
 import time
 from harness import *  # noqa: F401,F403 (the harness is the cases' vocabulary)
 
@@ -130,9 +132,10 @@ def nudged(sections):
             for name, items in sections]
 
 
-def nudge_and_escape(s, h0, h1):
+def nudge_and_escape(s, h0, h1, wait=True):
     """Gives the ruler the keyboard with a click on its band halfway between its handles h0 and
-    h1, away from both, and presses the right arrow key, then Esc."""
+    h1, away from both, and presses the right arrow key, then Esc. wait=False: Esc is sent
+    without waiting for xdotool to end, and its process is returned."""
     mx, my = (h0[0] + h1[0]) // 2, (h0[1] + h1[1]) // 2
     points = [(mx, my + d) for d in (-10, 10, -5, 5)]
     inside = s.region(s.main()["hwnd"], points)["in"]
@@ -142,7 +145,12 @@ def nudge_and_escape(s, h0, h1):
     s.settle(0.2)
     s.key("Right")
     s.settle(0.1)
-    s.key("Escape")
+    if wait:
+        s.key("Escape")
+        return None
+    s.focus_under_pointer()
+    return subprocess.Popen(["xdotool", "key", "Escape"], env=s.env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
 
 
 def first_handles(sections):
@@ -154,45 +162,61 @@ def files_beside(s):
     return sorted(os.listdir(s.dir))
 
 
-# What a save leaves beside the file while it runs: its temporary copies, and the backup and
-# the new content's copy of a save into a held file.
+# What a save leaves beside the file while it runs: its temporary copies, and the lock, the
+# backup and the new content's copy of a save into a held file.
 TEMP_NAME = re.compile(r"^orvane\.ini\.[0-9a-f]{8}-[0-9a-f]{1,8}-[0-9a-f]{8}\.tmp$")
-IN_PLACE_FILES = ("orvane.ini.bak", "orvane.ini.new")
+IN_PLACE_FILES = ("orvane.ini.bak", "orvane.ini.new", "orvane.ini.lock")
 
 
 def save_leftovers(s):
     return [n for n in files_beside(s) if TEMP_NAME.match(n) or n in IN_PLACE_FILES]
 
 
-class NewFiles:
-    """The names that come into a folder, from the kernel's queue (inotify): a file that comes
-    and goes between two looks of a busy test is still seen."""
-    IN_CREATE, IN_MOVED_TO = 0x100, 0x80
+class FolderEvents:
+    """What happens to the names of a folder, from the kernel's queue (inotify): a file that
+    comes and goes between two looks of a busy test is still seen, and each step of a save is
+    seen as it is made."""
+    IN_MODIFY, IN_CLOSE_WRITE, IN_MOVED_TO, IN_CREATE, IN_DELETE = 0x2, 0x8, 0x80, 0x100, 0x200
 
     def __init__(self, folder):
         libc = ctypes.CDLL(None, use_errno=True)
         self.fd = libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
         check(self.fd >= 0, "inotify_init1 failed: errno %d" % ctypes.get_errno())
-        watch = libc.inotify_add_watch(self.fd, os.fsencode(folder), self.IN_CREATE | self.IN_MOVED_TO)
+        mask = self.IN_MODIFY | self.IN_CLOSE_WRITE | self.IN_MOVED_TO | self.IN_CREATE | self.IN_DELETE
+        watch = libc.inotify_add_watch(self.fd, os.fsencode(folder), mask)
         if watch < 0:
             os.close(self.fd)
             check(False, "cannot watch %s: errno %d" % (folder, ctypes.get_errno()))
+        self.queued = []
 
-    def wait(self, accept, timeout):
-        """The first new name that accept takes, within timeout seconds, or None."""
+    def wait(self, accept, timeout, spin=False):
+        """The first event (mask, name) that accept(mask, name) takes, within timeout seconds,
+        or None. spin: the queue is read over and over rather than slept on, so that the
+        event is seen at once even where a woken process waits for a processor."""
         deadline = time.time() + timeout
         while True:
+            while self.queued:
+                event = self.queued.pop(0)
+                if accept(*event):
+                    return event
             left = deadline - time.time()
-            if left <= 0 or not select.select([self.fd], [], [], left)[0]:
+            if left <= 0:
                 return None
-            data = os.read(self.fd, 65536)
+            if spin:
+                try:
+                    data = os.read(self.fd, 65536)
+                except BlockingIOError:
+                    continue
+            elif not select.select([self.fd], [], [], left)[0]:
+                return None
+            else:
+                data = os.read(self.fd, 65536)
             pos = 0
             while pos < len(data):
-                _, _, _, length = struct.unpack_from("iIII", data, pos)
+                _, mask, _, length = struct.unpack_from("iIII", data, pos)
                 name = os.fsdecode(data[pos + 16:pos + 16 + length].rstrip(b"\0"))
                 pos += 16 + length
-                if accept(name):
-                    return name
+                self.queued.append((mask, name))
 
     def close(self):
         os.close(self.fd)
@@ -204,14 +228,56 @@ def age(path, seconds):
     os.utime(path, (then, then))
 
 
+def unix_pid(s):
+    """The process id on this machine of the program that the session started: the Wine
+    process of its executable in the session's prefix."""
+    names = {os.fsencode(s.exe), os.fsencode("Z:" + s.exe.replace("/", "\\"))}
+    prefix = b"WINEPREFIX=" + os.fsencode(s.env["WINEPREFIX"])
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                command = f.read().split(b"\0")[0]
+            with open("/proc/%s/environ" % entry, "rb") as f:
+                environment = f.read().split(b"\0")
+        except OSError:
+            continue
+        if command in names and prefix in environment:
+            return int(entry)
+    return None
+
+
+# The steps of a save as the folder shows them, each an event (mask, name test): a kill is aimed
+# at the moment after one of them. None aims anywhere in the save.
+def temp(n):
+    return TEMP_NAME.match(n) is not None
+
+
+ORDINARY_STEPS = [
+    ("anywhere", None),
+    ("the copy begun", (FolderEvents.IN_CREATE, temp)),
+    ("the copy written", (FolderEvents.IN_CLOSE_WRITE, temp)),
+]
+IN_PLACE_STEPS = [
+    ("anywhere", None),
+    ("the lock taken", (FolderEvents.IN_CREATE, lambda n: n == "orvane.ini.lock")),
+    ("the backup made", (FolderEvents.IN_MOVED_TO, lambda n: n == "orvane.ini.bak")),
+    ("the new content's copy beside it", (FolderEvents.IN_MOVED_TO, lambda n: n == "orvane.ini.new")),
+    ("the write into the file begun", (FolderEvents.IN_MODIFY, lambda n: n == "orvane.ini")),
+    ("the backup removed", (FolderEvents.IN_DELETE, lambda n: n == "orvane.ini.bak")),
+    ("the new content's copy removed", (FolderEvents.IN_DELETE, lambda n: n == "orvane.ini.new")),
+]
+
+
 def kills_during_save(s, held):
-    """Kills at random moments of a save of an 8 MB file (80,000 keys of another program before
-    the program's sections, 80,000 among them; a whole save of it lasts long enough for a kill
-    to land in it), each followed by an ordinary start
-    that must find the file whole: every key of the other program and both ruler sections,
-    with the positions before the save or after it. held: the file is held open by another
-    program that shares reading and writing but not deleting, so every save is written in
-    place."""
+    """Kills (SIGKILL of the program's Wine process) at the moments after each step of a save of
+    an 8 MB file (80,000 keys of another program before the program's sections, 80,000 among
+    them), and at random moments of it, each followed by an ordinary start that must find the
+    file whole: every key of the other program and both ruler sections, with the positions
+    before the save or after it, and after it once the save has written its file whole. held:
+    the file is held open by another program that shares reading and writing but not deleting,
+    so every save is written in place."""
     rng = random.Random(20261220 + held)
     after_keys = [("Key%07d" % i, "value of another program's key number %d" % i) for i in range(80000)]
     # Another program's section among the program's, before the position sections, which every
@@ -222,78 +288,97 @@ def kills_during_save(s, held):
         s.ask("hold %d %d Z:%s" % (GENERIC_READ_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, s.ini.replace("/", "\\")))
     inode = os.stat(s.ini).st_ino
     current = parse_ini(s.ini)
-    kills = 30
+    steps = IN_PLACE_STEPS if held else ORDINARY_STEPS
+    # Kills go on until 60 have landed inside a save, each aim taken at least ten times; a kill
+    # aimed after a late step often comes after the save's end, as the kill takes a moment.
+    wanted, most = 60, 260
+    landed = {name: [0, 0] for name, _ in steps}  # kills aimed there: during the save, after it
     tried = {"during": 0, "after": 0, "torn": 0}
     done = 0
     save_time = None
     run = 0
-    while done < kills:
-        check(run <= kills + 15, "%d runs gave only %d kills: the saves ended before they were timed" % (run, done))
+    while (tried["during"] < wanted or done < 10 * len(steps)) and done < most:
+        check(run <= done + 30, "%d runs gave only %d kills: the saves ended before they were timed" % (run, done))
         run += 1
         with Step("run %d" % (run - 1)):
             s.launch()
-            # The start has put back what an interrupted save left: the file is whole again.
+            # The start has put back what an interrupted save left: the file is whole again,
+            # and a save that wrote its file whole is not undone.
             got = parse_ini(s.ini)
             check(got in (current, nudged(current)), "after a kill and a start the file is neither the old "
                   "nor the new one (%d sections)" % len(got))
+            check(got == current, "a save that had written its file whole was undone by the start")
             check(not [n for n in save_leftovers(s) if n in IN_PLACE_FILES],
                   "the start left %s" % save_leftovers(s))
-            current = got
             before = open(s.ini, "rb").read()
+            pid = unix_pid(s)
+            check(pid, "the program's process is not found")
             # What earlier kills left beside the file stays there until it is old: only what
             # this run's save writes tells of it.
             stale = set(save_leftovers(s))
 
             def fresh():
                 return [n for n in save_leftovers(s) if n not in stale]
-            # The save has begun when something of it appears beside the file.
-            watch = NewFiles(s.dir)
+            aim_name, aim = steps[done % len(steps)] if save_time is not None else ("", None)
+            events = FolderEvents(s.dir)
+            escape = None
             try:
-                nudge_and_escape(s, *first_handles(current))
-                began = watch.wait(lambda n: TEMP_NAME.match(n) or n in IN_PLACE_FILES, 20)
+                escape = nudge_and_escape(s, *first_handles(current), wait=False)
+                # The save has begun when something of it appears beside the file.
+                began = events.wait(lambda mask, n: mask & (FolderEvents.IN_CREATE | FolderEvents.IN_MOVED_TO)
+                                    and (temp(n) or n in IN_PLACE_FILES), 20, spin=True)
+                check(began, "no save began")
+                seen = time.time()
+                if save_time is None and not fresh():
+                    # The save to be timed ended before it was looked at: the next one is timed.
+                    s.wait_exit()
+                    current = parse_ini(s.ini)
+                    continue
+                if save_time is None:
+                    # The first seen save runs undisturbed and gives the time it takes.
+                    while fresh():
+                        check(time.time() < seen + 60, "an undisturbed save left %s" % fresh())
+                        time.sleep(0.0005)
+                    save_time = time.time() - seen
+                    s.wait_exit()
+                    check(parse_ini(s.ini) == nudged(current), "an undisturbed save did not store the nudge")
+                    current = nudged(current)
+                    continue
+                if aim is None:
+                    time.sleep(rng.uniform(0, 1.1 * save_time))
+                else:
+                    mask, test = aim
+                    if not (began[0] & mask and test(began[1])) and \
+                            not events.wait(lambda m, n: m & mask and test(n), 30, spin=True):
+                        print("run %d: the step %r was not seen" % (run - 1, aim_name))
+                    if aim_name == "the write into the file begun":
+                        time.sleep(rng.uniform(0, 0.3 * save_time))
+                os.kill(pid, signal.SIGKILL)
             finally:
-                watch.close()
-            check(began, "no save began")
-            seen = time.time()
-            if save_time is None and not fresh():
-                # The save to be timed ended before it was looked at: the next one is timed.
-                s.wait_exit()
-                continue
-            if save_time is None:
-                # The first seen save runs undisturbed and gives the time it takes.
-                while fresh():
-                    check(time.time() < seen + 60, "an undisturbed save left %s" % fresh())
-                    time.sleep(0.0005)
-                save_time = time.time() - seen
-                s.wait_exit()
-                check(parse_ini(s.ini) == nudged(current), "an undisturbed save did not store the nudge")
-                continue
-            if held and done % 2:
-                # Every other kill aims at the write into the file itself, which begins once
-                # the new content's copy stands beside the backup; a save that ends before it
-                # is seen is killed after its end.
-                while fresh() and "orvane.ini.new" not in fresh():
-                    time.sleep(0.0002)
-                time.sleep(rng.uniform(0, 0.02 * save_time))
-            else:
-                time.sleep(rng.uniform(0, 1.25 * save_time))
-            s.ask("kill")
+                events.close()
+                if escape:
+                    escape.wait(20)
             done += 1
             s.wait_exit()
             after = open(s.ini, "rb").read()
-            torn = after != before and parse_ini(s.ini) != nudged(current)
-            if fresh() or torn:
-                tried["during"] += 1
-                tried["torn"] += torn
-            else:
-                tried["after"] += 1
+            new = parse_ini(s.ini) == nudged(current)
+            torn = after != before and not new
+            during = bool(fresh()) or torn
+            tried["during" if during else "after"] += 1
+            tried["torn"] += torn
+            landed[aim_name][0 if during else 1] += 1
+            # A save that has written its file whole stays, whatever it left beside it.
+            if new and not torn:
+                current = nudged(current)
     if held:
         check(os.stat(s.ini).st_ino == inode, "the held file was replaced, not written in place")
     print("%s path, %d-byte file: save %.1f ms; %d runs, %d kills: %d during the save (%d with the "
-          "file itself half written), %d after it; 0 files lost" %
+          "file itself half written), %d after it; 0 files lost, 0 saves undone" %
           ("in-place" if held else "ordinary", len(before), save_time * 1000, run, done, tried["during"],
            tried["torn"], tried["after"]))
-    check(tried["during"] >= 3, "only %d of %d kills landed during the save" % (tried["during"], kills))
+    for name, (during, after) in landed.items():
+        print("  aimed after %s: %d during the save, %d after it" % (name, during, after))
+    check(tried["during"] >= wanted, "only %d of %d kills landed during the save" % (tried["during"], done))
     # One ordinary run: what the killed saves left is put back or, once old enough that no
     # running save can own it, removed.
     with Step("the run after the kills"):
@@ -301,7 +386,7 @@ def kills_during_save(s, held):
             age(os.path.join(s.dir, name), 2 * 3600)
         s.launch()
         got = parse_ini(s.ini)
-        check(got in (current, nudged(current)), "the file is neither the old nor the new one")
+        check(got == current, "the file is not the last one written whole")
         nudge_and_escape(s, *first_handles(got))
         check(s.wait_exit() == 0, "exit code not 0")
         check(parse_ini(s.ini) == nudged(got), "the last save did not store the nudge")
@@ -310,12 +395,12 @@ def kills_during_save(s, held):
         s.ask("release")
 
 
-@time_limit(600)  # thirty-one starts with a save each: more on a loaded machine
+@time_limit(1500)  # up to 260 starts of an 8 MB file with a save each: more on a loaded machine
 def case_kills_during_save(s):
     kills_during_save(s, held=False)
 
 
-@time_limit(600)
+@time_limit(1500)
 def case_kills_during_save_in_place(s):
     kills_during_save(s, held=True)
 
