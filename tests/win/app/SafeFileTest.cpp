@@ -109,6 +109,15 @@ HANDLE Hold(const std::wstring& path, DWORD share)
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// A thread that closes the handle it is given half a second later. A thread's function of its
+// own: on i686 it must be a stdcall one, which a lambda does not convert to.
+DWORD WINAPI CloseLater(void* held)
+{
+    Sleep(500);
+    CloseHandle(static_cast<HANDLE>(held));
+    return 0;
+}
+
 }  // namespace
 
 TEST_CASE("the new content replaces the file in one step or, held, is written in place")
@@ -318,11 +327,7 @@ TEST_CASE("a kill at any moment of a save in place leaves the old or the new fil
         HANDLE holder = Hold(folder.ini, FILE_SHARE_READ | FILE_SHARE_WRITE);
         REQUIRE(holder != INVALID_HANDLE_VALUE);
         // The other save ends half a second later; this one then writes.
-        HANDLE release = CreateThread(nullptr, 0, [](void* held) -> DWORD {
-            Sleep(500);
-            CloseHandle(static_cast<HANDLE>(held));
-            return 0;
-        }, lock, 0, nullptr);
+        HANDLE release = CreateThread(nullptr, 0, CloseLater, lock, 0, nullptr);
         const ULONGLONG began = GetTickCount64();
         CHECK(folder.Save(shorter));
         CHECK(GetTickCount64() - began >= 400);
