@@ -82,10 +82,15 @@ bool CCoverage::Cover(const POINT* v, int count, const PixelBox& box, uint8_t* a
     }
     if (total > CBandRows::kMaxCrossings)
         return false;
-    for (int y = 0; y < height; ++y)
-        std::memset(alpha + static_cast<long long>(y) * stride, 0, static_cast<size_t>(width));
-    if (n == 0)
+    const auto clear = [&](int from, int to) {
+        for (int y = from; y < to; ++y)
+            std::memset(alpha + static_cast<long long>(y - box.top) * stride, 0,
+                        static_cast<size_t>(width));
+    };
+    if (n == 0) {
+        clear(box.top, box.bottom);
         return true;
+    }
 
     int* byTop = Room(order, n);
     for (int i = 0; i < n; ++i)
@@ -102,6 +107,10 @@ bool CCoverage::Cover(const POINT* v, int count, const PixelBox& box, uint8_t* a
     int lastRow = firstRow;
     for (int i = 0; i < n; ++i)
         lastRow = std::max(lastRow, e[i].y1);
+    clear(box.top, firstRow);
+    clear(lastRow + 1, box.bottom);
+    touchedFrom = INT_MAX;
+    touchedTo = 0;
     activeCount = 0;
     int next = 0;
     for (int k = firstRow; k < lastRow; ++k) {
@@ -120,8 +129,9 @@ bool CCoverage::Cover(const POINT* v, int count, const PixelBox& box, uint8_t* a
     return true;
 }
 
-// The active edges across [y, y + height]: cut where two of them cross, and each piece's spans
-// added to the row.
+// The active edges across [y, y + height], in clusters: edges whose x ranges there overlap,
+// one after another from the left. Edges can cross only within a cluster, and the winding
+// number left of a cluster is the sum of those before it, so each is cut and summed alone.
 void CCoverage::Slab(double y, double height, int left, int width)
 {
     const int n = activeCount;
@@ -136,30 +146,31 @@ void CCoverage::Slab(double y, double height, int left, int width)
         byX[i] = i;
     }
     std::sort(byX, byX + n, [top, bottom](int a, int b) {
-        return top[a] < top[b] || (top[a] == top[b] && bottom[a] < bottom[b]);
+        return std::min(top[a], bottom[a]) < std::min(top[b], bottom[b]);
     });
-    bool crossed = false;
-    for (int i = 0; i + 1 < n && !crossed; ++i)
-        crossed = bottom[byX[i + 1]] < bottom[byX[i]];
-
-    if (!crossed) {
-        int winding = 0;
-        int open = -1;
-        for (int i = 0; i < n; ++i) {
-            const int j = byX[i];
-            const int before = winding;
-            winding += e[active.data[j]].winding;
-            if (before == 0 && winding != 0) {
-                open = j;
-            } else if (before != 0 && winding == 0) {
-                Span(top[open], bottom[open], height, 1.0, left, width);
-                Span(top[j], bottom[j], height, -1.0, left, width);
-            }
+    int winding = 0;
+    for (int i = 0; i < n;) {
+        double reach = std::max(top[byX[i]], bottom[byX[i]]);
+        int j = i + 1;
+        while (j < n && std::min(top[byX[j]], bottom[byX[j]]) <= reach) {
+            reach = std::max(reach, std::max(top[byX[j]], bottom[byX[j]]));
+            ++j;
         }
-        return;
+        winding = Cluster(byX + i, j - i, winding, height, left, width);
+        i = j;
     }
+}
 
-    // Where each pair of edges that swap places crosses, as a fraction of the height: counted,
+// One cluster of m edges (indices into tops and bottoms), with `winding` left of it: cut where
+// two of its edges cross, and in each piece the edges ordered by their middle there; each edge
+// where the winding number leaves 0 adds the area right of it, each where it comes back takes
+// that away. Returns the winding number right of the cluster.
+int CCoverage::Cluster(int* members, int m, int winding, double height, int left, int width)
+{
+    const double* top = tops.data;
+    const double* bottom = bottoms.data;
+    const Edge* e = edges.data;
+    // Where two of its edges that swap places cross, as a fraction of the height: counted,
     // then placed.
     const auto crossing = [top, bottom](int i, int j, double* t) {
         const double dTop = top[i] - top[j];
@@ -171,45 +182,42 @@ void CCoverage::Slab(double y, double height, int left, int width)
     };
     long long pairs = 0;
     double at;
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            pairs += crossing(i, j, &at);
+    for (int i = 0; i < m; ++i)
+        for (int j = i + 1; j < m; ++j)
+            pairs += crossing(members[i], members[j], &at);
     double* t = Room(cuts, pairs + 1);
     int cutCount = 0;
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            if (crossing(i, j, &at))
+    for (int i = 0; i < m; ++i)
+        for (int j = i + 1; j < m; ++j)
+            if (crossing(members[i], members[j], &at))
                 t[cutCount++] = at;
     t[cutCount++] = 1.0;
     std::sort(t, t + cutCount);
-    // Each piece between two cuts: the edges ordered by their middle there.
+
+    int after = winding;
     double from = 0;
     for (int c = 0; c < cutCount; ++c) {
         const double to = t[c];
         if (to <= from)
             continue;
         const double middle = (from + to) / 2;
-        std::sort(byX, byX + n, [top, bottom, middle](int a, int b) {
+        std::sort(members, members + m, [top, bottom, middle](int a, int b) {
             return top[a] + (bottom[a] - top[a]) * middle < top[b] + (bottom[b] - top[b]) * middle;
         });
-        int winding = 0;
-        int open = -1;
-        for (int i = 0; i < n; ++i) {
-            const int j = byX[i];
-            const int before = winding;
-            winding += e[active.data[j]].winding;
-            if (before == 0 && winding != 0) {
-                open = j;
-            } else if (before != 0 && winding == 0) {
-                const double h = height * (to - from);
-                Span(top[open] + (bottom[open] - top[open]) * from,
-                     top[open] + (bottom[open] - top[open]) * to, h, 1.0, left, width);
-                Span(top[j] + (bottom[j] - top[j]) * from, top[j] + (bottom[j] - top[j]) * to,
-                     h, -1.0, left, width);
-            }
+        const double h = height * (to - from);
+        int w = winding;
+        for (int i = 0; i < m; ++i) {
+            const int j = members[i];
+            const int before = w;
+            w += e[active.data[j]].winding;
+            if ((before == 0) != (w == 0))
+                Span(top[j] + (bottom[j] - top[j]) * from, top[j] + (bottom[j] - top[j]) * to, h,
+                     before == 0 ? 1.0 : -1.0, left, width);
         }
+        after = w;
         from = to;
     }
+    return after;
 }
 
 // Adds sign times the area right of the straight piece from x = xa to x = xb, `height` high,
@@ -232,10 +240,13 @@ void CCoverage::Span(double xa, double xb, double height, double sign, int left,
         const double f = Clamp01(lo - c);
         cell[c] += sign * height * (1 - f);
         cell[c + 1] += sign * height * f;
+        touchedFrom = std::min(touchedFrom, c);
+        touchedTo = std::max(touchedTo, c + 2);
         return;
     }
     int c = static_cast<int>(std::floor(lo));
     c = std::max(0, std::min(c, last - 1));
+    touchedFrom = std::min(touchedFrom, c);
     double start = lo;
     for (;;) {
         const double end = c + 1 >= last ? hi : std::min(hi, static_cast<double>(c + 1));
@@ -248,19 +259,29 @@ void CCoverage::Span(double xa, double xb, double height, double sign, int left,
         start = end;
         ++c;
     }
+    touchedTo = std::max(touchedTo, c + 2);
 }
 
+// Left of the first cell that a span touched the sum is 0, and right of the last it is 0 again:
+// every span takes away the height that it added.
 void CCoverage::EmitRow(uint8_t* row, int width)
 {
     double* cell = cells.data;
+    const int from = std::min(touchedFrom, width);
+    const int to = std::min(touchedTo, width);
+    std::memset(row, 0, static_cast<size_t>(from));
     double sum = 0;
-    for (int c = 0; c < width; ++c) {
+    for (int c = from; c < to; ++c) {
         sum += cell[c];
         cell[c] = 0;
         row[c] = Alpha(sum);
     }
-    cell[width] = 0;
-    cell[width + 1] = 0;
+    if (to > from)
+        std::memset(row + to, 0, static_cast<size_t>(width - to));
+    for (int c = to; c < width + 2 && c <= touchedTo; ++c)
+        cell[c] = 0;
+    touchedFrom = INT_MAX;
+    touchedTo = 0;
 }
 
 void CoverRows(const CBandRows& rows, const PixelBox& box, uint8_t* alpha, int stride)
@@ -280,22 +301,4 @@ void CoverRows(const CBandRows& rows, const PixelBox& box, uint8_t* alpha, int s
             std::memset(alpha + static_cast<long long>(y - box.top) * stride + (l - box.left), 255,
                         static_cast<size_t>(rr - l));
     }
-}
-
-double DiscCoverage(double distance, double radius)
-{
-    return Clamp01(radius + 0.5 - distance);
-}
-
-double StrokeCoverage(double px, double py, double x0, double y0, double x1, double y1,
-                      double width)
-{
-    const double dx = x1 - x0;
-    const double dy = y1 - y0;
-    const double length = std::sqrt(dx * dx + dy * dy);
-    if (length <= 0)
-        return 0;
-    const double along = ((px - x0) * dx + (py - y0) * dy) / length;
-    const double across = std::fabs((px - x0) * dy - (py - y0) * dx) / length;
-    return Clamp01(width / 2 + 0.5 - across) * Clamp01(along + 0.5) * Clamp01(length - along + 0.5);
 }

@@ -40,6 +40,7 @@ private:
         int winding;    // +1 heading down, -1 heading up
     };
     void Slab(double y, double height, int left, int width);
+    int Cluster(int* members, int m, int winding, double height, int left, int width);
     void Span(double xa, double xb, double height, double sign, int left, int width);
     void EmitRow(uint8_t* row, int width);
 
@@ -52,17 +53,10 @@ private:
     CArray<int> sorted;
     CArray<double> cuts;  // where edges cross within a slab
     CArray<double> cells;  // the row's area, as differences from the pixel before
+    int touchedFrom = 0;   // the cells that the row's spans reached, the last one outside
+    int touchedTo = 0;
 };
 
 // The alpha of the band's rows without smoothing: 255 in each pixel they hold, 0 elsewhere in
 // `box`.
 void CoverRows(const CBandRows& rows, const PixelBox& box, uint8_t* alpha, int stride);
-
-// How much of a pixel a disc covers, the pixel's centre `distance` from the disc's centre:
-// a linear ramp one pixel wide across the circle.
-double DiscCoverage(double distance, double radius);
-
-// How much of the pixel centred on (px, py) a straight stroke covers: `width` across, from
-// (x0, y0) to (x1, y1) with flat ends, each edge a ramp one pixel wide.
-double StrokeCoverage(double px, double py, double x0, double y0, double x1, double y1,
-                      double width);

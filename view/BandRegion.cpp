@@ -7,10 +7,8 @@
 #include "geometry/Outline.h"
 #include "view/RowRegion.h"
 
-// *region is written only once the polygon has fitted its buffer; a polygon too tall for
-// any window (its rows refused) gives no region, as a platform that cannot make one does.
-bool BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S,
-                  int factor, BandScratch& scratch, const RulerSizes& sizes)
+bool ScanOutline(const double* xs, const double* ys, bool reversed, int S, int factor,
+                 BandScratch& scratch, const RulerSizes& sizes)
 {
     // The polygon's buffer is sized from S; one that must grow gets half as much again, so
     // that a drag that keeps lengthening the ruler does not reallocate it at every layout.
@@ -21,8 +19,19 @@ bool BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* regio
                                      sizes.capLength);
     if (count == kOutlineOverflow)
         return false;
-    *region = scratch.rows.Scan(scratch.vertices.data, count) ? RegionOfRows(scratch.rows, 0, 0)
-                                                              : nullptr;
+    scratch.vertexCount = count;
+    scratch.scanned = scratch.rows.Scan(scratch.vertices.data, count);
+    return true;
+}
+
+// *region is written only once the polygon has fitted its buffer; a polygon too tall for
+// any window (its rows refused) gives no region, as a platform that cannot make one does.
+bool BuildOutline(const double* xs, const double* ys, bool reversed, HRGN* region, int S,
+                  int factor, BandScratch& scratch, const RulerSizes& sizes)
+{
+    if (!ScanOutline(xs, ys, reversed, S, factor, scratch, sizes))
+        return false;
+    *region = scratch.scanned ? RegionOfRows(scratch.rows, 0, 0) : nullptr;
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "geometry/Array.h"
 #include "geometry/BandRows.h"
+#include "geometry/Coverage.h"
 #include "geometry/Point.h"
 #include "geometry/Sizes.h"
 
@@ -22,9 +23,17 @@ struct BandScratch {
     BandScratch& operator=(const BandScratch&) = delete;
 
     CArray<POINT> vertices;
+    int vertexCount = 0;
     CBandRows rows;
+    bool scanned = false;  // the rows hold the last polygon (false: too tall for any window)
+    CCoverage coverage;
     HRGN shown = nullptr;
 };
+
+// The outline polygon of the samples and its rows, into the scratch, without a region. False
+// when the outline outgrew its buffer (the caller lays out again with a larger factor).
+bool ScanOutline(const double* xs, const double* ys, bool reversed, int S, int factor,
+                 BandScratch& scratch, const RulerSizes& sizes);
 
 // Makes the band region (the outline polygon's interior by the winding rule, made from its
 // rows) and stores it in *region, null when the platform cannot make it. False when the

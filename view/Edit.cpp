@@ -111,6 +111,21 @@ bool CRuler::NudgeStep(HWND window, int dx, int dy)
 
 bool CRuler::OnBand(HWND window, POINT client) const
 {
+    if (layered) {
+        if (!outline.scanned)
+            return false;
+        const int x = client.x - originX;
+        const int y = client.y - originY;
+        const CBandRows& rows = outline.rows;
+        for (int i = 0; i < rows.rectCount; ++i) {
+            const RowRect& r = rows.rects.data[i];
+            if (r.top > y)
+                break;
+            if (y < r.bottom && x >= r.left && x < r.right)
+                return true;
+        }
+        return false;
+    }
     bool inside = false;
     HRGN scratch = CreateRectRgn(0, 0, 0, 0);
     if (scratch) {
@@ -118,6 +133,12 @@ bool CRuler::OnBand(HWND window, POINT client) const
         DeleteObject(scratch);
     }
     return inside;
+}
+
+LRESULT CRuler::HitTestWindow(HWND window, POINT screen) const
+{
+    ScreenToClient(window, &screen);
+    return OnBand(window, screen) ? HTCLIENT : HTTRANSPARENT;
 }
 
 // The samples and handles of the last layout describe the curve that the window shows.

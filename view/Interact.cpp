@@ -81,13 +81,7 @@ bool CRuler::Nudge(HWND window, int dx, int dy)
     }
 
     // The half of a handle outside the band is not part of the window.
-    bool inside = false;
-    HRGN scratch = CreateRectRgn(0, 0, 0, 0);
-    if (scratch) {
-        inside = GetWindowRgn(window, scratch) != ERROR && PtInRegion(scratch, client.x, client.y);
-        DeleteObject(scratch);
-    }
-    if (!inside)
+    if (!OnBand(window, client))
         return false;
 
     POINT taken;

@@ -2,12 +2,14 @@
 // the offscreen image with handles, graduations and rotated numbers, and its blit on paint.
 #include "view/Ruler.h"
 
+#include <climits>
 #include <cwchar>
 #include <iterator>
 
 #include "geometry/NaturalSpline.h"
 #include "geometry/Outline.h"
 #include "geometry/Slack.h"
+#include "view/BandPicture.h"
 #include "view/BandRegion.h"
 
 namespace {
@@ -69,6 +71,8 @@ void CRuler::Initialize(HWND window)
     // With every offset still 0 this puts the model origin on the screen origin, so the
     // handle positions from the settings file, which are screen positions, read correctly.
     MoveWindow(window, 0, 0, 20, 20, FALSE);
+    if (layered)
+        SetWindowLongW(window, GWL_EXSTYLE, GetWindowLongW(window, GWL_EXSTYLE) | WS_EX_LAYERED);
     UseDpi(HomeDpiAt(window, screenOrigin));
     ClampToWorkArea(window);
     LoadHandCursor(window);
@@ -103,8 +107,16 @@ bool CRuler::Rebuild(HWND window)
     for (int factor = 1; factor <= 2 && !fits; ++factor) {
         ReserveMarks(samples, factor);
         fits = MakeMarks(samples) &&
-            BuildOutline(sampleXs.data, sampleYs.data, reversed, &newRegion, samples, factor,
-                         outline, sizes);
+            (layered ? ScanOutline(sampleXs.data, sampleYs.data, reversed, samples, factor,
+                                   outline, sizes)
+                     : BuildOutline(sampleXs.data, sampleYs.data, reversed, &newRegion, samples,
+                                    factor, outline, sizes));
+    }
+    if (layered) {
+        if (fits && outline.scanned)
+            return ShowPicture(window);
+        KeepWindowOrigin(window);
+        return false;
     }
     // Still too little room, or the platform could not make the region: nothing to hand over.
     if (!fits || !newRegion) {
@@ -185,6 +197,118 @@ bool CRuler::ShowLayout(HWND window, HRGN newRegion)
         region = newRegion;
     else
         DeleteObject(newRegion);
+    loose = frame.left != boxOnScreen.left || frame.top != boxOnScreen.top ||
+        frame.right != boxOnScreen.right || frame.bottom != boxOnScreen.bottom;
+    return false;
+}
+
+// The layered side of phase 2: the window's frame as ShowLayout finds it, around the pixels
+// that the outline covers (its rows' box without smoothing, so that the window is then the
+// shaped window's); the band drawn as for the shaped window, the outline's alpha beside it,
+// the two made one premultiplied picture, and the picture, the place and the size handed to
+// the platform in one call. A step that fails leaves the window as it stands.
+bool CRuler::ShowPicture(HWND window)
+{
+    const RowRect& rowBox = outline.rows.box;
+    const PixelBox box = smooth ? CoverageBox(outline.vertices.data, outline.vertexCount)
+                                : PixelBox{rowBox.left, rowBox.top, rowBox.right, rowBox.bottom};
+    if (box.right <= box.left || box.bottom <= box.top) {
+        KeepWindowOrigin(window);
+        return false;
+    }
+    const ScreenRect boxOnScreen = {box.left + screenOrigin.x, box.top + screenOrigin.y,
+                                    box.right + screenOrigin.x, box.bottom + screenOrigin.y};
+    ScreenRect frame = boxOnScreen;
+    if (dragging) {
+        RECT now;
+        ScreenRect current = {0, 0, 0, 0};
+        if (bitmap && !IsIconic(window) && GetWindowRect(window, &now))
+            current = ScreenRect{now.left, now.top, now.right, now.bottom};
+        frame = FrameAround(current, boxOnScreen, sizes.frameSlack);
+    }
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    const long long area = static_cast<long long>(width) * height;
+    if (area > INT_MAX / 4) {
+        KeepWindowOrigin(window);
+        return false;
+    }
+
+    // The picture grows and shrinks in steps, as the shaped window's image does.
+    const int imageWidth = ImageSide(bitmap ? imageStride : 0, width);
+    const int imageHeight = ImageSide(bitmap ? imageHeightNow : 0, height);
+    if (!bitmap || imageWidth != imageStride || imageHeight != imageHeightNow) {
+        if (bitmap)
+            DeleteObject(bitmap);
+        bitmap = nullptr;
+        picturePixels = nullptr;
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = imageWidth;
+        info.bmiHeader.biHeight = -imageHeight;  // top-down
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (bitmap && !bits) {
+            DeleteObject(bitmap);
+            bitmap = nullptr;
+        }
+        picturePixels = static_cast<std::uint32_t*>(bits);
+        imageStride = bitmap ? imageWidth : 0;
+        imageHeightNow = bitmap ? imageHeight : 0;
+    }
+    std::uint8_t* cover = alpha.SetSize(static_cast<int>(area));
+    HDC memory = bitmap && cover ? CreateCompatibleDC(nullptr) : nullptr;
+    if (!memory) {
+        KeepWindowOrigin(window);
+        return false;
+    }
+    const int newOriginX = screenOrigin.x - frame.left;
+    const int newOriginY = screenOrigin.y - frame.top;
+    HGDIOBJ previousBitmap = SelectObject(memory, bitmap);
+    RECT whole = {0, 0, width, height};
+    HBRUSH back = CreateSolidBrush(backColor);
+    FillRect(memory, &whole, back);
+    DeleteObject(back);
+    const int savedX = originX;
+    const int savedY = originY;
+    originX = newOriginX;
+    originY = newOriginY;
+    SetViewportOrgEx(memory, originX, originY, nullptr);
+    DrawBody(memory);
+    SetViewportOrgEx(memory, 0, 0, nullptr);
+    GdiFlush();
+
+    // The outline's alpha over the whole frame, in model coordinates.
+    const PixelBox model = {frame.left - screenOrigin.x, frame.top - screenOrigin.y,
+                            frame.right - screenOrigin.x, frame.bottom - screenOrigin.y};
+    bool covered = true;
+    if (smooth)
+        covered = outline.coverage.Cover(outline.vertices.data, outline.vertexCount, model, cover,
+                                         width);
+    else
+        CoverRows(outline.rows, model, cover, width);
+    bool shown = false;
+    if (covered) {
+        ComposeBand(picturePixels, imageStride, cover, width, height, DibColor(backColor),
+                    OpacityAlpha(opacity));
+        POINT place = {frame.left, frame.top};
+        SIZE size = {width, height};
+        POINT source = {0, 0};
+        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        shown = UpdateLayeredWindow(window, nullptr, &place, &size, memory, &source, 0, &blend,
+                                    ULW_ALPHA) != FALSE;
+    }
+    SelectObject(memory, previousBitmap);
+    DeleteDC(memory);
+    if (!shown) {
+        originX = savedX;
+        originY = savedY;
+        KeepWindowOrigin(window);
+        return false;
+    }
     loose = frame.left != boxOnScreen.left || frame.top != boxOnScreen.top ||
         frame.right != boxOnScreen.right || frame.bottom != boxOnScreen.bottom;
     return false;

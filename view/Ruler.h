@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
+
 #include "geometry/ArcLength.h"
 #include "geometry/Insertion.h"
 #include "geometry/NaturalSpline.h"
@@ -87,6 +89,8 @@ public:
     bool Rebuild(HWND window);  // true: handles too close together, nothing changed
     // The window side of a layout with its new region (which it takes over); false always.
     bool ShowLayout(HWND window, HRGN newRegion);
+    // The same for a layered window: its picture, shown with its place and size in one step.
+    bool ShowPicture(HWND window);
     // After a layout that ended before moving the window.
     void KeepWindowOrigin(HWND window);
     void Paint(HDC dc);
@@ -180,8 +184,12 @@ public:
     // the row of what it moves; Nudge's result. With the keys on the selection
     // (KeysOnSelection), a step of the selected handle instead, in that handle's row.
     bool NudgeStep(HWND window, int dx, int dy);
-    // Whether the pointer, in client coordinates, lies on the band (inside the window region).
+    // Whether the pointer, in client coordinates, lies on the band (inside the window region,
+    // or for a layered window among the rows of the band's outline).
     bool OnBand(HWND window, POINT client) const;
+    // A layered window's answer to WM_NCHITTEST at a screen point: the client where the band
+    // is, transparent elsewhere, so that the pointer reaches the window beneath there.
+    LRESULT HitTestWindow(HWND window, POINT screen) const;
     // A handle inserted on the curve at the point nearest to a screen point on the band and off
     // every handle; false, with nothing changed, where there is none. `search` also measures
     // the change and looks for the pixel that changes the curve least.
@@ -250,6 +258,16 @@ public:
     POINT screenOrigin;
     HBITMAP bitmap;
     HRGN region;
+    // A layered window (WS_EX_LAYERED from Initialize on) shows a picture with per-pixel alpha
+    // instead of a region and a paint; `bitmap` is then a 32-bpp top-down DIB section whose
+    // bits are `picturePixels`, `imageStride` pixels a row.
+    bool layered = false;
+    bool smooth = true;  // the outline's alpha anti-aliased rather than the rows' hard edge
+    int opacity = 100;   // the band's background, in percent; the rest stays opaque
+    std::uint32_t* picturePixels = nullptr;
+    int imageStride = 0;
+    int imageHeightNow = 0;
+    CArray<std::uint8_t> alpha;  // the outline's alpha of the last picture, a row per window row
     BandScratch outline;  // the outline polygon and its rows, kept between layouts
     HCURSOR handCursor;   // this ruler's own, or null while none could be loaded
     int handCursorSize = 0;  // its width and height

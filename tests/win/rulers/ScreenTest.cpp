@@ -1,14 +1,18 @@
 // What the screen shows after a run of layouts (the ruler grown, shrunk, moved and flipped)
 // against what a fresh layout of the final state shows, pixel for pixel, over a patterned
-// window beneath the band, so that anything the moves leave behind would show.
+// window beneath the band, so that anything the moves leave behind would show; for the shaped
+// and the layered window. The layered window against the shaped one, its smooth edge, its
+// opacity and where the pointer reaches it.
 #include <doctest.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
 #include "Fixture.h"
 #include "rulers/CurveRuler.h"
 #include "rulers/Scale.h"
+#include "view/BandPicture.h"
 
 namespace {
 
@@ -36,6 +40,10 @@ LRESULT CALLBACK PatternProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     }
     if (message == WM_ERASEBKGND)
         return 1;
+    if (message == WM_LBUTTONDOWN) {
+        g_lastPress = hwnd;
+        return 0;
+    }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
@@ -109,12 +117,23 @@ COLORREF ColorOf(COLORREF pixel)
     return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
 }
 
+// How a ruler's window shows the band.
+struct Look {
+    bool layered = false;
+    bool smooth = true;
+    int opacity = 100;
+};
+
 // A curve ruler with the test colours on its own window, kept in front.
 struct ScreenRuler {
-    explicit ScreenRuler(const CScale& scale, const std::vector<POINT>& points, bool reversed)
+    explicit ScreenRuler(const CScale& scale, const std::vector<POINT>& points, bool reversed,
+                         Look look = Look{})
         : ruler(scale), window(&ruler, true)
     {
         REQUIRE(window.hwnd);
+        ruler.layered = look.layered;
+        ruler.smooth = look.smooth;
+        ruler.opacity = look.opacity;
         ruler.backColor = kBack;
         ruler.circleColor = kCircle;
         ruler.edgeColor = kEdge;
@@ -161,13 +180,17 @@ TEST_CASE("after layouts that grow, shrink, move and flip the ruler the screen i
                       static_cast<int>(i) / width + kArea.top);
     REQUIRE(patterned == static_cast<int>(bare.size()));
 
+    for (bool layered : {false, true})
     for (bool drag : {false, true}) {
+        CAPTURE(layered);
         CAPTURE(drag);
+        Look look;
+        look.layered = layered;
         std::vector<COLORREF> after;
         std::vector<POINT> final;
         bool reversed = false;
         {
-            ScreenRuler r(scale, {{300, 400}, {450, 360}, {600, 400}}, false);
+            ScreenRuler r(scale, {{300, 400}, {450, 360}, {600, 400}}, false, look);
             Settle();
             CRuler& ruler = r.ruler;
             const HWND hwnd = r.window.hwnd;
@@ -212,7 +235,7 @@ TEST_CASE("after layouts that grow, shrink, move and flip the ruler the screen i
         // With the ruler gone, the pattern is back everywhere it was.
         CHECK(Capture() == bare);
 
-        ScreenRuler fresh(scale, final, reversed);
+        ScreenRuler fresh(scale, final, reversed, look);
         Settle();
         const std::vector<COLORREF> expected = Capture();
         REQUIRE(expected.size() == after.size());
@@ -231,4 +254,218 @@ TEST_CASE("after layouts that grow, shrink, move and flip the ruler the screen i
         CHECK(band > 1000);
         CHECK(expected != bare);
     }
+}
+
+namespace {
+
+// A bent ruler and one with a bend tighter than its band, which overlaps itself.
+const std::vector<std::vector<POINT>> kLayeredCurves = {
+    {{300, 400}, {450, 300}, {600, 420}, {700, 250}},
+    {{300, 300}, {560, 330}, {310, 360}},
+};
+
+// The pixels whose colours differ (the capture's fourth byte says nothing of what is seen).
+int Differing(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b)
+{
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += ColorOf(a[i]) != ColorOf(b[i]);
+    return n + static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
+// The outline's alpha of the ruler's last picture at a screen point, -1 outside its window.
+int AlphaAt(const ScreenRuler& r, int x, int y)
+{
+    RECT rect;
+    GetWindowRect(r.window.hwnd, &rect);
+    if (x < rect.left || y < rect.top || x >= rect.right || y >= rect.bottom)
+        return -1;
+    const int width = rect.right - rect.left;
+    return r.ruler.alpha.data[(y - rect.top) * width + (x - rect.left)];
+}
+
+std::uint32_t Channel(COLORREF c, int shift)
+{
+    return (c >> shift) & 0xFF;
+}
+
+}  // namespace
+
+TEST_CASE("a layered ruler shows the shaped band pixel for pixel without smoothing, and differs "
+          "only where its outline covers part of a pixel with it")
+{
+    CScale scale;
+    scale.unit = 100;
+    scale.length = 100.0;
+    PatternWindow pattern;
+    Settle();
+    const int width = kArea.right - kArea.left;
+    for (const std::vector<POINT>& points : kLayeredCurves) {
+        for (bool reversed : {false, true}) {
+            CAPTURE(points.size());
+            CAPTURE(reversed);
+            std::vector<COLORREF> shaped, hard, smooth;
+            {
+                ScreenRuler r(scale, points, reversed);
+                Settle();
+                shaped = Capture();
+            }
+            {
+                Look look;
+                look.layered = true;
+                look.smooth = false;
+                ScreenRuler r(scale, points, reversed, look);
+                Settle();
+                hard = Capture();
+            }
+            CHECK(Differing(shaped, hard) == 0);
+
+            Look look;
+            look.layered = true;
+            ScreenRuler r(scale, points, reversed, look);
+            Settle();
+            smooth = Capture();
+            REQUIRE(smooth.size() == shaped.size());
+            int edge = 0, wrong = 0;
+            for (size_t i = 0; i < smooth.size(); ++i) {
+                if (ColorOf(smooth[i]) == ColorOf(shaped[i]))
+                    continue;
+                const int x = static_cast<int>(i) % width + kArea.left;
+                const int y = static_cast<int>(i) / width + kArea.top;
+                const int a = AlphaAt(r, x, y);
+                if ((a <= 0 || a >= 255) && ++wrong <= 5) {
+                    CAPTURE(x);
+                    CAPTURE(y);
+                    CHECK(a > 0);
+                    CHECK(a < 255);
+                }
+                ++edge;
+            }
+            CHECK(wrong == 0);
+            // The smooth edge runs all along the outline.
+            CHECK(edge > 200);
+        }
+    }
+}
+
+// A plain window beneath the ruler (not kept in front, so that the ruler, which is, lies above
+// it in the window order as on the display) that notes the presses that reach it.
+LRESULT CALLBACK CatcherProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_LBUTTONDOWN) {
+        g_lastPress = hwnd;
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_CASE("the pointer goes through a layered ruler where its alpha is 0 and takes it on the band")
+{
+    CScale scale;
+    scale.unit = 100;
+    scale.length = 100.0;
+    RegisterTestClass(L"OrvaneCatcherTest", CatcherProc);
+    const HWND catcher = CreateWindowExW(WS_EX_TOOLWINDOW, L"OrvaneCatcherTest", L"", WS_POPUP,
+                                         kArea.left, kArea.top, kArea.right - kArea.left,
+                                         kArea.bottom - kArea.top, nullptr, nullptr,
+                                         GetModuleHandleW(nullptr), nullptr);
+    REQUIRE(catcher);
+    ShowWindow(catcher, SW_SHOWNOACTIVATE);
+    Look look;
+    look.layered = true;
+    ScreenRuler r(scale, kLayeredCurves[0], false, look);
+    Settle();
+    RECT rect;
+    GetWindowRect(r.window.hwnd, &rect);
+    // A point of the window that its picture leaves bare, and one on the band off the handles.
+    POINT bare = {-1, -1}, band = {-1, -1};
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x) {
+            const int a = AlphaAt(r, x, y);
+            const POINT client = {x - rect.left, y - rect.top};
+            if (a == 0 && bare.x < 0 && x > rect.left + 30 && y > rect.top + 30)
+                bare = POINT{x, y};
+            if (a == 255 && band.x < 0 && r.ruler.HitTest(client.x - r.ruler.originX,
+                                                          client.y - r.ruler.originY) < 0 &&
+                r.ruler.OnBand(r.window.hwnd, client))
+                band = POINT{x, y};
+        }
+    REQUIRE(bare.x >= 0);
+    REQUIRE(band.x >= 0);
+    CHECK(WindowFromPoint(bare) == catcher);
+    CHECK(WindowFromPoint(band) == r.window.hwnd);
+
+    // A press on the band reaches the ruler. (One where the picture is bare reaches the window
+    // beneath on Windows and, under Wine, with the X server's pointer, which follows the shape
+    // that Wine gives the X window from the alpha; SendInput's press does not pass that shape.)
+    g_lastPress = nullptr;
+    SetCursorPos(band.x, band.y);
+    Settle();
+    INPUT press[2] = {};
+    press[0].type = press[1].type = INPUT_MOUSE;
+    press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    REQUIRE(SendInput(2, press, sizeof(INPUT)) == 2);
+    Settle();
+    CHECK(g_lastPress == r.window.hwnd);
+    DestroyWindow(catcher);
+}
+
+// Composed by the platform, a pixel shows the band's premultiplied colour over what lies
+// beneath; a platform that composes nothing (Wine on an X server without a compositor) shows the
+// premultiplied colour alone. Either is taken, but one for every pixel.
+TEST_CASE("a layered band's opacity lets the pattern through its background; graduations stay")
+{
+    CScale scale;
+    scale.unit = 100;
+    scale.length = 100.0;
+    PatternWindow pattern;
+    Settle();
+    const int width = kArea.right - kArea.left;
+    std::vector<COLORREF> shaped, seen;
+    {
+        ScreenRuler r(scale, kLayeredCurves[0], false);
+        Settle();
+        shaped = Capture();
+    }
+    Look look;
+    look.layered = true;
+    look.smooth = false;
+    look.opacity = 50;
+    ScreenRuler r(scale, kLayeredCurves[0], false, look);
+    Settle();
+    seen = Capture();
+    REQUIRE(seen.size() == shaped.size());
+    const std::uint32_t a = static_cast<std::uint32_t>(OpacityAlpha(50));
+    const auto scaled = [a](std::uint32_t v) { return (v * a + 127) / 255; };
+    int background = 0, composed = 0, alone = 0, marks = 0, wrong = 0;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const COLORREF was = ColorOf(shaped[i]);
+        const COLORREF now = ColorOf(seen[i]);
+        if (was == kMark) {
+            ++marks;
+            wrong += now != kMark;
+            continue;
+        }
+        if (was != kBack)
+            continue;
+        ++background;
+        const COLORREF under = PatternAt(static_cast<int>(i) % width + kArea.left,
+                                         static_cast<int>(i) / width + kArea.top);
+        bool isComposed = true, isAlone = true;
+        for (int shift : {0, 8, 16}) {
+            const int premultiplied = static_cast<int>(scaled(Channel(kBack, shift)));
+            const int over = premultiplied +
+                static_cast<int>((Channel(under, shift) * (255 - a) + 127) / 255);
+            const int shown = static_cast<int>(Channel(now, shift));
+            isComposed = isComposed && shown >= over - 1 && shown <= over + 1;
+            isAlone = isAlone && shown >= premultiplied - 1 && shown <= premultiplied + 1;
+        }
+        composed += isComposed;
+        alone += isAlone;
+    }
+    CHECK(wrong == 0);
+    CHECK(marks > 20);
+    CHECK(background > 1000);
+    CHECK((composed == background || alone == background));
 }

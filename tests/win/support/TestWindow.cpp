@@ -2,6 +2,7 @@
 #include "TestWindow.h"
 
 int g_lastCommand = 0;
+HWND g_lastPress = nullptr;
 
 namespace {
 
@@ -20,6 +21,16 @@ LRESULT CALLBACK TestWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_ERASEBKGND:
         return 1;
+    case WM_NCHITTEST: {
+        const auto* ruler = reinterpret_cast<CRuler*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (ruler && ruler->layered)
+            return ruler->HitTestWindow(hwnd, POINT{static_cast<short>(LOWORD(lParam)),
+                                                    static_cast<short>(HIWORD(lParam))});
+        break;
+    }
+    case WM_LBUTTONDOWN:
+        g_lastPress = hwnd;
+        return 0;
     case WM_COMMAND:
         g_lastCommand = LOWORD(wParam);
         return 0;

@@ -9,8 +9,8 @@
 // same name fails harmlessly.
 void RegisterTestClass(const wchar_t* name, WNDPROC procedure);
 
-// A shown, frameless popup whose paint blits the hosted ruler's image; destroyed with the
-// object. hwnd is null when the window could not be made.
+// A shown, frameless popup whose paint blits the hosted ruler's image, and which a layered
+// ruler's hit test answers for; destroyed with the object. hwnd is null when the window could not be made.
 struct TestWindow {
     explicit TestWindow(CRuler* ruler, bool topmost = false);
     ~TestWindow();
@@ -23,6 +23,8 @@ struct TestWindow {
 
 // Low word of the last WM_COMMAND that a test window received; 0 for none.
 extern int g_lastCommand;
+// The test window that the last left button press reached; null for none.
+extern HWND g_lastPress;
 
 // Runs the messages pending on this thread.
 void PumpMessages();
