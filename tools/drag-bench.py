@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
 """Drags a handle of a curve ruler with real X input and prints what a user feels.
 
-    tools/drag-bench.py [--runs N] [--seconds S] [--dpi D] BUILD_DIR [OTHER_BUILD_DIR]
+    tools/drag-bench.py [--runs N] [--seconds S] [--dpi D] [--handles LIST] [--rates LIST]
+                        [--windows LIST] BUILD_DIR [OTHER_BUILD_DIR]
 
-For rulers of 3, 10 and 60 handles and pointer moves at a steady 100, 200 and 500 a second
+For rulers of 3, 10, 60 and 255 handles and a steep 10-handle zigzag (`zigzag`), and pointer
+moves at a steady 100, 200 and 500 a second
 (one pixel each, to and fro along a line), it starts BUILD_DIR/bench/drag/orvane_drag_bench.exe
 under Wine on the build tree's Xvfb (tools/wine-run.sh), presses the button on the last handle
 with xdotool, streams the moves to one xdotool process at their times, releases, and reads the
 program's log. It prints, per case, the layouts a second that the drag completed, and the lag
 from each pointer move to the end of the first paint that shows the handle there or further on
-(median and 90th percentile), and how far the painted handle trailed the pointer.
+(median and 90th percentile), how far the painted handle trailed the pointer, and the time
+the program spent in each layout. --windows chooses the windows that each case runs with:
+`shaped` (a window region and a paint), `layered` (a picture with per-pixel alpha shown in one
+call) and `floor` (the layered ruler's first picture shown again at each move and nothing
+else: the platform's part of a frame), side by side in one run.
 
 With a second build tree the two programs run alternately on the same load, case by case, so
 that a before and an after can be compared on a shared machine. --dpi lays the ruler out at
@@ -48,10 +54,10 @@ def path(start, moves, screen_width):
     return points
 
 
-def run_case(build, handles, rate, seconds, env, dpi):
+def run_case(build, handles, rate, seconds, env, dpi, window):
     exe = os.path.join(build, "bench", "drag", "orvane_drag_bench.exe")
     case_env = dict(env, ORVANE_BUILD_DIR=build_env_dir(env, build))
-    program = subprocess.Popen([WINE_RUN, exe, str(handles)] + ([str(dpi)] if dpi else []), stdout=subprocess.PIPE,
+    program = subprocess.Popen([WINE_RUN, exe, str(handles), str(dpi or 0), window], stdout=subprocess.PIPE,
                                stderr=subprocess.DEVNULL, text=True, env=case_env)
     line = program.stdout.readline().split()
     if len(line) != 5 or line[0] != "ready":
@@ -86,7 +92,7 @@ def run_case(build, handles, rate, seconds, env, dpi):
     xdotool.stdin.close()
     xdotool.wait()
     out, _ = program.communicate(timeout=90)
-    layouts, paints, received = [], [], 0
+    layouts, paints, received, work = [], [], 0, float("nan")
     for row in out.splitlines():
         parts = row.split()
         if parts and parts[0] in ("layout", "paint"):
@@ -95,7 +101,11 @@ def run_case(build, handles, rate, seconds, env, dpi):
             (layouts if parts[0] == "layout" else paints).append(event)
         elif parts and parts[0] == "moves":
             received = int(parts[1])
-    return analyse(sent, finish, layouts, paints, received)
+        elif parts and parts[0] == "work":
+            work = float(parts[2])
+    result = analyse(sent, finish, layouts, paints, received)
+    result["work_ms"] = work
+    return result
 
 
 def build_env_dir(env, build):
@@ -151,7 +161,8 @@ def main():
     parser.add_argument("other", nargs="?")
     parser.add_argument("--runs", type=int, default=1, help="runs of each case and program")
     parser.add_argument("--seconds", type=float, default=2.0, help="length of each drag")
-    parser.add_argument("--handles", default="3,10,60")
+    parser.add_argument("--handles", default="3,10,60,zigzag,255")
+    parser.add_argument("--windows", default="shaped")
     parser.add_argument("--rates", default="100,200,500")
     parser.add_argument("--dpi", type=int, default=0, help="the DPI the ruler is laid out at")
     args = parser.parse_args()
@@ -160,20 +171,23 @@ def main():
     subprocess.run([WINE_RUN, "--setup"], env=dict(env, ORVANE_BUILD_DIR=builds[0]), check=True)
     print("drag benchmark: moves of one pixel at a steady rate; lag from a move to the end of the "
           "paint that first shows it")
-    for handles in [int(h) for h in args.handles.split(",")]:
+    windows = args.windows.split(",")
+    runs = [(b, w) for b in builds for w in windows]
+    for handles in args.handles.split(","):
         for rate in [int(r) for r in args.rates.split(",")]:
-            results = {b: [] for b in builds}
+            results = {k: [] for k in runs}
             for _ in range(args.runs):
-                for b in builds:
-                    results[b].append(run_case(b, handles, rate, args.seconds, env, args.dpi))
-            for b in builds:
-                rs = results[b]
+                for b, w in runs:
+                    results[(b, w)].append(run_case(b, handles, rate, args.seconds, env, args.dpi, w))
+            for b, w in runs:
+                rs = results[(b, w)]
                 med = lambda key: statistics.median(r[key] for r in rs)
-                label = "" if len(builds) == 1 else " [%s]" % os.path.relpath(b)
-                print("%2d handles, %3d moves/s%s: %5.1f layouts/s, lag median %6.1f ms, p90 %6.1f "
-                      "ms, trail median %4.1f px, p90 %4.1f px (%d of %d moves received)"
+                label = " %-7s" % w + ("" if len(builds) == 1 else " [%s]" % os.path.relpath(b))
+                print("%6s handles, %3d moves/s%s: %5.1f layouts/s, lag median %6.1f ms, p90 %6.1f "
+                      "ms, trail median %4.1f px, p90 %4.1f px, %6.2f ms a layout (%d of %d moves "
+                      "received)"
                       % (handles, rate, label, med("layouts_per_s"), med("lag_median"),
-                         med("lag_p90"), med("trail_median"), med("trail_p90"),
+                         med("lag_p90"), med("trail_median"), med("trail_p90"), med("work_ms"),
                          rs[-1]["moves_received"], rs[-1]["moves_sent"]))
             sys.stdout.flush()
 
