@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
@@ -323,8 +324,11 @@ void Print(const Checkpoint& c)
 
 }  // namespace
 
-int main()
+// With the argument `layered` the ruler's window is the layered one, which is given no region
+// and shows each layout in one UpdateLayeredWindow call.
+int main(int argc, char** argv)
 {
+    const bool layered = argc > 1 && std::strcmp(argv[1], "layered") == 0;
     TestWindow window(nullptr);
     if (!window.hwnd) {
         std::printf("no test window\n");
@@ -348,6 +352,7 @@ int main()
     ruler.circleColor = kCircle;
     ruler.edgeColor = kEdge;
     ruler.markColor = kMark;
+    ruler.layered = layered;
     ruler.UpdateSteps();
     ruler.Initialize(hwnd);
     PumpMessages();
@@ -379,7 +384,8 @@ int main()
     int recaptured = 0;  // steps that found the capture taken away
     Checkpoint first = {};
     Checkpoint end = {};
-    std::printf("long drag of a 10-handle curve, %d layouts\n", kLayouts);
+    std::printf("long drag of a 10-handle curve, %d layouts, %s window\n", kLayouts,
+                layered ? "layered" : "shaped");
     for (int k = 1; k <= kLayouts; ++k) {
         const double angle = 2.0 * kPi * (k % kLap) / kLap;
         const POINT screen = {centre.x + static_cast<LONG>(std::lround(150.0 * std::cos(angle))),
@@ -444,10 +450,12 @@ int main()
     // Zero would mean that the linker left a call unwrapped and nothing was counted. Pens,
     // brushes, memory DCs and regions are made for every layout; fonts only for labels that the
     // label cache has not drawn before, and images only when the window outgrows its image.
+    // The layered window makes no region of its own (the magnifier may), and its picture (a DIB
+    // section) only when the window outgrows it.
     for (int kind = 0; kind < kKinds; ++kind)
-        expect(c.made[kind] > 0, "a kind of object never made");
+        expect(c.made[kind] > 0 || (layered && kind == kRegion), "a kind of object never made");
     for (Kind kind : {kPen, kBrush, kDC, kRegion})
-        expect(c.made[kind] >= kLayouts,
+        expect(c.made[kind] >= kLayouts || (layered && kind == kRegion),
                "pens, brushes, memory DCs or regions made fewer times than there were layouts");
     expect(!g_tableFull, "more objects alive at once than the table holds");
     expect(end.liveObjects <= first.liveObjects, "live GDI objects grew after 1,000 layouts");
@@ -456,9 +464,13 @@ int main()
     expect(end.screenDCs == 0, "a screen DC was not released");
     expect(c.keptByWindow == 0, "a replaced window region was not freed");
     expect(c.failedDeletes == 0, "a delete named no object");
-    expect(refused == 0, "a layout of the drag gave the window no new region");
     expect(frames == kLayouts, "a magnifier frame was not shown");
-    expect(c.handedOver >= kLayouts, "fewer regions handed over than layouts");
+    if (layered) {
+        expect(c.handedOver == 0, "the layered window was given a region");
+    } else {
+        expect(refused == 0, "a layout of the drag gave the window no new region");
+        expect(c.handedOver >= kLayouts, "fewer regions handed over than layouts");
+    }
     std::printf("%s\n", ok ? "passed" : "failed");
     return ok ? 0 : 1;
 }
