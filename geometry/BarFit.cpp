@@ -829,7 +829,7 @@ BarFitResult FitBarToLine(const ImageView& image, POINT imageOffset, POINT first
         }
         if (!reader.Face(coarse, sense, &face[k])) {
             result.status = kFitLost;
-            result.doubt = kBarEndCovered;
+            result.doubt = kBarEndRagged;
             result.handle = k;
             return result;
         }

@@ -21,6 +21,7 @@ enum BarDoubt {
     kBarEndCovered = 100,  // something lies over an end (a label): where the bar stops is hidden
     kBarEndTwofold,        // the line runs on past its last tick: the tick or the line's end
     kBarOneTick,           // one end has a tick and the other none
+    kBarEndRagged,         // the bar's rows stop at different places: no one end face
 };
 
 struct BarFitResult {

@@ -36,6 +36,8 @@ UINT BarFailureText(int status)
         return IDS_FIT_BAR_TWOFOLD;
     case kBarOneTick:
         return IDS_FIT_BAR_ONE_TICK;
+    case kBarEndRagged:
+        return IDS_FIT_BAR_RAGGED;
     case kFitLost:
         return IDS_FIT_BAR_FAR;
     case kFitNoLine:
