@@ -12,6 +12,7 @@ orvane_packages=(
     wine wine64 fonts-wine
     xvfb x11-utils xdotool imagemagick
     xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+    openbox
     fonts-ipafont-gothic locales
     zip unzip
 )

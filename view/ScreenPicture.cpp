@@ -80,6 +80,35 @@ std::vector<RECT> RegionRects(const HWND* windows, const RECT* places, int count
     return rects;
 }
 
+// Where a window of the screen rectangle `place` goes while the picture is taken: beyond a
+// corner of `screen`, with only its own opposite corner pixel on the screen's corner pixel; the
+// first corner (bottom right, bottom left, top right, top left) that its region leaves out,
+// else the bottom right.
+POINT ParkedPlace(HWND window, const RECT& place, const RECT& screen)
+{
+    const int w = place.right - place.left;
+    const int h = place.bottom - place.top;
+    // The window's corner pixel in window coordinates, and where the window then stands.
+    const POINT corners[4] = {{w - 1, h - 1}, {0, h - 1}, {w - 1, 0}, {0, 0}};
+    const POINT parked[4] = {{screen.left - w + 1, screen.top - h + 1},
+                             {screen.right - 1, screen.top - h + 1},
+                             {screen.left - w + 1, screen.bottom - 1},
+                             {screen.right - 1, screen.bottom - 1}};
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    int chosen = 0;
+    if (region && GetWindowRgn(window, region) != ERROR) {
+        for (int k = 0; k < 4; ++k) {
+            if (!PtInRegion(region, corners[k].x, corners[k].y)) {
+                chosen = k;
+                break;
+            }
+        }
+    }
+    if (region)
+        DeleteObject(region);
+    return parked[chosen];
+}
+
 }  // namespace
 
 CScreenPicture::~CScreenPicture()
@@ -214,14 +243,20 @@ bool CScreenPicture::Take(HWND ruler, const HWND* own, int ownCount)
         return false;
     const std::vector<std::uint32_t> shownPixels = Pixels(covered);
 
-    // Moved left of every monitor rather than hidden: a move leaves the activation and the
-    // keyboard focus where they are, and the windows come back exactly where they stood.
+    // Moved off the screen rather than hidden, and not wholly off: a move leaves the activation
+    // and the keyboard where they are, and the windows come back exactly where they stood, but
+    // under Wine a window that no part of the screen holds is taken off the X display, which
+    // takes the keyboard from it for good (to nothing, or with a window manager to another
+    // window). So one corner pixel of each stays on the screen's corner: one that its region
+    // leaves out where it has one, so that nothing of it shows.
     const DWORD start = GetTickCount();
-    const int parkX = GetSystemMetrics(SM_XVIRTUALSCREEN) - 100;
+    const RECT screen = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                         GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                         GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
     const UINT flags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE;
     for (int i = 0; i < count; ++i) {
-        const int w = places[i].right - places[i].left;
-        SetWindowPos(shown[i], nullptr, parkX - w, places[i].top, 0, 0, flags);
+        const POINT park = ParkedPlace(shown[i], places[i], screen);
+        SetWindowPos(shown[i], nullptr, park.x, park.y, 0, 0, flags);
     }
     GdiFlush();
     // The rest of the picture was taken above: only where the windows stood is taken again.

@@ -238,6 +238,7 @@ class Session:
         self.env["WINEPREFIX"] = os.path.join(self.wine_root, "wineprefix")
         if new_display:
             self.kill_wineserver()  # a server of an earlier display would still draw there
+        WindowManager.end_leftover(self)
         self.start_wine()
         if self.leftovers():
             # An earlier case left a program or an icon behind: start from a fresh server.
@@ -259,17 +260,16 @@ class Session:
             raise Failure("wine-run.sh --setup took over %d s" % SETUP_TIMEOUT) from None
         check(r.returncode == 0, "wine-run.sh --setup failed: %s" % r.stdout.decode(errors="replace"))
 
-    def start_wine(self):
-        """The prefix's wineserver (kept for a while between cases) and a fresh probe."""
+    def start_wine(self, managed=False):
+        """The prefix's wineserver (kept for a while between cases) and a fresh probe; the
+        windows of the programs it starts unmanaged, unless a WindowManager turned management on
+        (managed)."""
         self.setup_wine()
         marker = os.path.join(self.env["WINEPREFIX"], ".e2e-unmanaged")
-        if not os.path.exists(marker):
+        if not managed and not os.path.exists(marker):
             # Without a window manager, Wine waits two seconds for one at every hide of a
             # managed window; unmanaged windows are placed just the same and hide at once.
-            r = subprocess.run([self.wine_run, "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed",
-                                "/d", "N", "/f"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT, timeout=START_TIMEOUT)
-            check(r.returncode == 0, "could not turn off window management: %s" % r.stdout.decode(errors="replace"))
+            self.set_managed(False)
             open(marker, "w").close()
         # A server kept between cases ends by itself once it has been idle a while; a probe that
         # starts just as it goes down dies at once. Such a start is tried once more on a fresh one.
@@ -290,6 +290,15 @@ class Session:
                     raise
                 self.kill_wineserver()
                 self.setup_wine()
+
+    def set_managed(self, managed):
+        """Whether the Wine processes started from here on let a window manager manage their
+        windows."""
+        r = subprocess.run([self.wine_run, "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed",
+                            "/d", "Y" if managed else "N", "/f"], env=self.env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=START_TIMEOUT)
+        check(r.returncode == 0, "could not turn window management %s: %s"
+              % ("on" if managed else "off", r.stdout.decode(errors="replace")))
 
     def use_locale(self, lang, scale_title=SCALE_TITLE_EN):
         """From here on the probe, and the program it starts, run in the locale lang (LANG and
@@ -853,13 +862,47 @@ def check_box(box, expected, tol, what):
 def copy_text(s, point, what="length"):
     """Ctrl+C on the ruler under point, after a click there gives it the keyboard: the text it
     puts on the clipboard."""
-    s.ask("clip nothing")
     s.move(*point)
     s.settle(0.1)
     s.xdo("click", "1")
     s.settle(0.3)
-    s.key("ctrl+c")
-    return s.wait("the copied %s" % what, lambda: (lambda t: t if t else None)(s.ask("paste")["text"]), timeout=5)
+    text = copied_text(s, what, lambda: s.key("ctrl+c"))
+    check(text is not None, "Ctrl+C copied no %s" % what)
+    return text
+
+
+NOT_COPIED = "nothing"
+
+
+def copied_text(s, what="length", copy=None):
+    """The text that Ctrl+C (or copy) puts on the clipboard, sent to whatever has the keyboard;
+    None when nothing is copied within a few seconds."""
+    s.ask("clip " + NOT_COPIED)
+    if copy:
+        copy()
+    else:
+        s.xdo("key", "ctrl+c")
+    try:
+        return s.wait("the copied %s" % what, lambda: (lambda t: t if t and t != NOT_COPIED else None)(
+            s.ask("paste")["text"]), timeout=5)
+    except Failure:
+        return None
+
+
+def take_keyboard(s, window):
+    """Clicks a bare spot of the ruler's band, away from its handles, so that it has the
+    keyboard, then rests the pointer away from both rulers."""
+    left, top, right, bottom = s.region(window["hwnd"])["box"]
+    candidates = [(x, y) for y in range(top + 2, bottom - 1, 3) for x in range(left + 25, right - 25, 7)]
+    inside = s.region(window["hwnd"], candidates)["in"]
+    spot = next((p for p, ok in zip(candidates, inside) if ok), None)
+    check(spot, "no bare spot on the band of %s" % window["text"])
+    s.move(*spot)
+    s.settle(0.1)
+    s.xdo("click", "1")
+    s.wait("%s to take the keyboard" % window["text"], lambda: s.ask("gui")["active"] == window["hwnd"], timeout=5)
+    s.move(*POINTER_REST)
+    s.settle(0.2)
 
 
 def handle_probe_point(h):
@@ -1102,4 +1145,87 @@ class TwoMonitors:
             self.s.kill_wineserver()
         finally:
             self.stop_xorg()
+        return False
+
+
+class WindowManager:
+    """A window manager (openbox) on the session's display for the rest of a case, as on a
+    Linux desktop, with the program's windows managed by it; when the block ends the program
+    ends, the window manager too, and the windows started after it are unmanaged again. The
+    window manager's pid is kept in the shard's folder, so that the next case ends one that a
+    killed case left behind."""
+
+    COMMAND = "openbox"
+
+    def __init__(self, s):
+        self.s = s
+        self.proc = None
+
+    @staticmethod
+    def record(s):
+        return os.path.join(s.wine_root, "e2e-wm")
+
+    @staticmethod
+    def end_leftover(s):
+        """Ends the window manager that an earlier case of the shard started and left running."""
+        try:
+            pid = int(open(WindowManager.record(s)).read())
+            name = open("/proc/%d/cmdline" % pid, "rb").read().split(b"\0")[0]
+        except (OSError, ValueError):
+            name = None
+        if name and os.path.basename(name) == WindowManager.COMMAND.encode():
+            os.kill(pid, signal.SIGTERM)
+            for _ in range(50):
+                if not os.path.exists("/proc/%d" % pid):
+                    break
+                time.sleep(0.1)
+        if os.path.exists(WindowManager.record(s)):
+            os.remove(WindowManager.record(s))
+
+    def running(self):
+        """A window manager's check window is named on the root and exists (one that a killed
+        window manager named is gone)."""
+        def xprop(*args):
+            return subprocess.run(["xprop"] + list(args), env=self.s.env, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL).stdout.decode(errors="replace")
+        named = xprop("-root", "_NET_SUPPORTING_WM_CHECK").split()
+        return "id" in named and "_NET_WM_NAME" in xprop("-id", named[-1], "_NET_WM_NAME") and \
+            "not found" not in xprop("-id", named[-1], "_NET_WM_NAME")
+
+    def __enter__(self):
+        s = self.s
+        check(shutil.which(self.COMMAND), "%s is missing (Debian's openbox)" % self.COMMAND)
+        s.stop_probe()
+        # Should the case be killed in the block, the next start turns management off again.
+        marker = os.path.join(s.env["WINEPREFIX"], ".e2e-unmanaged")
+        if os.path.exists(marker):
+            os.remove(marker)
+        try:
+            s.set_managed(True)
+            self.proc = subprocess.Popen([self.COMMAND, "--sm-disable"], env=s.env, stdin=subprocess.DEVNULL,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+            with open(self.record(s), "w") as f:
+                f.write("%d\n" % self.proc.pid)
+            s.wait("the window manager", self.running, timeout=START_TIMEOUT)
+            s.start_wine(managed=True)
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        s = self.s
+        try:
+            s.stop_probe()
+        finally:
+            if self.proc and self.proc.poll() is None:
+                self.proc.terminate()
+                try:
+                    self.proc.wait(timeout=15)
+                except subprocess.TimeoutExpired:
+                    self.proc.kill()
+                    self.proc.wait()
+            if os.path.exists(self.record(s)):
+                os.remove(self.record(s))
+            s.start_wine()  # unmanaged again, for what the case does after the block
         return False

@@ -72,22 +72,14 @@ def make_map(folder):
     pixels = {}
     stroke(pixels, [(x, 1100 - 1.2 * x) for x in range(420, 761, 4)], 2, RIVER)
     stroke(pixels, road_points(), 3, ROAD)
-    for y in range(BAR[1], BAR[3]):
-        for x in range(BAR[0], BAR[2]):
-            pixels[(x, y)] = (0, 0, 0)
-    paper = bytes(reversed(hex_rgb(PAPER)))
-    row = SCREEN_W * 3
-    data = bytearray(paper * (SCREEN_W * SCREEN_H))
-    for (x, y), (r, g, b) in pixels.items():
-        if 0 <= x < SCREEN_W and 0 <= y < SCREEN_H:
-            at = (SCREEN_H - 1 - y) * row + 3 * x  # bottom-up rows, blue first
-            data[at:at + 3] = bytes((b, g, r))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, SCREEN_W, SCREEN_H, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    path = os.path.join(folder, "map.bmp")
-    with open(path, "wb") as f:
-        f.write(header + info + data)
-    return path
+    fill(pixels, BAR)
+    return write_bmp(os.path.join(folder, "map.bmp"), pixels)
+
+
+def fill(pixels, box, colour=(0, 0, 0)):
+    for y in range(box[1], box[3]):
+        for x in range(box[0], box[2]):
+            pixels[(x, y)] = colour
 
 
 def lay(s, centre, target):
@@ -272,3 +264,63 @@ def case_fit_scale_styles(s):
               % (px, BLOCKS[2] - BLOCKS[0], px2, TICKS[-1] - TICKS[0]))
     # With the picture gone the curve ruler can be clicked for the keyboard.
     check(s.escape_main() == 0, "exit code not 0")
+# Under the default rulers: a road through the curve ruler's three handles that swings 16
+# pixels to either side between them, and a bar under the scale's ends, 3 pixels beyond each.
+SWING_ROAD = [(64 + k / 4, 96 + 16 * math.sin(math.pi * k / 400)) for k in range(801)]
+SCALE_BAR = (61, 63, 168, 66)
+
+
+def fits_keep_keyboard(s):
+    """Fits from either ruler's menu, refused and applied, each with the keyboard given to the
+    ruler by a click first: after each, with no click, Ctrl+C copies that ruler's new length and
+    the ruler's keys act (Esc ends the program from the curve ruler)."""
+    with Step("a refused fit"):
+        s.launch()
+        s.wait("the reference scale", lambda: visible(s.scale()))
+        take_keyboard(s, s.main())
+        s.right_click(139, 80)
+        s.choose_key("l")
+        s.wait("the fit's text", placed_tip(s, lambda t: t == "線が見つかりません"), timeout=5)
+        text = copied_text(s)
+        check(text == "200", "Ctrl+C after the fit copied %r, not the ruler's 200" % text)
+        s.xdo("key", "Escape")
+        check(s.wait_exit() == 0, "exit code not 0")
+    pixels = {}
+    stroke(pixels, SWING_ROAD, 3, ROAD)
+    fill(pixels, SCALE_BAR)
+    with Picture(s, write_bmp(os.path.join(s.dir, "rulers.bmp"), pixels)):
+        with Step("the curve ruler's fit"):
+            s.launch()
+            s.wait("the reference scale", lambda: visible(s.scale()))
+            take_keyboard(s, s.main())
+            laid = s.region(s.main()["hwnd"])["box"]
+            s.right_click(139, 80)
+            s.choose_key("l")
+            s.wait("the fitted ruler", lambda: s.region(s.main()["hwnd"])["box"] != laid, timeout=10)
+            road = polyline_length(SWING_ROAD)
+            text = copied_text(s)
+            check(text and abs(float(text) - road) <= 0.01 * road,
+                  "Ctrl+C after the fit copied %r, the road measures %.1f" % (text, road))
+        with Step("the scale's fit"):
+            take_keyboard(s, s.scale())
+            s.right_click(114, 50)
+            s.choose_key("l")
+            bar = SCALE_BAR[2] - SCALE_BAR[0]
+            text = s.wait("the scale on the bar", lambda: (lambda t: t if t and t != "100.0" else None)(
+                copied_text(s)), timeout=10)
+            check(abs(float(text) - bar) <= 1, "Ctrl+C after the scale's fit copied %r, the bar is %d" % (text, bar))
+            s.xdo("key", "F6")
+            s.wait("F6 to give the curve ruler the keyboard", lambda: s.ask("gui")["focus"] == s.main()["hwnd"],
+                   timeout=5)
+            s.xdo("key", "Escape")
+            check(s.wait_exit() == 0, "exit code not 0")
+
+
+def case_fit_keeps_keyboard(s):
+    fits_keep_keyboard(s)
+
+
+def case_fit_keeps_keyboard_managed(s):
+    # The same under a window manager, where the windows are the window manager's to focus.
+    with WindowManager(s):
+        fits_keep_keyboard(s)
