@@ -90,9 +90,8 @@ double OneSided(const double* ax, const double* ay, int an, const double* bx, co
     return std::sqrt(worst);
 }
 
-// The interval k (t_k < t <= t_(k+1)) of the chord-length parameters that holds sample j, the
-// parameters formed as the solver forms them.
-int IntervalOf(int count, const int* xs, const int* ys, int samples, int j)
+// The handles' chord-length parameters from 0 to 1, formed as the solver forms them.
+std::vector<double> Parameters(int count, const int* xs, const int* ys)
 {
     std::vector<double> t(static_cast<size_t>(count), 0.0);
     for (int k = 1; k < count; ++k) {
@@ -102,6 +101,13 @@ int IntervalOf(int count, const int* xs, const int* ys, int samples, int j)
     }
     for (int k = 1; k < count; ++k)
         t[static_cast<size_t>(k)] /= t[static_cast<size_t>(count - 1)];
+    return t;
+}
+
+// The interval k (t_k < t <= t_(k+1)) of the chord-length parameters that holds sample j.
+int IntervalOf(int count, const int* xs, const int* ys, int samples, int j)
+{
+    const std::vector<double> t = Parameters(count, xs, ys);
     const double tj = j * (1.0 / samples);
     int lo = 0;
     while (lo < count - 1 && tj > t[static_cast<size_t>(lo)])
@@ -157,6 +163,30 @@ bool FarFrom(int x, int y, int hx, int hy, int gap)
 }
 
 }  // namespace
+
+int HalfwaySample(int count, const int* xs, const int* ys, const double* sampleXs,
+                  const double* sampleYs, int samples, int handle)
+{
+    if (count < 2 || samples <= 0 || handle < 0 || handle >= count)
+        return -1;
+    const int other = handle == count - 1 ? handle - 1 : handle + 1;
+    const std::vector<double> t = Parameters(count, xs, ys);
+    const int from = Round(std::min(t[static_cast<size_t>(handle)], t[static_cast<size_t>(other)]) * samples);
+    const int to = Round(std::max(t[static_cast<size_t>(handle)], t[static_cast<size_t>(other)]) * samples);
+    // The length along the samples from the first of the two handles, and the sample at half of
+    // the length to the second.
+    std::vector<double> walked(static_cast<size_t>(to - from) + 1, 0.0);
+    for (int j = from + 1; j <= to; ++j)
+        walked[static_cast<size_t>(j - from)] = walked[static_cast<size_t>(j - from - 1)] +
+            std::sqrt(SquaredDistance(sampleXs[j - 1], sampleYs[j - 1], sampleXs[j], sampleYs[j]));
+    const double half = walked.back() / 2;
+    int best = from;
+    for (int j = from; j <= to; ++j)
+        if (std::fabs(walked[static_cast<size_t>(j - from)] - half) <
+            std::fabs(walked[static_cast<size_t>(best - from)] - half))
+            best = j;
+    return best;
+}
 
 double CurveDeviation(const double* ax, const double* ay, int aSamples, const double* bx,
                       const double* by, int bSamples)

@@ -41,6 +41,12 @@ bool FirstInsertion(int count, const int* xs, const int* ys, const double* sampl
                     const double* sampleYs, int samples, int nearest, Insertion* result,
                     int gap = kInsertGap);
 
+// The sample halfway along the curve, by the length along the samples, between handle `handle`
+// and the next one (the one before, for the last handle): where an insertion at a handle, rather
+// than at a click, goes. -1 for a handle that is not there.
+int HalfwaySample(int count, const int* xs, const int* ys, const double* sampleXs,
+                  const double* sampleYs, int samples, int handle);
+
 // The larger of the two one-sided distances between two sampled curves that run the same way
 // from the same start, each sample against the other's polyline near its last match.
 double CurveDeviation(const double* ax, const double* ay, int aSamples, const double* bx,

@@ -1,6 +1,9 @@
-// F1's guide: GUIDE.txt beside the program, opened by the shell.
+// F1's guide: GUIDE.txt beside the program, opened by the shell, or by Notepad where the shell
+// has no program for it.
 #include <windows.h>
 #include <shellapi.h>
+
+#include <iterator>
 
 #include "shell/MainWindow.h"
 
@@ -28,6 +31,42 @@ bool ComposeGuidePath(const wchar_t* modulePath, wchar_t* path, int size)
     return true;
 }
 
+namespace {
+
+// The shell's own word on a failure stays unsaid (a fresh Wine prefix would tell that text files
+// have no program); the caller tries something else.
+bool ShellOpen(HWND owner, const wchar_t* file, const wchar_t* parameters)
+{
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.hwnd = owner;
+    info.lpVerb = L"open";
+    info.lpFile = file;
+    info.lpParameters = parameters;
+    info.nShow = SW_SHOWNORMAL;
+    return ShellExecuteExW(&info) != FALSE;
+}
+
+// The system's Notepad, for where text files have no program of their own.
+bool OpenInNotepad(HWND owner, const wchar_t* path)
+{
+    wchar_t notepad[MAX_PATH];
+    const UINT folder = GetSystemDirectoryW(notepad, MAX_PATH);
+    constexpr wchar_t kNotepad[] = L"\\notepad.exe";
+    if (folder == 0 || folder + std::size(kNotepad) > MAX_PATH)
+        return false;
+    lstrcatW(notepad, kNotepad);
+    // The path in quotes, as one argument whatever spaces it has.
+    wchar_t argument[MAX_PATH + 3];
+    argument[0] = L'"';
+    lstrcpyW(argument + 1, path);
+    lstrcatW(argument, L"\"");
+    return ShellOpen(owner, notepad, argument);
+}
+
+}  // namespace
+
 bool OpenGuide(HWND owner)
 {
     wchar_t module[MAX_PATH];
@@ -41,8 +80,5 @@ bool OpenGuide(HWND owner)
     const DWORD attributes = GetFileAttributesW(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return false;
-    // The shell's result is a number above 32 on success, an error code otherwise.
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(owner, L"open", path, nullptr, nullptr, SW_SHOWNORMAL));
-    return result > 32;
+    return ShellOpen(owner, path, nullptr) || OpenInNotepad(owner, path);
 }

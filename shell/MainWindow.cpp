@@ -32,13 +32,24 @@ HINSTANCE WindowModule(HWND hwnd)
     return reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
 }
 
+// The scale comes without the keyboard, which stays with the ruler that has it.
 void ShowScale(CMainWindow& program, HWND hwnd)
 {
     program.ruler.showScale = true;
     if (IsWindowVisible(hwnd)) {
-        ShowWindow(program.scaleWindow, SW_SHOWNORMAL);
+        ShowWindow(program.scaleWindow, SW_SHOWNA);
         InvalidateRect(program.scaleWindow, nullptr, FALSE);
     }
+}
+
+// The scale at the start comes after the curve ruler, which takes the keyboard: a window
+// manager then gives the keyboard to the curve ruler and lets the scale keep out of it.
+void ShowScaleAtStart(CMainWindow& program)
+{
+    if (program.scaleWindow == nullptr || !program.ruler.showScale)
+        return;
+    ShowWindow(program.scaleWindow, SW_SHOWNA);
+    UpdateWindow(program.scaleWindow);
 }
 
 void HideScale(CMainWindow& program)
@@ -63,6 +74,13 @@ void RunHelp(CMainWindow& program, HWND hwnd)
         return;
     if (!program.aboutOpen && IsWindowEnabled(hwnd))
         RunAbout(program, hwnd);
+}
+
+// A read-out that shows goes on showing, with the lengths of the handles as they are now.
+void FollowReadout(const CMainWindow& program, CCurveRuler& ruler, HWND hwnd)
+{
+    if (ruler.readout.IsShown() && !ruler.fitTipShown && program.ReadoutAllowed(0))
+        ruler.ShowReadout(hwnd, true);
 }
 
 void Refresh(CCurveRuler& ruler, HWND hwnd)
@@ -199,10 +217,12 @@ bool RunCommand(CMainWindow& program, HWND hwnd, WORD id)
         return true;
     }
     case ID_UNDO:
-        ruler.Undo(hwnd);
+        if (ruler.Undo(hwnd))
+            FollowReadout(program, ruler, hwnd);
         return true;
     case ID_REDO:
-        ruler.Redo(hwnd);
+        if (ruler.Redo(hwnd))
+            FollowReadout(program, ruler, hwnd);
         return true;
     case ID_HIDE:
         program.HideAll(hwnd);
@@ -217,7 +237,9 @@ bool RunCommand(CMainWindow& program, HWND hwnd, WORD id)
         ShowScale(program, hwnd);
         return true;
     case ID_REFRESH:
+        // The scale changed, and with it the curve ruler's lengths.
         Refresh(ruler, hwnd);
+        FollowReadout(program, ruler, hwnd);
         ShowScaleDragReadout(program);
         return true;
     case ID_COPY:
@@ -228,9 +250,9 @@ bool RunCommand(CMainWindow& program, HWND hwnd, WORD id)
     }
 }
 
-// Arrow keys nudge (10 pixels with Shift), Insert and Delete insert and delete at the pointer (or at the selected
-// handle), Tab selects a handle, F6 and Ctrl+Tab go to the reference scale, Esc ends the
-// program; false for any other key.
+// Arrow keys nudge (10 pixels with Shift), Insert and Delete insert and delete at the pointer (or
+// beside and at the selected handle), Tab selects a handle, F6 and Ctrl+Tab go to the reference
+// scale, Esc ends the program; false for any other key.
 bool RunKey(CMainWindow& program, HWND hwnd, WPARAM key)
 {
     CCurveRuler& ruler = program.ruler;
@@ -270,7 +292,7 @@ bool RunKey(CMainWindow& program, HWND hwnd, WPARAM key)
         break;
     case VK_INSERT:
         ruler.Step(hwnd, [&ruler, hwnd] { ruler.InsertAtPointer(hwnd); });
-        return true;
+        break;
     case VK_DELETE:
         ruler.Step(hwnd, [&ruler, hwnd] { ruler.DeleteAtPointer(hwnd); });
         break;
@@ -359,11 +381,13 @@ bool CreateMainWindow(HINSTANCE hInstance, int nCmdShow, CMainWindow* program)
         return false;
     const StartShow start = StartShowFor(nCmdShow);
     if (start.hidden) {
+        ShowScaleAtStart(*program);
         PostMessageW(hwnd, WM_COMMAND, ID_HIDE, 0);
         return true;
     }
     ShowWindow(hwnd, start.command);
     UpdateWindow(hwnd);
+    ShowScaleAtStart(*program);
     return true;
 }
 
@@ -380,14 +404,9 @@ void CMainWindow::OnCreate(HWND hwnd)
     tray.AddIcon(hwnd);
     scaleWindow = CreateUiDialog(WindowModule(hwnd), IDD_SCALE, hwnd, ScaleDlgProc,
                                  reinterpret_cast<LPARAM>(this));
-    if (scaleWindow != nullptr) {
-        if (ruler.showScale) {
-            ShowWindow(scaleWindow, SW_SHOW);
-            UpdateWindow(scaleWindow);
-        } else {
-            ShowWindow(scaleWindow, SW_HIDE);
-        }
-    }
+    // Shown after the curve ruler (ShowScaleAtStart).
+    if (scaleWindow != nullptr)
+        ShowWindow(scaleWindow, SW_HIDE);
     // Needs the unit read above and the length the scale window's layout measured.
     ruler.UpdateSteps();
     ruler.Initialize(hwnd);
@@ -519,14 +538,19 @@ void CMainWindow::PlaceRulersAgain(HWND hwnd)
     Refresh(ruler, hwnd);
 }
 
+// Both shown without activation, then the keyboard to the curve ruler. Let go first, so that
+// taking it is a change of the focus: under Wine only such a change moves the X keyboard focus,
+// which a hidden ruler lost.
 void CMainWindow::ShowAll(HWND hwnd)
 {
+    ShowWindow(hwnd, SW_SHOWNA);
+    InvalidateRect(hwnd, nullptr, FALSE);
     if (ruler.showScale) {
-        ShowWindow(scaleWindow, SW_SHOWNORMAL);
+        ShowWindow(scaleWindow, SW_SHOWNA);
         InvalidateRect(scaleWindow, nullptr, FALSE);
     }
-    ShowWindow(hwnd, SW_SHOWNORMAL);
-    InvalidateRect(hwnd, nullptr, FALSE);
+    SetFocus(nullptr);
+    GiveKeyboardTo(hwnd);
     tray.ModifyIcon(hwnd, 0);
 }
 

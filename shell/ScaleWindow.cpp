@@ -15,8 +15,16 @@ void PostToMain(HWND hwnd, WORD command)
     PostMessageW(GetParent(hwnd), WM_COMMAND, command, 0);
 }
 
-INT_PTR OnCommand(CScale& scale, HWND hwnd, WORD command)
+// A read-out that shows goes on showing, with the length as it is now.
+void FollowReadout(const CMainWindow& program, CScale& scale, HWND hwnd)
 {
+    if (scale.readout.IsShown() && !scale.fitTipShown && program.ReadoutAllowed(0))
+        scale.ShowReadout(hwnd);
+}
+
+INT_PTR OnCommand(CMainWindow& program, HWND hwnd, WORD command)
+{
+    CScale& scale = program.scale;
     switch (command) {
     case ID_SETTINGS:
         PostToMain(hwnd, ID_SETTINGS);
@@ -53,12 +61,16 @@ INT_PTR OnCommand(CScale& scale, HWND hwnd, WORD command)
         return TRUE;
     }
     case ID_UNDO:
-        if (scale.Undo(hwnd))
+        if (scale.Undo(hwnd)) {
+            FollowReadout(program, scale, hwnd);
             PostToMain(hwnd, ID_REFRESH);
+        }
         return TRUE;
     case ID_REDO:
-        if (scale.Redo(hwnd))
+        if (scale.Redo(hwnd)) {
+            FollowReadout(program, scale, hwnd);
             PostToMain(hwnd, ID_REFRESH);
+        }
         return TRUE;
     case ID_HIDE:
         PostToMain(hwnd, ID_HIDE_SCALE);
@@ -192,16 +204,25 @@ INT_PTR CALLBACK ScaleDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_SETCURSOR:
         return scale.UpdateCursor(CursorInClient(hwnd)) ? TRUE : FALSE;
+    case WM_MOUSEACTIVATE:
+        // The window has no menu bar, so no click lands on one: Wine asks this way when a
+        // window manager offers the window the keyboard (as it does to a window that has just
+        // been shown). While the curve ruler has the keyboard, the scale turns it down and the
+        // keyboard stays there.
+        if (LOWORD(lParam) != HTMENU || GetForegroundWindow() != GetParent(hwnd))
+            return FALSE;
+        SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, MA_NOACTIVATE);
+        return TRUE;
     case WM_KEYDOWN:
         if (!OnKeyDown(*program, scale, hwnd, wParam))
             return FALSE;
         // A key that acted on the selected handle shows the read-out beside it.
-        if (wParam != VK_F6 && wParam != VK_INSERT && scale.KeysOnSelection(hwnd) &&
+        if (wParam != VK_F6 && scale.KeysOnSelection(hwnd) &&
             !scale.fitTipShown && program->ReadoutAllowed(0))
             scale.ShowReadout(hwnd);
         return TRUE;
     case WM_COMMAND:
-        return OnCommand(scale, hwnd, LOWORD(wParam));
+        return OnCommand(*program, hwnd, LOWORD(wParam));
     case WM_CONTEXTMENU:
         // Shift+F10 or the Menu key; a right click has opened its menu at the press already.
         if (!IsKeyboardMenu(lParam))

@@ -176,19 +176,53 @@ bool CRuler::InsertHandleAt(HWND window, POINT screen)
     return true;
 }
 
+bool CRuler::InsertionBeside(int handle, bool search, Insertion* insertion) const
+{
+    const int samples = arc.Samples();
+    if (samples <= 0 || !sampleXs.data || count >= kHandleLimit)
+        return false;
+    const int halfway =
+        HalfwaySample(count, xs.data, ys.data, sampleXs.data, sampleYs.data, samples, handle);
+    if (halfway < 0)
+        return false;
+    return search ? FindInsertion(count, xs.data, ys.data, sampleXs.data, sampleYs.data, samples,
+                                  halfway, insertion, sizes.handleGap)
+                  : FirstInsertion(count, xs.data, ys.data, sampleXs.data, sampleYs.data, samples,
+                                   halfway, insertion, sizes.handleGap);
+}
+
+bool CRuler::InsertHandleBeside(HWND window, int handle)
+{
+    Insertion insertion{};
+    if (!InsertionBeside(handle, true, &insertion))
+        return false;
+    SpliceHandle(insertion.index, POINT{insertion.x, insertion.y});
+    selected = insertion.index;
+    lock = 0;
+    Rebuild(window);
+    Repaint(window);
+    return true;
+}
+
 bool CRuler::CanInsertAtMenu(HWND window) const
 {
     Insertion insertion{};
+    if (menuAtSelection)
+        return InsertionBeside(menuIndex, false, &insertion);
     return menuIndex < 0 && InsertionAt(window, menuPoint, false, &insertion);
 }
 
 bool CRuler::InsertHandle(HWND window)
 {
+    if (menuAtSelection)
+        return InsertHandleBeside(window, menuIndex);
     return menuIndex < 0 && InsertHandleAt(window, menuPoint);
 }
 
 bool CRuler::InsertAtPointer(HWND window)
 {
+    if (KeysOnSelection(window))
+        return InsertHandleBeside(window, selected);
     POINT pointer;
     GetCursorPos(&pointer);
     return InsertHandleAt(window, pointer);

@@ -233,14 +233,14 @@ bool CRuler::BringBack(HWND window, int i)
     return !tooClose;
 }
 
-void CRuler::ShowContextMenu(POINT screenPoint, HWND window, int handle)
+void CRuler::ShowContextMenu(POINT screenPoint, HWND window, int handle, bool atSelection)
 {
     // Set before the menu opens, so that the menu-enabling code sees it.
     POINT client = screenPoint;
     ScreenToClient(window, &client);
-    menuIndex = handle >= 0 && handle < count
-        ? handle
-        : HitTest(client.x - originX, client.y - originY);
+    const bool named = handle >= 0 && handle < count;
+    menuIndex = named ? handle : HitTest(client.x - originX, client.y - originY);
+    menuAtSelection = named && atSelection;
     menuPoint = screenPoint;
 
     HMENU menu = LoadUiMenu(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)),

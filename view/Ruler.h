@@ -112,7 +112,8 @@ public:
     bool BringBack(HWND window, int i);
     // The menu's commands act on the handle under the point, or on handle `handle` when given
     // (0 to count - 1).
-    void ShowContextMenu(POINT screenPoint, HWND window, int handle = -1);
+    // atSelection: the menu was opened from the keyboard at the selected handle `handle`.
+    void ShowContextMenu(POINT screenPoint, HWND window, int handle = -1, bool atSelection = false);
     void Refresh(HWND window);
     // Whether a handle can be added beyond the end under the last right click: the command is
     // offered only then.
@@ -195,12 +196,18 @@ public:
     // the change and looks for the pixel that changes the curve least.
     bool InsertionAt(HWND window, POINT screen, bool search, Insertion* insertion) const;
     bool InsertHandleAt(HWND window, POINT screen);
-    // The menu's insertion, at the last right click.
+    // A handle inserted on the curve halfway along it from handle `handle` to the next one (to
+    // the one before, for the last), by the same rule as at a click; the new handle is
+    // selected. False, with nothing changed, where there is no room.
+    bool InsertionBeside(int handle, bool search, Insertion* insertion) const;
+    bool InsertHandleBeside(HWND window, int handle);
+    // The menu's insertion, at the last right click, or beside the selected handle that a menu
+    // opened from the keyboard stands at.
     bool CanInsertAtMenu(HWND window) const;
     bool InsertHandle(HWND window);
     // The Insert and Delete keys: insert where the pointer is on the band, delete the handle
-    // under it (or the selected one, with the keys on the selection), as the menu commands do;
-    // the selection goes to a neighbour.
+    // under it, as the menu commands do (with the keys on the selection: insert beside the
+    // selected handle, delete it); the selection goes to a neighbour.
     bool InsertAtPointer(HWND window);
     bool DeleteAtPointer(HWND window);
     // Replaces every handle by a new row in screen coordinates and lays the ruler out once,
@@ -278,6 +285,7 @@ public:
     CArcLength arc;       // cumulative lengths of the samples, laid out with them
     CReadoutTip readout;  // the tooltip of this ruler's window
     POINT menuPoint;      // screen point of the last right click
+    bool menuAtSelection = false;  // the last menu stands at the selected handle, from the keys
     CUndoHistory history;
     RulerState changeStart;  // the state the change under way began from
     bool changeOpen;

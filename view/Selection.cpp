@@ -44,7 +44,8 @@ void CRuler::SelectNext(HWND window, bool forward)
 }
 
 // A menu opened from the keyboard stands where a right click would have opened it for the
-// handle that the keys act on, so that the add and delete commands act on that handle.
+// handle that the keys act on, so that the add and delete commands act on that handle, and the
+// insert command, at a selected handle, inserts beside it.
 void CRuler::ShowKeyboardMenu(HWND window)
 {
     POINT at;
@@ -54,10 +55,11 @@ void CRuler::ShowKeyboardMenu(HWND window)
         return;
     }
     // Named, not hit: a handle of lower number within reach of its centre would be hit first.
-    const int anchor = selected >= 0 && selected < count ? selected : 0;
+    const bool atSelection = selected >= 0 && selected < count;
+    const int anchor = atSelection ? selected : 0;
     at = POINT{handles.data[anchor].x + originX, handles.data[anchor].y + originY};
     ClientToScreen(window, &at);
-    ShowContextMenu(at, window, anchor);
+    ShowContextMenu(at, window, anchor, atSelection);
 }
 
 // The selected handle filled in the highlight colour, with a ring in the highlight's text

@@ -180,3 +180,48 @@ TEST_CASE("curve deviation: one pass agrees with a full comparison")
         CHECK(full > 1.0);
     }
 }
+
+TEST_CASE("an insertion at a handle goes halfway along the curve to the next handle, or to the one "
+          "before from the last")
+{
+    // Handles on a straight line, 100 and 200 pixels apart.
+    const std::vector<int> xs = {0, 100, 300};
+    const std::vector<int> ys = {0, 0, 0};
+    const Curve c = SampleHandles(xs, ys);
+    const struct {
+        int handle;
+        double x;  // the halfway point
+        int index;  // the new handle's
+    } cases[] = {{0, 50, 1}, {1, 200, 2}, {2, 200, 2}};
+    for (const auto& k : cases) {
+        CAPTURE(k.handle);
+        const int j = HalfwaySample(3, xs.data(), ys.data(), c.xs.data(), c.ys.data(), c.S, k.handle);
+        REQUIRE(j >= 0);
+        CHECK(std::fabs(c.xs[static_cast<size_t>(j)] - k.x) < 0.5);
+        Insertion ins{};
+        REQUIRE(FindInsertion(3, xs.data(), ys.data(), c.xs.data(), c.ys.data(), c.S, j, &ins));
+        CHECK(ins.index == k.index);
+        CHECK(ins.x == static_cast<int>(k.x));
+    }
+    for (int handle : {-1, 3})
+        CHECK(HalfwaySample(3, xs.data(), ys.data(), c.xs.data(), c.ys.data(), c.S, handle) == -1);
+
+    // On a bend the half is one of length along the curve, not of the chord: the samples crowd
+    // where the curve turns.
+    const Shape& bend = kShapes[4];  // the half circle
+    const Curve b = SampleHandles(bend.xs, bend.ys);
+    const int j = HalfwaySample(3, bend.xs.data(), bend.ys.data(), b.xs.data(), b.ys.data(), b.S, 0);
+    auto along = [&](int from, int to) {
+        double sum = 0;
+        for (int i = from + 1; i <= to; ++i)
+            sum += std::hypot(b.xs[static_cast<size_t>(i)] - b.xs[static_cast<size_t>(i - 1)],
+                              b.ys[static_cast<size_t>(i)] - b.ys[static_cast<size_t>(i - 1)]);
+        return sum;
+    };
+    int middle = 0;  // the sample at handle 1
+    for (int i = 0; i <= b.S; ++i)
+        if (std::hypot(b.xs[static_cast<size_t>(i)] - 150, b.ys[static_cast<size_t>(i)] - 150) <
+            std::hypot(b.xs[static_cast<size_t>(middle)] - 150, b.ys[static_cast<size_t>(middle)] - 150))
+            middle = i;
+    CHECK(std::fabs(along(0, j) - along(j, middle)) < 1.0);
+}

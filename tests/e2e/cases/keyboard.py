@@ -6,22 +6,6 @@ where no guide lies beside the program."""
 from harness import *  # noqa: F401,F403 (the harness is the cases' vocabulary)
 
 
-def take_keyboard(s, window):
-    """Clicks a bare spot of the ruler's band, away from its handles, so that it has the
-    keyboard, then rests the pointer away from both rulers."""
-    left, top, right, bottom = s.region(window["hwnd"])["box"]
-    candidates = [(x, y) for y in range(top + 2, bottom - 1, 3) for x in range(left + 25, right - 25, 7)]
-    inside = s.region(window["hwnd"], candidates)["in"]
-    spot = next((p for p, ok in zip(candidates, inside) if ok), None)
-    check(spot, "no bare spot on the band of %s" % window["text"])
-    s.move(*spot)
-    s.settle(0.1)
-    s.xdo("click", "1")
-    s.wait("%s to take the keyboard" % window["text"], lambda: s.ask("gui")["active"] == window["hwnd"], timeout=5)
-    s.move(*POINTER_REST)
-    s.settle(0.2)
-
-
 def key_menu(s, key):
     s.key(key)
     return s.wait("a menu from %s" % key, lambda: (lambda m: m if m and m["menu"] else None)(s.menu()))
@@ -205,20 +189,116 @@ def wine_reg(s, *args):
 
 
 def case_keyboard_help_guide(s):
-    # With GUIDE.txt beside the program F1 hands it to the shell, which opens it in Notepad, and
-    # no About box comes.
+    # With GUIDE.txt beside the program F1 opens it in Notepad, and no About box comes: through the
+    # shell where text files are given to Notepad, and by the program itself where they have no
+    # program (as in a fresh prefix, where the shell fails with no word said).
     with open(os.path.join(s.dir, "GUIDE.txt"), "wb") as f:
         f.write(b"\xef\xbb\xbfOrvane\r\n")
-    check(wine_reg(s, "add", TEXT_FILES, "/ve", "/d", "txtfile", "/f"), "could not give text files to Notepad")
-    try:
-        s.launch()
-        take_keyboard(s, s.main())
-        s.key("F1")
-        notepad = s.wait("Notepad with the guide",
-                         lambda: s.xdo_list("search", "--onlyvisible", "--name", "^GUIDE\\.txt - "), timeout=30)
-        check(s.dialog("バージョン情報") is None, "the About box came as well")
-        os.kill(int(s.xdo("getwindowpid", notepad[0]).strip()), signal.SIGTERM)
-        s.wait("Notepad to end", lambda: not s.xdo_list("search", "--name", "^GUIDE\\.txt - "), timeout=15)
-        check(s.escape_main() == 0, "exit code not 0")
-    finally:
-        wine_reg(s, "delete", TEXT_FILES, "/f")
+    for associated in (True, False):
+        with Step("text files %s" % ("given to Notepad" if associated else "with no program")):
+            if associated:
+                check(wine_reg(s, "add", TEXT_FILES, "/ve", "/d", "txtfile", "/f"),
+                      "could not give text files to Notepad")
+            try:
+                s.launch()
+                take_keyboard(s, s.main())
+                s.key("F1")
+                notepad = s.wait("Notepad with the guide",
+                                 lambda: s.xdo_list("search", "--onlyvisible", "--name", "^GUIDE\\.txt - "),
+                                 timeout=30)
+                check(s.dialog("バージョン情報") is None, "the About box came as well")
+                others = [w["text"] for w in s.windows() if w["class"] == "#32770" and w["visible"]
+                          and w["hwnd"] != s.scale()["hwnd"]]
+                check(not others, "a dialog came as well: %s" % others)
+                os.kill(int(s.xdo("getwindowpid", notepad[0]).strip()), signal.SIGTERM)
+                s.wait("Notepad to end", lambda: not s.xdo_list("search", "--name", "^GUIDE\\.txt - "), timeout=15)
+                check(s.escape_main() == 0, "exit code not 0")
+            finally:
+                if associated:
+                    wine_reg(s, "delete", TEXT_FILES, "/f")
+
+
+def scale_shown(s):
+    """Showing the scale, alone from the settings dialog or with the curve ruler from the icon,
+    leaves the keyboard with the curve ruler: no click, and Esc ends the program."""
+    main, scale = start_on_ruler(s)
+    for how in ("the settings dialog", "the icon"):
+        with Step(how):
+            if how == "the icon":
+                s.tray_double_click()
+                s.wait("both windows to hide", lambda: not visible(s.main()) and not visible(s.scale()))
+                s.tray_double_click()
+            else:
+                for shown in (False, True):
+                    dlg = s.open_settings()
+                    s.key_over(dlg, "alt+s")
+                    check(s.children(dlg["hwnd"])[1012]["checked"] == shown, "show-scale box not toggled")
+                    s.key_over(dlg, "Return")
+                    s.wait_closed(SETTINGS_CAPTION)
+                    s.wait("the scale to %s" % ("show" if shown else "hide"), lambda: visible(s.scale()) == shown)
+                    s.move(*POINTER_REST)
+            s.wait("both windows shown", lambda: visible(s.main()) and visible(s.scale()))
+            s.settle(0.5)
+            gui = s.ask("gui")
+            check(gui["active"] == main["hwnd"] and gui["focus"] == main["hwnd"],
+                  "the keyboard is on %s, not on the curve ruler %s" % (gui, main["hwnd"]))
+    s.xdo("key", "Escape")
+    check(s.wait_exit() == 0, "exit code not 0")
+
+
+def case_keyboard_scale_shown(s):
+    scale_shown(s)
+
+
+def case_keyboard_scale_shown_managed(s):
+    # A window manager gives the keyboard to a window that has just been shown.
+    with WindowManager(s):
+        scale_shown(s)
+
+
+def case_keyboard_undo_readout(s):
+    # The read-out beside a selected handle follows Ctrl+Z and Ctrl+Y, on either ruler.
+    main, scale = start_on_ruler(s)
+    table = [("the curve ruler", None, ["Tab", "Tab"], "Right", "100 / \u5168\u9577 200", "102 / \u5168\u9577 200"),
+             ("the scale", "F6", ["Tab"], "Left", "100 = 100.0 px", "100 = 102.0 px")]
+    for what, switch_key, select, step, laid, moved in table:
+        with Step(what):
+            if switch_key:
+                switch(s, switch_key, scale)
+            s.key(*select)
+            s.wait("the read-out at the selected handle", lambda: tip_text(s) == laid, timeout=5)
+            s.key(step, step)
+            s.wait("the read-out after two steps", lambda: tip_text(s) == moved, timeout=5)
+            for key, text in (("ctrl+z", laid), ("ctrl+y", moved), ("ctrl+z", laid)):
+                s.key(key)
+                s.wait("the read-out after %s to read %r (it reads %r)" % (key, text, tip_text(s)),
+                       lambda: tip_text(s) == text, timeout=5)
+    switch(s, "F6", main)
+    s.key("Escape")
+    check(s.wait_exit() == 0, "exit code not 0")
+
+
+def case_keyboard_insert(s):
+    # With a handle selected and the pointer away, Insert and the menu's Insert Handle put a handle
+    # halfway along the curve to the next handle (to the one before, from the last), and select it.
+    main, scale = start_on_ruler(s)
+    s.key("Tab", "Tab")  # handle 1, at 164
+    s.wait("the read-out at handle 1", lambda: tip_text(s) == "100 / \u5168\u9577 200", timeout=5)
+    s.key("Insert")  # at 214, halfway to 264
+    s.wait("the read-out at the new handle", lambda: tip_text(s) == "150 / \u5168\u9577 200", timeout=5)
+    menu = key_menu(s, "shift+F10")
+    check(tuple(menu["rect"][:2]) == (214, 96), "menu at %s, not at the new handle" % menu["rect"][:2])
+    check_menu(menu, grey(RULER_MENU_SHOWN, ID_ADD_HANDLE), "the menu at the selected middle handle")
+    s.choose_key("i")  # at 239, halfway to 264
+    s.key("Tab")  # the last handle, at 264
+    s.wait("the read-out at the last handle", lambda: tip_text(s) == "200 / \u5168\u9577 200", timeout=5)
+    s.key("Insert")  # halfway back to 239
+    s.wait("the read-out at the handle before the last",
+           lambda: tip_text(s) in ("187 / \u5168\u9577 200", "188 / \u5168\u9577 200"), timeout=5)
+    s.key("ctrl+z")  # one insertion undoes as one step
+    s.wait("the read-out after the undo", lambda: (tip_text(s) or "").endswith("\u5168\u9577 200"), timeout=5)
+    s.key("ctrl+y", "Escape")
+    check(s.wait_exit() == 0, "exit code not 0")
+    got = handles_of(ini_dict(s.read_ini()), "MireloPos")
+    check(got[:4] == [(64, 96), (164, 96), (214, 96), (239, 96)] and got[4] in ((251, 96), (252, 96))
+          and got[5:] == [(264, 96)], "stored ruler handles %s" % got)
