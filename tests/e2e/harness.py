@@ -824,6 +824,14 @@ class Picture:
         return False
 
 
+def shown_magnifier(s):
+    """The program's magnifier window while it is shown, else None."""
+    for w in s.windows():
+        if w["class"] == "OrvaneMagnifier" and w["visible"]:
+            return w
+    return None
+
+
 def display_number(variable, shard):
     """The X display number that a variable gives to a shard (the variable's number for the
     first, the next for the second), or None when the variable is not set."""

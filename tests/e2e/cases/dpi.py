@@ -200,7 +200,13 @@ def scaled_session(s, dpi, english):
             # radius - 2 off the centre: a miss at 96 DPI would drag the whole window instead.
             grab = (900 - (radius - 2), 297)
             check(s.region(m["hwnd"], [grab])["in"][0], "the grab point %s is off the band" % (grab,))
-            s.drag(grab, (grab[0], grab[1] + 100))
+            s.press_and_move(grab, (grab[0], grab[1] + 100))
+            # The magnifier beside it, as much larger as the band.
+            w = s.wait("the magnifier", lambda: shown_magnifier(s))
+            side = scaled(168, dpi)
+            check(w["rect"][2] - w["rect"][0] == side and w["rect"][3] - w["rect"][1] == side,
+                  "magnifier of %s at %d DPI, expected %d across" % (w["rect"], dpi, side))
+            s.release()
             s.wait("the end handle to move", lambda: s.main()["rect"][3] > 380)
 
         with Step("the settings dialog at %d DPI" % dpi):

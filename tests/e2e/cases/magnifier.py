@@ -6,7 +6,6 @@ drag to a quarter and Shift with an arrow steps 10 pixels."""
 import struct
 from harness import *  # noqa: F401,F403 (the harness is the cases' vocabulary)
 
-MAGNIFIER_CLASS = "OrvaneMagnifier"
 SIDE = 168  # at 100 %
 WS_EX_TRANSPARENT = 0x20
 WS_EX_TOOLWINDOW = 0x80
@@ -36,13 +35,6 @@ def make_pattern(folder):
     with open(path, "wb") as f:
         f.write(header + info + data)
     return path
-
-
-def magnifier(s):
-    for w in s.windows():
-        if w["class"] == MAGNIFIER_CLASS and w["visible"]:
-            return w
-    return None
 
 
 def grid(zoom):
@@ -109,7 +101,7 @@ def case_magnifier_drag(s):
         centre = (640, 500)
         s.press_and_move(grab, (centre[0] + grab[0] - RULER_HANDLES[2][0],
                                 centre[1] + grab[1] - RULER_HANDLES[2][1]))
-        w = s.wait("the magnifier", lambda: magnifier(s))
+        w = s.wait("the magnifier", lambda: shown_magnifier(s))
         check_beside(w, centre)
         gui = s.ask("gui")
         check(gui["active"] == active and gui["foreground"] != w["hwnd"],
@@ -124,24 +116,24 @@ def case_magnifier_drag(s):
         # The wheel up: 16x, shown at once.
         s.xdo("click", "4")
         s.settle(0.5)
-        w = s.wait("the magnifier", lambda: magnifier(s))
+        w = s.wait("the magnifier", lambda: shown_magnifier(s))
         img = s.shot("magnifier_16x")
         check(check_magnified(img, w["rect"], centre, 16) >= 20, "the pattern is not shown at 16x")
         s.release()
-        s.wait("the magnifier to go", lambda: magnifier(s) is None, timeout=5)
+        s.wait("the magnifier to go", lambda: shown_magnifier(s) is None, timeout=5)
 
         # Near the top right corner it stands to the left of the handle and below it.
         corner = (SCREEN_W - 30, 24)
         start = handle_probe_point(centre)
         s.press_and_move(start, (corner[0] + start[0] - centre[0], corner[1] + start[1] - centre[1]))
-        w = s.wait("the magnifier at the corner", lambda: magnifier(s))
+        w = s.wait("the magnifier at the corner", lambda: shown_magnifier(s))
         check_beside(w, corner)
         check(w["rect"][2] <= corner[0] and w["rect"][1] > corner[1] and w["rect"][2] <= SCREEN_W,
               "not left of and below the handle in the corner: %s" % w["rect"])
         check(check_magnified(s.shot(), w["rect"], corner, 16) >= 10, "the pattern is not shown at the corner")
         # Esc during the drag takes it away and leaves the program running.
         s.key("Escape")
-        s.wait("the magnifier to go at Esc", lambda: magnifier(s) is None, timeout=5)
+        s.wait("the magnifier to go at Esc", lambda: shown_magnifier(s) is None, timeout=5)
         s.settle(0.3)
         check(s.main() is not None, "Esc during the drag ended the program")
         s.release()
@@ -173,9 +165,9 @@ def case_magnifier_slow_and_big_steps(s):
     s.xdo("click", "1")
     s.wait("the ruler to take the keyboard", lambda: s.ask("gui")["active"] == s.main_hwnd, timeout=5)
     s.key("shift+Right")
-    w = s.wait("the magnifier after the step", lambda: magnifier(s), timeout=5)
+    w = s.wait("the magnifier after the step", lambda: shown_magnifier(s), timeout=5)
     check_beside(w, (RULER_HANDLES[0][0] + 10, RULER_HANDLES[0][1]))
-    s.wait("the magnifier to go after the step", lambda: magnifier(s) is None, timeout=5)
+    s.wait("the magnifier to go after the step", lambda: shown_magnifier(s) is None, timeout=5)
     check(s.escape_main() == 0, "exit code not 0")
     got = handles_of(ini_dict(s.read_ini()), "MireloPos")
     check(got == [(74, 96), (164, 96), (274, 96)], "stored handles %s" % got)
@@ -193,7 +185,7 @@ def case_magnifier_setting_off(s):
     grab = handle_probe_point(RULER_HANDLES[2])
     s.press_and_move(grab, (grab[0] + 100, grab[1] + 150))
     s.settle(0.5)
-    check(magnifier(s) is None, "a magnifier shows with the setting off")
+    check(shown_magnifier(s) is None, "a magnifier shows with the setting off")
     s.release()
     check(s.escape_main() == 0, "exit code not 0")
     ini = ini_dict(s.read_ini())
@@ -204,6 +196,6 @@ def case_magnifier_setting_off(s):
     grab = handle_probe_point((RULER_HANDLES[2][0] + 100, RULER_HANDLES[2][1] + 150))
     s.press_and_move(grab, (grab[0] + 100, grab[1] - 50))
     s.settle(0.5)
-    check(magnifier(s) is None, "a magnifier shows after a start with the setting off")
+    check(shown_magnifier(s) is None, "a magnifier shows after a start with the setting off")
     s.release()
     check(s.escape_main() == 0, "exit code not 0")
