@@ -719,8 +719,18 @@ class Session:
         check(len(icons) == 1, "expected one icon in the tray, found %d" % len(icons))
         return icons[0]["rect"]
 
-    def tray_tip(self):
-        """The tip Wine's tray shows when the pointer rests on the icon."""
+    def tray_tip(self, want=None, timeout=10):
+        """The tip Wine's tray shows when the pointer rests on the icon. With want, the pointer
+        rests on it again while the tip reads otherwise, as the icon's tip may change a moment
+        after the windows do: the first tip that reads want, or the last one read once timeout
+        seconds have passed."""
+        deadline = time.time() + timeout
+        while True:
+            tip = self.read_tray_tip()
+            if want is None or tip == want or time.time() > deadline:
+                return tip
+
+    def read_tray_tip(self):
         left, top, right, bottom = self.tray_icon_rect()
         self.move(700, 700)
         self.settle(0.2)

@@ -102,10 +102,10 @@ def case_english_interface(s):
     s.close_menu()
 
     # The icon's tip, shown and hidden.
-    check(s.tray_tip() == "Orvane", "icon tip while shown")
+    check(s.tray_tip("Orvane") == "Orvane", "icon tip while shown")
     s.tray_double_click()
     s.wait("both windows to hide", lambda: not visible(s.main()) and not visible(s.scale()))
-    check(s.tray_tip() == "Orvane [hidden]", "icon tip while hidden")
+    check(s.tray_tip("Orvane [hidden]") == "Orvane [hidden]", "icon tip while hidden")
     s.tray_double_click()
     s.wait("both windows to show", lambda: visible(s.main()) and visible(s.scale()))
 

@@ -34,7 +34,7 @@ def minimised_start(s, show):
     check(not s.xdo_list("search", "--onlyvisible", "--name", "^Orvane$"), "the main window is mapped on the X screen")
     shown_windows = [w for w in s.windows() if w["visible"]]
     check(shown_windows == [], "visible windows %s" % shown_windows)
-    tip = s.tray_tip()
+    tip = s.tray_tip("Orvane [非表示]")
     check(tip == "Orvane [非表示]", "tip %r" % tip)
     shown, hidden = s.tray_fill()
     check(hidden > 10 and hidden > shown, "icon not in its hidden picture (%d, %d)" % (shown, hidden))
