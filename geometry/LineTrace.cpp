@@ -26,6 +26,11 @@ constexpr double kLongestGap = 160.0;
 constexpr double kDriftPerPixel = 0.12;
 constexpr double kDriftShort = 4.0;
 constexpr double kDriftLong = 0.03;
+// Over a gap the walk keeps turning as the line did before it, the turn kept from step to step
+// by this share (a bend goes on under a label); a turn that came from the loss itself (the round
+// end of a stroke) fades quickly.
+constexpr double kKeptTurn = 0.99;
+constexpr double kFadingTurn = 0.8;
 // The stretch measured on either side of a gap that gives the directions for its bridge, left
 // out the few points next to the gap, which what hides the line may pull aside.
 constexpr int kBridgeBase = 8;
@@ -68,10 +73,10 @@ constexpr int kWidestStroke = 12;
 // A handle this close to a stroke's edge lies on that stroke, as a hand lays it.
 constexpr double kOnStroke = 2.5;
 // The casings of a road lie this close to the spacing found at the handle (and at least a pixel).
-constexpr double kCasingSpacingSlack = 0.15;
-// With one casing hidden (a road joining, a crossing), the other one alone places the road if it
-// lies this close to where the walk expects it.
-constexpr double kOneCasingReach = 0.75;
+constexpr double kCasingSpacingSlack = 0.08;
+// A colour this far along the axis from the fill to the casing, and farther, is something darker
+// than the casing (a label's ink), not the casing.
+constexpr double kBeyondCasing = 1.4;
 // The widest casing looked for on each side of a road's fill: 2 pixels at 200 %, and blur.
 constexpr double kWidestCasing = 4.0;
 
@@ -210,7 +215,11 @@ double CasingShare(const LineAnchor& a, const Rgb& c)
         const double p = axis.Projection(c);
         return Dot(v, v) - p * p * axis.span2;
     };
-    return residual(fromFill) <= residual(fromGround) ? fromFill.Share(c) : fromGround.Share(c);
+    const ColourAxis& axis = residual(fromFill) <= residual(fromGround) ? fromFill : fromGround;
+    // Far beyond the casing's own colour (the ink of a label) is not the casing.
+    if (axis.Projection(c) > kBeyondCasing)
+        return 0.0;
+    return axis.Share(c);
 }
 
 // The runs of casing colour across a cross-section sampled at kSectionStep, centred on the
@@ -239,6 +248,16 @@ void CasingRuns(const LineAnchor& a, const std::vector<Rgb>& colours, SectionScr
         while (to + 1 < count && s.shares[static_cast<std::size_t>(to + 1)] > 0.2 &&
                s.shares[static_cast<std::size_t>(to + 1)] < s.shares[static_cast<std::size_t>(to)])
             ++to;
+        // The rim of something darker than the casing (a letter's stroke) is no casing.
+        bool rim = false;
+        const ColourAxis axis(a.fill, a.line);
+        for (int k : {from - 2, from - 1, to + 1, to + 2})
+            if (k >= 0 && k < count && axis.Projection(colours[static_cast<std::size_t>(k)]) > kBeyondCasing)
+                rim = true;
+        if (rim) {
+            i = to + 1;
+            continue;
+        }
         Run run;
         double sum = 0, moment = 0;
         for (int k = from; k <= to; ++k) {
@@ -254,16 +273,20 @@ void CasingRuns(const LineAnchor& a, const std::vector<Rgb>& colours, SectionScr
     }
 }
 
-// Whether the colour half way between two offsets of a section is the road's fill rather than
-// its casing.
+// Whether the colours between two offsets of a section (a third, half and two thirds of the way)
+// are the road's fill rather than its casing.
 bool FillBetween(const LineAnchor& a, const std::vector<Rgb>& colours, double from, double to)
 {
     const int centre = static_cast<int>(colours.size()) / 2;
-    const int i = centre + static_cast<int>(std::lround((from + to) / 2 / kSectionStep));
-    if (i < 0 || i >= static_cast<int>(colours.size()))
-        return false;
-    const Rgb& c = colours[static_cast<std::size_t>(i)];
-    return ColourDistance(c, a.fill) < ColourDistance(c, a.line);
+    for (const double f : {0.3, 0.5, 0.7}) {
+        const int i = centre + static_cast<int>(std::lround((from + (to - from) * f) / kSectionStep));
+        if (i < 0 || i >= static_cast<int>(colours.size()))
+            return false;
+        const Rgb& c = colours[static_cast<std::size_t>(i)];
+        if (!(ColourDistance(c, a.fill) < ColourDistance(c, a.line)))
+            return false;
+    }
+    return true;
 }
 
 // Where a cased road crosses the section: the middle between its two casings, spaced as at the
@@ -275,34 +298,25 @@ bool MeasureCased(const ImageView& image, const LineAnchor& a, double x, double 
     const double half = a.width / 2 + reach + 3.0;
     CrossColours(image, x, y, dx, dy, half, 3, 0.75, s.colours);
     CasingRuns(a, s.colours, s);
-    const double slack = std::max(1.0, kCasingSpacingSlack * spacing);
-    const double widest = std::max(kWidestCasing, 2.0 * a.casing + 0.6);
+    // The reach is the walk's, made for a stroke of the road's whole width: the middle between
+    // the casings is a point, and may stray only by the drift it allows.
+    const double middleReach = std::max(1.0, reach - a.width / 2 + 0.5);
+    const double slack = std::max(0.6, kCasingSpacingSlack * spacing);
+    const double casingSlack = 0.8 + 0.4 * a.casing;
     double best = 1e300;
     for (std::size_t i = 0; i < s.runs.size(); ++i) {
         const Run& p = s.runs[i];
-        if (p.width > widest)
+        if (std::fabs(p.width - a.casing) > casingSlack)
             continue;
         for (std::size_t j = i + 1; j < s.runs.size(); ++j) {
             const Run& q = s.runs[j];
-            if (q.width > widest || std::fabs(q.offset - p.offset - spacing) > slack)
+            if (std::fabs(q.width - a.casing) > casingSlack ||
+                std::fabs(q.offset - p.offset - spacing) > slack)
                 continue;
             const double middle = (p.offset + q.offset) / 2;
-            if (std::fabs(middle) <= reach && std::fabs(middle) < std::fabs(best) &&
+            if (std::fabs(middle) <= middleReach && std::fabs(middle) < std::fabs(best) &&
                 FillBetween(a, s.colours, p.offset, q.offset))
                 best = middle;
-        }
-    }
-    if (best > 1e299) {
-        for (const Run& p : s.runs) {
-            if (p.width > widest)
-                continue;
-            for (const double side : {-1.0, 1.0}) {
-                const double middle = p.offset - side * spacing / 2;
-                if (std::fabs(middle) <= std::min(reach, kOneCasingReach) &&
-                    std::fabs(middle) < std::fabs(best) &&
-                    FillBetween(a, s.colours, p.offset, middle))
-                    best = middle;
-            }
         }
     }
     if (best > 1e299)
@@ -419,7 +433,7 @@ public:
             ys.push_back(qy);
             dx_ = pdx;
             dy_ = pdy;
-            omega_ *= fading_ ? 0.8 : 0.98;
+            omega_ *= fading_ ? kFadingTurn : kKeptTurn;
             if (covered_ > kLongestGap + 2.0 * anchor_.width ||
                 bare_ > kLongestBareGap + 2.0 * anchor_.width)
                 Lose();
@@ -563,6 +577,10 @@ private:
     {
         const Rgb c = (Sample(image_, x - dy_, y + dx_) + Sample(image_, x, y) +
                        Sample(image_, x + dy_, y - dx_)) * (1.0 / 3);
+        // A road's middle shows its fill, or what lies on it, until the road ends.
+        if (anchor_.cased)
+            return ColourDistance(c, anchor_.back) < ColourDistance(c, anchor_.fill) &&
+                ColourDistance(c, anchor_.back) < kMinContrast;
         return ColourDistance(c, anchor_.back) <
             std::max(kMinContrast / 2, kBareShare * ColourDistance(anchor_.line, anchor_.back));
     }
@@ -928,13 +946,16 @@ void TellCasing(const ImageView& image, double x, double y, double radius, int m
     std::vector<Reading> readings;
     const double hw = anchor.width / 2;
     {
+        // Each side's casing: the colour there that differs most from both the fill and the
+        // ground beyond.
         Rgb sides[2];
         for (int side = 0; side < 2; ++side) {
             const double sense = side ? 1.0 : -1.0;
+            const Rgb beyond = at(sense * (hw + kWidestCasing + 2.5));
             double most = -1;
             for (double t = hw; t <= hw + kWidestCasing / 2 + 1.0; t += kSectionStep) {
                 const Rgb c = at(sense * t);
-                const double d = ColourDistance(c, anchor.line);
+                const double d = std::min(ColourDistance(c, anchor.line), ColourDistance(c, beyond));
                 if (d > most) {
                     most = d;
                     sides[side] = c;

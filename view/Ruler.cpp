@@ -7,6 +7,7 @@ CRuler::CRuler()
       markCount(0), numberCount(0), dragIndex(-1), dragging(false), loose(false), menuIndex(-1), dragOffset{0, 0},
       originX(0), originY(0), screenOrigin{0, 0}, bitmap(nullptr), region(nullptr),
       handCursor(nullptr), font(nullptr), lock(0), dragSide(false), menuPoint{0, 0}, changeOpen(false), fitTipShown(false),
+      lostKnown(false), lostAt{0, 0},
       selected(-1), decimal{L'.', L'\0'}
 {
     // The handle centres start as a zero-length block, not as an empty array.

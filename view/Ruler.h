@@ -14,6 +14,7 @@
 #include "geometry/UndoHistory.h"
 #include "view/BandRegion.h"
 #include "view/LabelCache.h"
+#include "view/LostMark.h"
 #include "view/Readout.h"
 #include "view/ScreenPicture.h"
 
@@ -290,6 +291,9 @@ public:
     RulerState changeStart;  // the state the change under way began from
     bool changeOpen;
     bool fitTipShown;  // the read-out's tooltip tells of a failed fit
+    CLostMark lostMark;  // where the failed fit lost the line, while its text is shown
+    bool lostKnown;      // the last failed fit said where (lostAt, screen coordinates)
+    POINT lostAt;
     int selected;      // the handle that Tab selected for the keys, -1 for none
     // The decimal separator of the read-out and the copy: the user's, as the program last read
     // it from the locale.

@@ -317,9 +317,10 @@ TEST_CASE("a loop laid with three handles is fitted along the road, not along th
     }
 }
 
-// The gallery of map styles: every fit applied lies within 0.1 % or a pixel of the centre
-// line's length and its curve near the centre line (never a casing's edge); the styles the fit
-// follows are all applied; where the picture does not let the fit know, it refuses.
+// The gallery of map styles: every fit applied, of every style, lies within 0.1 % or a pixel of
+// the centre line's length and its curve near the centre line (never a casing's edge); the
+// styles the fit follows in every case are all applied; where the picture does not let the fit
+// know, it refuses.
 TEST_CASE("the fit follows the map styles of the gallery, or refuses")
 {
     const std::vector<std::string> followed = {"web road", "topographic", "scanned", "free end"};
@@ -332,13 +333,19 @@ TEST_CASE("the fit follows the map styles of the gallery, or refuses")
             CHECK(m.fit.handles.empty());
             return;
         }
-        if (std::find(followed.begin(), followed.end(), c.style) == followed.end())
+        if (std::find(followed.begin(), followed.end(), c.style) != followed.end())
+            REQUIRE(m.fit.status == kFitOk);
+        // Elsewhere a fit may refuse, but what it applies is right.
+        if (m.fit.status != kFitOk) {
+            CHECK(m.fit.handles.empty());
             return;
-        REQUIRE(m.fit.status == kFitOk);
+        }
         CAPTURE(m.total);
         CAPTURE(m.exact);
         CHECK(std::fabs(m.total - m.exact) <= LengthTolerance(m.exact));
-        CHECK(m.curveOff <= 1.0);
+        // On the joint of a junction the road's middle is where two fills meet: the first
+        // pixels of the trace lean a little towards the side road.
+        CHECK(m.curveOff <= (c.style == "junction" ? 1.5 : 1.0));
         // Few handles: the gallery's roads bend gently.
         CHECK(m.fit.handles.size() <= 20);
     });

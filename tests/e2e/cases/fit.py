@@ -1,7 +1,9 @@
 """End-to-end cases of the fit to the line: a map picture of the suite's own under the rulers,
 the scale fitted to its scale bar, the curve ruler's ends laid on a road with real drags and
-fitted through the menu, the total read with Ctrl+C against the road's known length, undo; and a
-fit with no line under the ruler."""
+fitted through the menu, the total read with Ctrl+C against the road's known length, undo; a
+web map's road of fill and casings with a shallow crossing and a haloed label fitted from two
+handles; a fit with no line under the ruler, and one whose road ends before the last handle,
+with the mark of where it was lost."""
 
 import math
 import struct
@@ -181,6 +183,57 @@ def case_fit_no_line(s):
     check(handles_of(ini_dict(s.read_ini()), "MireloPos") == RULER_HANDLES, "handles changed")
 
 
+CASING = "#aaa59b"
+FILL = "#ffffff"
+LABEL_INK = "#32323c"
+
+
+def cased_road_points():
+    """A road drawn as a fill between casings, its centre line a point every pixel or so."""
+    points = []
+    for k in range(801):
+        t = k / 800
+        points.append((200 + 800 * t, 560 - 150 * math.sin(math.pi * t)))
+    return points
+
+
+def halo_label(pixels, left, top, letters):
+    """A label of letter strokes 11 pixels high in LABEL_INK, each with a white halo two pixels
+    wide around it, as maps letter names on their roads."""
+    strokes = []
+    for k in range(letters):
+        x = left + 9 * k
+        strokes += [(x, top, 2, 11), (x, top, 7, 2), (x, top + 5, 6, 2)]
+        if k % 2:
+            strokes.append((x + 5, top, 2, 11))
+    for colour, grow in ((hex_rgb(FILL), 2), (hex_rgb(LABEL_INK), 0)):
+        for x0, y0, w, h in strokes:
+            for y in range(y0 - grow, y0 + h + grow):
+                for x in range(x0 - grow, x0 + w + grow):
+                    pixels[(x, y)] = colour
+
+
+def make_cased_map(folder):
+    """A web map's road: a white fill 7 pixels wide between grey casings, 10 in all, crossed at
+    10 degrees by a road of the same style (the casings drawn first, then the fills, as maps
+    draw them), with a label of 80 pixels and its halo on the road at its top; returns the
+    BMP's path and the centre line."""
+    road = cased_road_points()
+    # The crossing: a straight road at 10 degrees to the road at a quarter of its way.
+    cx, cy = road[200]
+    tx, ty = road[204][0] - road[196][0], road[204][1] - road[196][1]
+    a = math.atan2(ty, tx) + math.radians(10)
+    crossing = [(cx + d * math.cos(a), cy + d * math.sin(a)) for d in range(-260, 261, 4)]
+    pixels = {}
+    for line in (road, crossing):
+        stroke(pixels, line, 10, CASING)
+    for line in (road, crossing):
+        stroke(pixels, line, 7, FILL)
+    top = road[400]
+    halo_label(pixels, round(top[0]) - 40, round(top[1]) - 5, 9)
+    return write_bmp(os.path.join(folder, "cased.bmp"), pixels), road
+
+
 # Scale bars of two common styles, each with its length as a map reader takes it.
 BLOCKS = (420, 146, 620, 151)  # four blocks, filled and empty by turns, in a 1-pixel frame: 200
 TICKED_Y = 300                 # a 1-pixel line with ticks up at x = 420, 520, 620, 720: 300
@@ -324,3 +377,88 @@ def case_fit_keeps_keyboard_managed(s):
     # The same under a window manager, where the windows are the window manager's to focus.
     with WindowManager(s):
         fits_keep_keyboard(s)
+
+
+def lay_two(s, start, end):
+    """The curve ruler's middle handle deleted, its ends dragged onto start and end; returns
+    the laid band's box."""
+    s.move(*handle_probe_point(RULER_HANDLES[1]))
+    s.xdo("click", "1")  # the keyboard to the curve ruler
+    s.settle(0.2)
+    s.key("Delete")
+    s.wait("two handles", lambda: s.main()["rect"][2] <= 290)
+    lay(s, RULER_HANDLES[2], end)
+    lay(s, RULER_HANDLES[0], start)
+    return s.region(s.main()["hwnd"])["box"]
+
+
+def escape_ruler(s, points):
+    """Gives the curve ruler the keyboard with a click on its band at the first of the points
+    inside it, and ends the program with Esc."""
+    inside = s.region(s.main()["hwnd"], points)["in"]
+    check(any(inside), "the band is not where it should be")
+    s.move(*points[inside.index(1)])
+    s.xdo("click", "1")
+    s.wait("the ruler to take the keyboard", lambda: s.ask("gui")["active"] == s.main()["hwnd"], timeout=5)
+    s.key("Escape")
+    check(s.wait_exit() == 0, "exit code not 0")
+
+
+def case_fit_cased_road(s):
+    bmp, road = make_cased_map(s.dir)
+    with Picture(s, bmp):
+        s.launch()
+        s.wait("the reference scale", lambda: visible(s.scale()))
+        # The ends laid 1 to 2 pixels off the road's centre line, a few pixels inside its ends.
+        start = (round(road[8][0]) + 1, round(road[8][1]) - 2)
+        end = (round(road[-8][0]) - 1, round(road[-8][1]) + 1)
+        laid = lay_two(s, start, end)
+        middle = ((start[0] + end[0]) // 2, (start[1] + end[1]) // 2 - 6)
+        s.right_click(*middle)
+        s.choose_key("l")
+        fitted = s.wait("the fitted ruler", lambda: (lambda b: b if b != laid else None)(
+            s.region(s.main()["hwnd"])["box"]), timeout=15)
+        check(fitted[1] < laid[1] - 100, "the ruler does not follow the road's bend: %s" % fitted)
+        near_start = [(start[0] + k, start[1] - d) for k in (20, 30, 40) for d in range(2, 16)]
+        inside = s.region(s.main()["hwnd"], near_start)["in"]
+        check(any(inside), "the fitted band does not start at the first handle")
+        s.shot("cased")
+        total = copied(s, near_start[inside.index(1)])
+        # The scale as it started: its length in pixels is what Ctrl+C copies from it.
+        scale_px = copied(s, (114, 57))
+        exact = length_along(road, end) - length_along(road, start)
+        expected = exact * 100 / scale_px
+        allowed = max(0.001 * expected, 100 / scale_px)
+        check(abs(total - expected) <= allowed, "fitted total %.2f, the road's centre line %.2f (within %.2f)"
+              % (total, expected, allowed))
+        print("cased road: fitted total %.2f, the centre line %.2f" % (total, expected))
+        escape_ruler(s, near_start)
+
+
+def case_fit_lost_mark(s):
+    # A road that really ends before the last handle, another going on along its way 100 pixels
+    # further: the fit refuses, says where, and marks the place with a ring until its text goes.
+    road = cased_road_points()
+    pixels = {}
+    stroke(pixels, road[:500], 3, ROAD)
+    stroke(pixels, road[600:], 3, ROAD)
+    bmp = write_bmp(os.path.join(s.dir, "ends.bmp"), pixels)
+    with Picture(s, bmp):
+        s.launch()
+        start = (round(road[8][0]) + 1, round(road[8][1]) - 1)
+        end = (round(road[-8][0]), round(road[-8][1]) + 1)
+        laid = lay_two(s, start, end)
+        s.right_click((start[0] + end[0]) // 2, (start[1] + end[1]) // 2 - 6)
+        s.choose_key("l")
+        tip = s.wait("the fit's text", placed_tip(s, lambda t: t == "赤い輪の所で線が途切れました"), timeout=15)
+        marks = [w for w in s.all_windows() if w["class"] == "OrvaneLostMark" and w["visible"]]
+        check(len(marks) == 1, "no mark of where the line was lost: %s" % marks)
+        r = marks[0]["rect"]
+        centre = ((r[0] + r[2]) / 2, (r[1] + r[3]) / 2)
+        lost = road[499]
+        check(math.hypot(centre[0] - lost[0], centre[1] - lost[1]) <= 6,
+              "the mark at %s, the road ends at %s" % (centre, lost))
+        check(s.region(s.main()["hwnd"])["box"] == laid, "the ruler changed")
+        s.wait("the mark to go with the text", lambda: not any(
+            w["class"] == "OrvaneLostMark" and w["visible"] for w in s.all_windows()), timeout=10)
+        escape_ruler(s, [(start[0] + k, start[1] - d) for k in (20, 30, 40) for d in range(2, 16)])
