@@ -58,6 +58,8 @@ constexpr double kEndGap = 2.0;
 // Rows whose ink inside the end falls short of this share of the best row's are left out of the
 // face: a row half on the bar's edge ends where the pixel grid puts it.
 constexpr double kFaceRowContrast = 0.6;
+// A row whose ink just inside the face rises above this multiple of its level ends in a frame.
+constexpr double kFrameRise = 1.2;
 // The rows' ends that agree this closely mark one end face.
 constexpr double kEndSpread = 0.75;
 // That share of the rows with an end of their own must agree, else the end is not one face.
@@ -419,12 +421,14 @@ public:
             rows.push_back(RowEnd{inside - outside, inside, outside, j});
             most = std::max(most, inside - outside);
         }
-        std::vector<double> crossings;
+        // Each row falls to half of what it shows at the face itself: where a frame closes the
+        // row (the end of an empty block) the ink there stands above the row's own. Blurred, a
+        // thin frame falls to its half past the face; the rows that run on evenly say better,
+        // where they agree with all the rows together.
+        std::vector<double> crossings, even;
         for (const RowEnd& row : rows) {
             if (row.contrast < std::max(0.25, kFaceRowContrast * most))
                 continue;
-            // Half of what the row shows at the face itself: where a frame closes the row (the
-            // end of an empty block) the ink there stands above the row's own.
             double peak = row.inside;
             for (double d = -2.0; d <= 0.0; d += kFineStep)
                 peak = std::max(peak, Value(coarse + sense * d, Grid::T(row.j)));
@@ -435,11 +439,24 @@ public:
                 if (value < level && previous >= level) {
                     const double f = (previous - level) / (previous - value);
                     crossings.push_back(coarse + sense * (d - kFineStep + kFineStep * f));
+                    if (peak - row.outside <= kFrameRise * row.contrast)
+                        even.push_back(crossings.back());
                     break;
                 }
                 previous = value;
             }
         }
+        if (!Agreed(crossings, face))
+            return false;
+        double evenFace = 0;
+        if (!even.empty() && Agreed(even, &evenFace) && std::fabs(evenFace - *face) <= kEndSpread)
+            *face = evenFace;
+        return true;
+    }
+
+    // The mean of the crossings that agree with their median, when enough of them do.
+    static bool Agreed(const std::vector<double>& crossings, double* face)
+    {
         if (crossings.empty())
             return false;
         const double median = MedianOf(crossings);
