@@ -39,17 +39,13 @@ PixelBox CoverageBox(const POINT* v, int count)
         box.right = std::max(box.right, static_cast<int>(v[i].x));
         box.bottom = std::max(box.bottom, static_cast<int>(v[i].y));
     }
-    // The square of pixel maxX reaches to maxX + 0.5: it may be covered, the next may not.
-    ++box.right;
-    ++box.bottom;
     return box;
 }
 
-// Pixel (x, y) is the square [x - 0.5, x + 0.5] x [y - 0.5, y + 0.5]. Every vertex lies on a
-// whole y, so the band of rows from k to k + 1 holds no vertex: its upper half belongs to
-// pixel row k, its lower half to row k + 1, and across each half every edge of the band is one
-// straight piece. Where two edges of a half cross, it is cut there, so that in each piece the
-// edges keep their order from left to right; the winding number summed along that order gives
+// Pixel (x, y) is the square [x, x + 1] x [y, y + 1]. Every vertex lies on a whole y, so pixel
+// row k holds no vertex inside, and across it every edge is one straight piece. Where two edges
+// cross within the row, it is cut there, so that in each piece the edges keep their order from
+// left to right; the winding number summed along that order gives
 // the spans inside, and each span adds the exact area between its two edges to the pixels it
 // passes, as the area right of its left edge less that right of its right edge.
 bool CCoverage::Cover(const POINT* v, int count, const PixelBox& box, uint8_t* alpha, int stride)
@@ -108,7 +104,7 @@ bool CCoverage::Cover(const POINT* v, int count, const PixelBox& box, uint8_t* a
     for (int i = 0; i < n; ++i)
         lastRow = std::max(lastRow, e[i].y1);
     clear(box.top, firstRow);
-    clear(lastRow + 1, box.bottom);
+    clear(lastRow, box.bottom);
     touchedFrom = INT_MAX;
     touchedTo = 0;
     activeCount = 0;
@@ -121,11 +117,9 @@ bool CCoverage::Cover(const POINT* v, int count, const PixelBox& box, uint8_t* a
         activeCount = kept;
         while (next < n && static_cast<int>(e[byTop[next]].y0) == k)
             active.data[activeCount++] = byTop[next++];
-        Slab(k, 0.5, box.left, width);
+        Slab(k, 1.0, box.left, width);
         EmitRow(alpha + static_cast<long long>(k - box.top) * stride, width);
-        Slab(k + 0.5, 0.5, box.left, width);
     }
-    EmitRow(alpha + static_cast<long long>(lastRow - box.top) * stride, width);
     return true;
 }
 
@@ -229,8 +223,8 @@ void CCoverage::Span(double xa, double xb, double height, double sign, int left,
         return;
     double* cell = cells.data;
     // u: the distance from the left side of the box's first pixel.
-    const double ua = xa - left + 0.5;
-    const double ub = xb - left + 0.5;
+    const double ua = xa - left;
+    const double ub = xb - left;
     const double lo = std::min(ua, ub);
     const double hi = std::max(ua, ub);
     const int last = width;  // the cell past the last pixel only takes differences

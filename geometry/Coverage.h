@@ -15,8 +15,8 @@ struct PixelBox {
 };
 
 // The pixels that a polygon with these vertices may cover: pixel (x, y) is the unit square
-// centred on the point (x, y), the point by which the band's rows take or leave the pixel, so
-// that the box reaches one pixel beyond the rows' box on the right and at the bottom.
+// from the point (x, y), by which the band's rows take or leave the pixel, to (x + 1, y + 1),
+// so that a band's edge along whole coordinates is sharp and the box is the rows' box.
 PixelBox CoverageBox(const POINT* vertices, int count);
 
 // The area of each pixel's square that lies inside a closed polygon by the nonzero winding

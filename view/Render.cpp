@@ -3,6 +3,7 @@
 #include "view/Ruler.h"
 
 #include <climits>
+#include <cmath>
 #include <cwchar>
 #include <iterator>
 
@@ -277,7 +278,10 @@ bool CRuler::ShowPicture(HWND window)
     originX = newOriginX;
     originY = newOriginY;
     SetViewportOrgEx(memory, originX, originY, nullptr);
+    if (smooth)
+        smoothTarget = SmoothTarget{picturePixels, imageStride, width, height};
     DrawBody(memory);
+    smoothTarget = SmoothTarget{};
     SetViewportOrgEx(memory, 0, 0, nullptr);
     GdiFlush();
 
@@ -346,30 +350,129 @@ void CRuler::Paint(HDC dc)
     DeleteDC(memory);
 }
 
+namespace {
+
+inline double Cover(double v)
+{
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
+
+// The colour (a COLORREF) over a picture's pixel (0x00RRGGBB) by `cover`, 0 to 1.
+inline void Blend(std::uint32_t& pixel, COLORREF colour, double cover)
+{
+    if (cover <= 0)
+        return;
+    const std::uint32_t over = DibColor(colour);
+    std::uint32_t result = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const double was = static_cast<double>((pixel >> shift) & 0xFF);
+        const double to = static_cast<double>((over >> shift) & 0xFF);
+        result |= static_cast<std::uint32_t>(was + (to - was) * cover + 0.5) << shift;
+    }
+    pixel = result;
+}
+
+}  // namespace
+
+// The handle circles of radius r reach the pixels r from the centre, as the platform's ellipse
+// does: a disc of radius r + 1/2 round the centre pixel's middle, its edge a ramp one pixel wide,
+// the outline lineWidth wide inside it.
+void CRuler::DrawSmoothHandles(const SmoothTarget& target) const
+{
+    const int r = sizes.handleRadius;
+    const double outer = r + 0.5;
+    const double inner = outer - sizes.lineWidth;
+    for (int i = count - 1; i >= 0; --i) {
+        const int cx = handles.data[i].x + originX;
+        const int cy = handles.data[i].y + originY;
+        for (int y = cy - r - 1; y <= cy + r + 1; ++y) {
+            if (y < 0 || y >= target.height)
+                continue;
+            std::uint32_t* row = target.pixels + static_cast<long long>(y) * target.stride;
+            for (int x = cx - r - 1; x <= cx + r + 1; ++x) {
+                if (x < 0 || x >= target.width)
+                    continue;
+                const double d = std::hypot(static_cast<double>(x - cx), static_cast<double>(y - cy));
+                Blend(row[x], edgeColor, Cover(outer + 0.5 - d));
+                Blend(row[x], circleColor, Cover(inner + 0.5 - d));
+            }
+        }
+    }
+}
+
+// Each graduation covers, as the platform's line does, the pixels from its first point up to
+// its last one: a stroke lineWidth wide from half a pixel before the first point's middle to
+// half a pixel before the last's, its sides and ends ramps one pixel wide.
+void CRuler::DrawSmoothMarks(const SmoothTarget& target) const
+{
+    const double half = sizes.lineWidth / 2.0;
+    int first = 0;
+    for (int m = 0; m < markCount; ++m) {
+        const int n = static_cast<int>(markCounts.data[m]);
+        for (int k = first; k + 1 < first + n; ++k) {
+            const double x0 = markPoints.data[k].x + originX;
+            const double y0 = markPoints.data[k].y + originY;
+            const double x1 = markPoints.data[k + 1].x + originX;
+            const double y1 = markPoints.data[k + 1].y + originY;
+            const double dx = x1 - x0;
+            const double dy = y1 - y0;
+            const double length = std::sqrt(dx * dx + dy * dy);
+            if (length <= 0)
+                continue;
+            const int reach = sizes.lineWidth + 1;
+            const int left = static_cast<int>(std::floor(std::min(x0, x1))) - reach;
+            const int right = static_cast<int>(std::ceil(std::max(x0, x1))) + reach;
+            const int top = static_cast<int>(std::floor(std::min(y0, y1))) - reach;
+            const int bottom = static_cast<int>(std::ceil(std::max(y0, y1))) + reach;
+            for (int y = top < 0 ? 0 : top; y <= bottom && y < target.height; ++y) {
+                std::uint32_t* row = target.pixels + static_cast<long long>(y) * target.stride;
+                for (int x = left < 0 ? 0 : left; x <= right && x < target.width; ++x) {
+                    const double along = ((x - x0) * dx + (y - y0) * dy) / length;
+                    const double across = std::fabs((x - x0) * dy - (y - y0) * dx) / length;
+                    const double cover = Cover(half + 0.5 - across) * Cover(along + 1) *
+                        Cover(length - along);
+                    Blend(row[x], markColor, cover);
+                }
+            }
+        }
+        first += n;
+    }
+}
+
 void CRuler::DrawBody(HDC dc)
 {
     // Handle circles, the last one first, so that handle 0 lies on top.
-    HPEN edgePen = HandleEdgePen(edgeColor, sizes.lineWidth);
-    HBRUSH fill = CreateSolidBrush(circleColor);
-    HGDIOBJ previousPen = SelectObject(dc, edgePen);
-    HGDIOBJ previousBrush = SelectObject(dc, fill);
-    const int r = sizes.handleRadius;
-    for (int i = count - 1; i >= 0; --i) {
-        const POINT c = handles.data[i];
-        Ellipse(dc, c.x - r, c.y - r, c.x + r + 1, c.y + r + 1);
+    if (smoothTarget.pixels) {
+        GdiFlush();
+        DrawSmoothHandles(smoothTarget);
+    } else {
+        HPEN edgePen = HandleEdgePen(edgeColor, sizes.lineWidth);
+        HBRUSH fill = CreateSolidBrush(circleColor);
+        HGDIOBJ previousPen = SelectObject(dc, edgePen);
+        HGDIOBJ previousBrush = SelectObject(dc, fill);
+        const int r = sizes.handleRadius;
+        for (int i = count - 1; i >= 0; --i) {
+            const POINT c = handles.data[i];
+            Ellipse(dc, c.x - r, c.y - r, c.x + r + 1, c.y + r + 1);
+        }
+        SelectObject(dc, previousBrush);
+        SelectObject(dc, previousPen);
+        DeleteObject(fill);
+        DeleteObject(edgePen);
     }
-    SelectObject(dc, previousBrush);
-    SelectObject(dc, previousPen);
-    DeleteObject(fill);
-    DeleteObject(edgePen);
     DrawSelection(dc);
 
-    HPEN markPen = MarkPen(markColor, sizes.lineWidth);
-    previousPen = SelectObject(dc, markPen);
-    if (markCount > 0)
-        PolyPolyline(dc, markPoints.data, markCounts.data, static_cast<DWORD>(markCount));
-    SelectObject(dc, previousPen);
-    DeleteObject(markPen);
+    if (smoothTarget.pixels) {
+        GdiFlush();
+        DrawSmoothMarks(smoothTarget);
+    } else {
+        HPEN markPen = MarkPen(markColor, sizes.lineWidth);
+        HGDIOBJ previousPen = SelectObject(dc, markPen);
+        if (markCount > 0)
+            PolyPolyline(dc, markPoints.data, markCounts.data, static_cast<DWORD>(markCount));
+        SelectObject(dc, previousPen);
+        DeleteObject(markPen);
+    }
 
     DrawNumbers(dc);
 }

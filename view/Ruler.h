@@ -95,6 +95,8 @@ public:
     // After a layout that ended before moving the window.
     void KeepWindowOrigin(HWND window);
     void Paint(HDC dc);
+    // The handles, the selection, the graduations and the numbers; in a smooth layered
+    // picture the handles and graduations anti-aliased straight into its pixels.
     void DrawBody(HDC dc);
     void DrawNumber(int angle, HDC dc, int x, int y, int value);
 
@@ -276,6 +278,16 @@ public:
     int imageStride = 0;
     int imageHeightNow = 0;
     CArray<std::uint8_t> alpha;  // the outline's alpha of the last picture, a row per window row
+    // The picture's pixels in window coordinates while a smooth layered layout draws them.
+    struct SmoothTarget {
+        std::uint32_t* pixels = nullptr;
+        int stride = 0;
+        int width = 0;
+        int height = 0;
+    };
+    SmoothTarget smoothTarget;
+    void DrawSmoothHandles(const SmoothTarget& target) const;
+    void DrawSmoothMarks(const SmoothTarget& target) const;
     BandScratch outline;  // the outline polygon and its rows, kept between layouts
     HCURSOR handCursor;   // this ruler's own, or null while none could be loaded
     int handCursorSize = 0;  // its width and height

@@ -51,14 +51,14 @@ double XAt(const Segment& s, double y)
 bool Meets(const Segment& s, int px, int py)
 {
     if (s.y0 == s.y1)
-        return s.y0 >= py - 0.5 && s.y0 <= py + 0.5 && s.x1 >= px - 0.5 && s.x0 <= px + 0.5;
-    const double top = std::max(s.y0, py - 0.5);
-    const double bottom = std::min(s.y1, py + 0.5);
+        return s.y0 >= py && s.y0 <= py + 1 && s.x1 >= px && s.x0 <= px + 1;
+    const double top = std::max(s.y0, double(py));
+    const double bottom = std::min(s.y1, py + 1.0);
     if (top > bottom)
         return false;
     const double a = XAt(s, top);
     const double b = XAt(s, bottom);
-    return std::max(a, b) >= px - 0.5 && std::min(a, b) <= px + 0.5;
+    return std::max(a, b) >= px && std::min(a, b) <= px + 1;
 }
 
 // The area of the pixel's square inside by the winding rule. The square is cut into slabs at
@@ -67,7 +67,7 @@ bool Meets(const Segment& s, int px, int py)
 // the slab's height is the slab's area.
 double ExactArea(const std::vector<Segment>& row, int px, int py)
 {
-    const double left = px - 0.5, right = px + 0.5, top = py - 0.5, bottom = py + 0.5;
+    const double left = px, right = px + 1.0, top = py, bottom = py + 1.0;
     std::vector<double> cuts = {top, bottom};
     std::vector<const Segment*> near;
     for (const Segment& s : row) {
@@ -146,10 +146,10 @@ void CheckCoverage(CCoverage& coverage, CBandRows& rows, const std::vector<POINT
     for (int py = box.top; py < box.bottom; ++py) {
         std::vector<Segment> row, flat;
         for (const Segment& s : all)
-            if (s.y0 <= py + 0.5 && s.y1 >= py - 0.5)
+            if (s.y0 <= py + 1 && s.y1 >= py)
                 row.push_back(s);
         for (const Segment& s : level)
-            if (s.y0 == s.y1 && s.y0 == py)
+            if (s.y0 == s.y1 && (s.y0 == py || s.y0 == py + 1))
                 flat.push_back(s);
         for (int px = box.left; px < box.right; ++px) {
             const size_t at = size_t(py - box.top) * size_t(width) + size_t(px - box.left);
@@ -265,7 +265,7 @@ TEST_CASE("polygons that cross themselves within a pixel are covered by the wind
 
 TEST_CASE("a box that does not hold the polygon is refused; an empty polygon covers nothing")
 {
-    const std::vector<POINT> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const std::vector<POINT> square = {{0, 0}, {11, 0}, {11, 10}, {0, 10}};
     CCoverage coverage;
     std::vector<uint8_t> alpha(100, 9);
     CHECK_FALSE(coverage.Cover(square.data(), 4, PixelBox{0, 0, 10, 10}, alpha.data(), 10));

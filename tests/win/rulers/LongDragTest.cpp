@@ -450,12 +450,14 @@ int main(int argc, char** argv)
     // Zero would mean that the linker left a call unwrapped and nothing was counted. Pens,
     // brushes, memory DCs and regions are made for every layout; fonts only for labels that the
     // label cache has not drawn before, and images only when the window outgrows its image.
-    // The layered window makes no region of its own (the magnifier may), and its picture (a DIB
+    // The layered window makes no region of its own (the magnifier may), no pens (its smooth
+    // handles and graduations go straight into the picture's pixels), and its picture (a DIB
     // section) only when the window outgrows it.
+    const auto spared = [layered](int kind) { return layered && (kind == kRegion || kind == kPen); };
     for (int kind = 0; kind < kKinds; ++kind)
-        expect(c.made[kind] > 0 || (layered && kind == kRegion), "a kind of object never made");
+        expect(c.made[kind] > 0 || spared(kind), "a kind of object never made");
     for (Kind kind : {kPen, kBrush, kDC, kRegion})
-        expect(c.made[kind] >= kLayouts || (layered && kind == kRegion),
+        expect(c.made[kind] >= kLayouts || spared(kind),
                "pens, brushes, memory DCs or regions made fewer times than there were layouts");
     expect(!g_tableFull, "more objects alive at once than the table holds");
     expect(end.liveObjects <= first.liveObjects, "live GDI objects grew after 1,000 layouts");

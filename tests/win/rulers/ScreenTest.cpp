@@ -5,6 +5,8 @@
 // opacity and where the pointer reaches it.
 #include <doctest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -284,6 +286,38 @@ int AlphaAt(const ScreenRuler& r, int x, int y)
     return r.ruler.alpha.data[(y - rect.top) * width + (x - rect.left)];
 }
 
+// Whether a screen point lies within a pixel and a half of a handle circle's edge (the outline's
+// two sides) or of a graduation: where the smooth handles and graduations may differ from the
+// platform's.
+bool NearDrawnEdge(const CRuler& ruler, int x, int y)
+{
+    const double outer = ruler.sizes.handleRadius + 0.5;
+    const double inner = outer - ruler.sizes.lineWidth;
+    for (int i = 0; i < ruler.count; ++i) {
+        const POINT c = ScreenOf(ruler, i);
+        const double d = std::hypot(double(x - c.x), double(y - c.y));
+        if (std::fabs(d - outer) <= 1.5 || std::fabs(d - inner) <= 1.5)
+            return true;
+    }
+    int first = 0;
+    for (int m = 0; m < ruler.markCount; ++m) {
+        const int n = static_cast<int>(ruler.markCounts.data[m]);
+        for (int k = first; k + 1 < first + n; ++k) {
+            const double x0 = ruler.markPoints.data[k].x + ruler.screenOrigin.x;
+            const double y0 = ruler.markPoints.data[k].y + ruler.screenOrigin.y;
+            const double x1 = ruler.markPoints.data[k + 1].x + ruler.screenOrigin.x;
+            const double y1 = ruler.markPoints.data[k + 1].y + ruler.screenOrigin.y;
+            const double dx = x1 - x0, dy = y1 - y0;
+            const double t = std::max(0.0, std::min(1.0, ((x - x0) * dx + (y - y0) * dy) /
+                                                             std::max(1e-9, dx * dx + dy * dy)));
+            if (std::hypot(x - (x0 + t * dx), y - (y0 + t * dy)) <= ruler.sizes.lineWidth / 2.0 + 1.5)
+                return true;
+        }
+        first += n;
+    }
+    return false;
+}
+
 std::uint32_t Channel(COLORREF c, int shift)
 {
     return (c >> shift) & 0xFF;
@@ -292,7 +326,8 @@ std::uint32_t Channel(COLORREF c, int shift)
 }  // namespace
 
 TEST_CASE("a layered ruler shows the shaped band pixel for pixel without smoothing, and differs "
-          "only where its outline covers part of a pixel with it")
+          "only where its outline covers part of a pixel or along its handles and graduations "
+          "with it")
 {
     CScale scale;
     scale.unit = 100;
@@ -326,24 +361,29 @@ TEST_CASE("a layered ruler shows the shaped band pixel for pixel without smoothi
             Settle();
             smooth = Capture();
             REQUIRE(smooth.size() == shaped.size());
-            int edge = 0, wrong = 0;
+            int edge = 0, drawn = 0, wrong = 0;
             for (size_t i = 0; i < smooth.size(); ++i) {
                 if (ColorOf(smooth[i]) == ColorOf(shaped[i]))
                     continue;
                 const int x = static_cast<int>(i) % width + kArea.left;
                 const int y = static_cast<int>(i) / width + kArea.top;
                 const int a = AlphaAt(r, x, y);
-                if ((a <= 0 || a >= 255) && ++wrong <= 5) {
+                if (a > 0 && a < 255) {
+                    ++edge;
+                } else if (a == 255 && NearDrawnEdge(r.ruler, x, y)) {
+                    ++drawn;
+                } else if (++wrong <= 5) {
                     CAPTURE(x);
                     CAPTURE(y);
-                    CHECK(a > 0);
-                    CHECK(a < 255);
+                    CAPTURE(a);
+                    CHECK(NearDrawnEdge(r.ruler, x, y));
                 }
-                ++edge;
             }
             CHECK(wrong == 0);
-            // The smooth edge runs all along the outline.
-            CHECK(edge > 200);
+            // The smooth edge runs all along the outline, and the handles and graduations are
+            // smoothed too.
+            CHECK(edge > 50);
+            CHECK(drawn > 50);
         }
     }
 }
