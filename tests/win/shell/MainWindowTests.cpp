@@ -86,10 +86,12 @@ LRESULT CALLBACK WatchMenus(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return result;
 }
 
+// Tried again at every tick until a menu is there to end: on a loaded machine the first tick
+// may come before the menu is up, and a menu that nobody ends would hold the test for ever.
 VOID CALLBACK CloseMenuSoon(HWND, UINT, UINT_PTR id, DWORD)
 {
-    KillTimer(nullptr, id);
-    EndMenu();
+    if (MenuOpen() && EndMenu())
+        KillTimer(nullptr, id);
 }
 
 // Closes the About box with OK, noting whether the program knew it was open.
@@ -120,6 +122,8 @@ VOID CALLBACK CloseAbout(HWND, UINT, UINT_PTR id, DWORD)
 // F1 while the menu that Alt+Space opened is up, then the menu closed.
 VOID CALLBACK HelpInMenu(HWND, UINT, UINT_PTR id, DWORD)
 {
+    if (!MenuOpen())
+        return;  // not up yet: the next tick
     KillTimer(nullptr, id);
     HELPINFO info = {sizeof info, HELPINFO_MENUITEM, 0, nullptr, 0, {0, 0}};
     SendMessageW(g_mainWindow, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
@@ -295,9 +299,10 @@ TEST_CASE("main window: minimised start, icon toggle, menus, About box, session 
         g_aboutFound = false;
         g_menuSeen = MenuSeen();
         const UINT_PTR closer = SetTimer(nullptr, 0, 100, CloseAbout);
-        SetTimer(nullptr, 0, 200, HelpInMenu);
+        const UINT_PTR helper = SetTimer(nullptr, 0, 200, HelpInMenu);
         CHECK(SendMessageW(main, WM_SYSCOMMAND, SC_KEYMENU, L' ') == 0);
         KillTimer(nullptr, closer);
+        KillTimer(nullptr, helper);
         CHECK(g_menuSeen.opened);
         CHECK_FALSE(g_aboutFound);
         CHECK_FALSE(g_app.aboutOpen);

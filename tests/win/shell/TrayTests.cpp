@@ -248,10 +248,11 @@ TEST_CASE("icon callback: a left or middle press brings the last active owned wi
 
 namespace {
 
+// Tried again at every tick until a menu is there to end (the first tick may come before it).
 VOID CALLBACK CloseMenu(HWND, UINT, UINT_PTR id, DWORD)
 {
-    KillTimer(nullptr, id);
-    EndMenu();
+    if (MenuOpen() && EndMenu())
+        KillTimer(nullptr, id);
 }
 
 }  // namespace
