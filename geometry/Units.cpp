@@ -2,6 +2,7 @@
 #include "geometry/Units.h"
 
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cwchar>
 
@@ -189,4 +190,82 @@ GraduationSteps ChooseSteps(const Calibration& calibration, double scaling)
     const int power = 2 + decade + calibration.exponent;
     steps.labelDecimals = power < 0 ? -power : 0;
     return steps;
+}
+
+bool ParseDecimal(const wchar_t* text, const wchar_t* separator, int maxDigits, double& value)
+{
+    if (!text)
+        return false;
+    const std::size_t length = std::wcslen(text);
+    if (length >= static_cast<std::size_t>(kDecimalTextLength))
+        return false;
+    const wchar_t* p = text;
+    while (*p == L' ' || *p == L'\t')
+        ++p;
+    const std::size_t separatorLength = separator ? std::wcslen(separator) : 0;
+    // The same number with the point as "." and nothing around it, for wcstod in the "C" locale.
+    wchar_t plain[kDecimalTextLength];
+    int n = 0;
+    if (*p == L'-' || *p == L'+')
+        plain[n++] = *p++;
+    int digits = 0;
+    int significant = 0;
+    bool point = false;
+    for (;;) {
+        if (*p >= L'0' && *p <= L'9') {
+            if (significant > 0 || *p != L'0')
+                ++significant;
+            ++digits;
+            plain[n++] = *p++;
+            continue;
+        }
+        const bool dot = *p == L'.';
+        const bool local = separatorLength > 0 && std::wcsncmp(p, separator, separatorLength) == 0;
+        if ((dot || local) && !point) {
+            point = true;
+            plain[n++] = L'.';
+            p += dot ? 1 : separatorLength;
+            continue;
+        }
+        break;
+    }
+    if (digits == 0 || significant > maxDigits)
+        return false;
+    if (*p == L'e' || *p == L'E') {
+        plain[n++] = L'e';
+        ++p;
+        if (*p == L'-' || *p == L'+')
+            plain[n++] = *p++;
+        int exponentDigits = 0;
+        while (*p >= L'0' && *p <= L'9' && exponentDigits < 4) {
+            plain[n++] = *p++;
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0 || (*p >= L'0' && *p <= L'9'))
+            return false;
+    }
+    while (*p == L' ' || *p == L'\t')
+        ++p;
+    if (*p != L'\0')
+        return false;
+    plain[n] = L'\0';
+    wchar_t* end = nullptr;
+    const double result = std::wcstod(plain, &end);
+    if (end != plain + n || !std::isfinite(result))
+        return false;
+    value = result;
+    return true;
+}
+
+void FormatInvariant(double value, wchar_t* text)
+{
+    if (!std::isfinite(value)) {
+        std::wcscpy(text, L"0");
+        return;
+    }
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::swprintf(text, kDecimalTextLength, L"%.*g", precision, value);
+        if (std::wcstod(text, nullptr) == value)
+            return;
+    }
 }

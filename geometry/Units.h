@@ -74,3 +74,22 @@ struct GraduationSteps {
 // a calibration the first row (100, 50, 10). Steps that would not fit in 32 bits stop at the
 // largest row that fits.
 GraduationSteps ChooseSteps(const Calibration& calibration, double scaling);
+
+// The most significant digits a typed length may have; a file's numbers may have 17, enough for
+// any double to come back to the bit.
+constexpr int kTypedDigits = 15;
+constexpr int kStoredDigits = 17;
+// Room for any number written by FormatInvariant, and the longest text ParseDecimal looks at.
+constexpr int kDecimalTextLength = 40;
+
+// Reads text as a decimal number: spaces around it, an optional sign, digits with at most one
+// decimal point, which is "." or `separator` (when given and not empty), and an optional
+// exponent ("e-5"). No digit grouping. False for anything else, for text longer than
+// kDecimalTextLength - 1, for more than maxDigits significant digits and for a result that is
+// not finite.
+bool ParseDecimal(const wchar_t* text, const wchar_t* separator, int maxDigits, double& value);
+
+// Writes value with a point, in as few significant digits as read back to the same double
+// ("2.5", "0.1", "1e-05"), into text of kDecimalTextLength characters; "0" for what is not
+// finite.
+void FormatInvariant(double value, wchar_t* text);

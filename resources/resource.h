@@ -43,6 +43,9 @@
 #define IDS_SAVE_HELD        264   // ... another program holds it open
 #define IDS_SAVE_NO_SPACE    265   // ... the disk is full
 #define IDS_SAVE_SYSTEM      266   // ... any other error: %1 number, %2 the system's text
+#define IDS_UNIT_COUNT       310   // the unitless count in the unit lists
+#define IDS_BAD_COUNT        311   // a count refused at OK: %1 the field, %2 and %3 the range
+#define IDS_BAD_LENGTH       312   // a bar length refused at OK: %1 the field, %2 the digits
 
 // Dialogs, menu, accelerators
 #define IDD_ABOUT            105
@@ -114,4 +117,11 @@
 #define IDC_SCALE_BACK_PIC   1024
 #define IDC_SCALE_CIRCLE_PIC 1025
 #define IDC_SCALE_MARK_PIC   1027
+#define IDC_UNIT_LABEL       1030   // the count's label
+#define IDC_BAR_LENGTH_LABEL 1031
+#define IDC_BAR_LENGTH       1032   // the scale bar's length as a decimal number
+#define IDC_BAR_UNIT_LABEL   1033
+#define IDC_BAR_UNIT         1034   // the scale bar's unit: the length units, then the count
+#define IDC_READ_UNIT_LABEL  1035
+#define IDC_READ_UNIT        1036   // the unit lengths are read in: the length units
 #define IDC_SHOW_MAGNIFIER   1050   // the settings dialog: the magnifier during drags

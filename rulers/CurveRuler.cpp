@@ -15,7 +15,7 @@
 
 CCurveRuler::CCurveRuler(const CScale& reference)
     : showScale(false), majorStep(100), midStep(50), minorStep(10), scaleFactor(1.0),
-      scale(reference)
+      scale(reference), total{0.0, 0, LengthUnit::count}
 {
 }
 

@@ -1,8 +1,17 @@
 // The curve ruler: graduations from the reference scale's calibration, its read-out and its copy.
 #pragma once
+#include "geometry/Units.h"
 #include "view/Ruler.h"
 
 class CScale;
+
+// The running total of a route measured in pieces: their summed length in unit; no pieces, no
+// total.
+struct RouteTotal {
+    double length;
+    int pieces;
+    LengthUnit unit;
+};
 
 class CCurveRuler : public CRuler {
 public:
@@ -35,4 +44,5 @@ public:
     int minorStep;
     double scaleFactor;
     const CScale& scale;
+    RouteTotal total;
 };

@@ -37,7 +37,16 @@ void Straighten(int& a, int& b, int& c, int& d, double L)
 
 }  // namespace
 
-CScale::CScale() : length(100.0), unit(100) { }
+CScale::CScale()
+    : length(100.0), unit(100), barLength(1.0), barUnit(LengthUnit::count),
+      readUnit(LengthUnit::count)
+{
+}
+
+Calibration CScale::GetCalibration() const
+{
+    return Calibrate(unit, barLength, barUnit, readUnit, length);
+}
 
 CScale::~CScale() { }
 

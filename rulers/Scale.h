@@ -1,5 +1,6 @@
 // The reference scale: two end graduations, its unit number, its measured length and its axis lock.
 #pragma once
+#include "geometry/Units.h"
 #include "view/Ruler.h"
 
 class CScale : public CRuler {
@@ -25,6 +26,13 @@ public:
     // Ctrl+C: the pixel length as plain text.
     bool CopyLength(HWND window) const;
 
+    // What the scale stands for and what it makes of a pixel: the unit number for the count,
+    // or barLength of barUnit, read in readUnit (the count there: in barUnit).
+    Calibration GetCalibration() const;
+
     double length;
     int unit;
+    double barLength;
+    LengthUnit barUnit;
+    LengthUnit readUnit;
 };

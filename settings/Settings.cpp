@@ -18,6 +18,7 @@ const wchar_t kMireloPos[] = L"MireloPos";
 const wchar_t kScale[] = L"Scale";
 const wchar_t kScalePos[] = L"ScalePos";
 const wchar_t kOption[] = L"Option";
+const wchar_t kTotal[] = L"Total";
 
 // A key read with this default counts as absent, so a key really holding it does too.
 constexpr int kAbsent = 2147483647;
@@ -74,6 +75,8 @@ enum class Kind {
     customColors,  // the sixteen "IroMake0" to "IroMakeF"
     handles,       // a section of "X000"/"Y000" pairs
     language,      // "ja", "en", or absent for the system's
+    decimal,       // a finite number with a point, whatever the locale: "2.5"
+    lengthUnit,    // a unit's symbol ("km"), or "units" for the count
 };
 
 // One row of the file: where it is stored and which member of the record it holds.
@@ -87,6 +90,9 @@ struct Key {
     std::vector<POINT> SettingsRecord::*handles;
     bool needsFirstX;  // handles: the row counts only with handle 0's x
     LanguageSetting SettingsRecord::*language;
+    double SettingsRecord::*decimal = nullptr;
+    bool (*usable)(double) = nullptr;  // decimal: whether a value read can be taken
+    LengthUnit SettingsRecord::*unit = nullptr;
 };
 
 Key Flag(const wchar_t* section, const wchar_t* name, bool SettingsRecord::*field)
@@ -110,6 +116,33 @@ Key Language(const wchar_t* section, const wchar_t* name, LanguageSetting Settin
 {
     return {section, name, Kind::language, nullptr, nullptr, nullptr, nullptr, false, field};
 }
+
+Key Decimal(const wchar_t* section, const wchar_t* name, double SettingsRecord::*field,
+            bool (*usable)(double))
+{
+    Key key = {section, name, Kind::decimal, nullptr, nullptr, nullptr, nullptr, false, nullptr};
+    key.decimal = field;
+    key.usable = usable;
+    return key;
+}
+Key Unit(const wchar_t* section, const wchar_t* name, LengthUnit SettingsRecord::*field)
+{
+    Key key = {section, name, Kind::lengthUnit, nullptr, nullptr, nullptr, nullptr, false, nullptr};
+    key.unit = field;
+    return key;
+}
+
+bool IsPositive(double value)
+{
+    return value > 0.0;
+}
+bool IsNotNegative(double value)
+{
+    return value >= 0.0;
+}
+
+// The count's name in the file; it has no symbol of its own.
+const wchar_t kCountName[] = L"units";
 
 // The stored names of the languages, as the file holds them.
 const struct {
@@ -137,8 +170,14 @@ const Key kKeys[] = {
     Color(kScale, L"FuchiIro", &SettingsRecord::scaleEdge),
     Color(kScale, L"MemoriIro", &SettingsRecord::scaleMark),
     Number(kScale, L"Seigen", &SettingsRecord::lock),
+    Decimal(kScale, L"Length", &SettingsRecord::scaleLength, IsPositive),
+    Unit(kScale, L"LengthUnit", &SettingsRecord::scaleUnit),
+    Unit(kScale, L"ReadUnit", &SettingsRecord::readUnit),
     Handles(kScalePos, &SettingsRecord::scaleHandles, &SettingsRecord::scaleHandlesStored, false),
     Language(kOption, L"Language", &SettingsRecord::language),
+    Decimal(kTotal, L"Length", &SettingsRecord::total, IsNotNegative),
+    Number(kTotal, L"Pieces", &SettingsRecord::totalPieces),
+    Unit(kTotal, L"Unit", &SettingsRecord::totalUnit),
 };
 
 // A language key's value: one of the stored names in any case, around which the profile
@@ -155,6 +194,39 @@ LanguageSetting ReadLanguage(const wchar_t* section, const wchar_t* key, const w
     return LanguageSetting::system;
 }
 
+// A key's text, or "" when the file holds none or more than a number can be: a value cut off at
+// the buffer's end would read as another one.
+void ReadText(const wchar_t* section, const wchar_t* key, const wchar_t* path,
+              wchar_t (&value)[kDecimalTextLength])
+{
+    value[0] = L'\0';
+    if (!path[0])
+        return;
+    const DWORD length = GetPrivateProfileStringW(section, key, L"", value, kDecimalTextLength, path);
+    if (length >= static_cast<DWORD>(kDecimalTextLength - 1))
+        value[0] = L'\0';
+}
+
+double ReadDecimal(const Key& key, double fallback, const wchar_t* path)
+{
+    wchar_t text[kDecimalTextLength];
+    ReadText(key.section, key.name, path, text);
+    double value = 0.0;
+    if (!ParseDecimal(text, nullptr, kStoredDigits, value) || !key.usable(value))
+        return fallback;
+    return value;
+}
+
+// A unit's symbol, exactly as written, or the count's name; anything else is the fallback.
+LengthUnit ReadUnit(const Key& key, LengthUnit fallback, const wchar_t* path)
+{
+    wchar_t text[kDecimalTextLength];
+    ReadText(key.section, key.name, path, text);
+    LengthUnit unit = fallback;
+    if (ParseUnitSymbol(text, unit))
+        return unit;
+    return lstrcmpW(text, kCountName) == 0 ? LengthUnit::count : fallback;
+}
 
 // One position of a row, noting whether the file gave it: a value other than the fallback, or
 // the fallback itself stored under the key.
@@ -218,6 +290,12 @@ void ReadKey(const Key& key, const SettingsRecord& defaults, SettingsRecord& rec
         return;
     case Kind::language:
         record.*key.language = ReadLanguage(key.section, key.name, path);
+        return;
+    case Kind::decimal:
+        record.*key.decimal = ReadDecimal(key, defaults.*key.decimal, path);
+        return;
+    case Kind::lengthUnit:
+        record.*key.unit = ReadUnit(key, defaults.*key.unit, path);
         return;
     }
 }
@@ -339,6 +417,12 @@ SettingsRecord DefaultSettings()
     record.language = LanguageSetting::system;
     record.showMagnifier = true;
     record.magnifierZoom = kDefaultMagnifierZoom;
+    record.scaleLength = 1.0;
+    record.scaleUnit = LengthUnit::count;
+    record.readUnit = LengthUnit::count;
+    record.total = 0.0;
+    record.totalPieces = 0;
+    record.totalUnit = LengthUnit::count;
     return record;
 }
 
@@ -356,6 +440,8 @@ SettingsRecord LoadSettingsFile(const wchar_t* path)
     if (record.lock < 0 || record.lock > 2)
         record.lock = 0;
     record.magnifierZoom = ValidMagnifierZoom(record.magnifierZoom);
+    if (record.totalPieces < 0)
+        record.totalPieces = 0;
     return record;
 }
 
@@ -388,6 +474,18 @@ std::vector<ini::Section> SettingsSections(const SettingsRecord& record)
                 if (record.*key.language == language.language)
                     AddKey(sections, key.section, Ascii(key.name), Ascii(language.name));
             break;
+        case Kind::decimal: {
+            wchar_t text[kDecimalTextLength];
+            FormatInvariant(record.*key.decimal, text);
+            AddKey(sections, key.section, Ascii(key.name), Ascii(text));
+            break;
+        }
+        case Kind::lengthUnit: {
+            const LengthUnit unit = record.*key.unit;
+            AddKey(sections, key.section, Ascii(key.name),
+                   Ascii(unit == LengthUnit::count ? kCountName : UnitSymbol(unit)));
+            break;
+        }
         }
     }
     // The sections whose keys are set come before those written anew: a replaced section

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "geometry/Units.h"
 #include "settings/IniCompose.h"
 #include "settings/SafeFile.h"
 
@@ -43,6 +44,15 @@ struct SettingsRecord {
     LanguageSetting language;         // written only when it names a language
     bool showMagnifier;               // the magnifier shows while a handle is dragged
     int magnifierZoom;                // one of geometry/MagnifierPlace.h kMagnifierZooms
+    // The scale bar's length in real units: the count (the unit number above) or a length of
+    // scaleLength (above 0) in scaleUnit, read in readUnit (the count: in scaleUnit).
+    double scaleLength;
+    LengthUnit scaleUnit;
+    LengthUnit readUnit;
+    // The running total of a route measured in pieces, in totalUnit; no pieces, no total.
+    double total;  // 0 or above
+    int totalPieces;  // 0 or above
+    LengthUnit totalUnit;
 };
 
 // What a missing file gives (the position rows not stored).
@@ -59,15 +69,18 @@ bool ComposeIniPath(const wchar_t* modulePath, wchar_t* path);
 // Reads the whole file at path. An empty path or a missing file gives the defaults, and so
 // does every key that is missing or unusable: a handle row ends at the first index from 2 up
 // whose x or y is missing (at most kMaxHandles), the curve ruler's row is ignored (three
-// default handles) without handle 0's x, a lock outside 0 to 2 is 0, and a language other
-// than "ja" or "en" is the system's, and a magnifier zoom other than 4, 8 or 16 is 8. A row counts as stored when the file gives any of the
+// default handles) without handle 0's x, a lock outside 0 to 2 is 0, a language other
+// than "ja" or "en" is the system's, a magnifier zoom other than 4, 8 or 16 is 8, and a length
+// that is no finite number above 0 (a total: 0 or above), a negative count of pieces and a
+// unit that names none are their defaults. A row counts as stored when the file gives any of the
 // values it reads, even one equal to its default.
 // A save that was killed halfway (RestoreInterruptedSave) is undone first.
 SettingsRecord LoadSettingsFile(const wchar_t* path);
 
 // The file's sections and keys as a save writes them, in the write order: "Mirelo" and "Scale"
-// key by key, "MireloPos" and "ScalePos" replaced whole, then "Option" with "Language" when the
-// record names a language (otherwise whatever the file holds there stays as it is).
+// key by key (the scale bar's length and units after the lock), "Option" with "Language" when
+// the record names a language (otherwise whatever the file holds there stays as it is), "Total"
+// key by key, then "MireloPos" and "ScalePos" replaced whole.
 std::vector<ini::Section> SettingsSections(const SettingsRecord& record);
 
 // Writes the whole record to the file at path: the file is read once, its new content

@@ -1,7 +1,10 @@
 // The settings dialog: the draft of the values it edits (a CSettingsDraft, its parameter), the
-// colour swatches and the unit check as it is typed.
+// colour swatches, the scale bar's unit lists and the check of its numbers at OK.
 #include <windows.h>
 #include <commctrl.h>
+
+#include <cwchar>
+#include <initializer_list>
 
 #include "settings/ColorDialog.h"
 #include "resources/Language.h"
@@ -13,7 +16,9 @@ namespace {
 constexpr int kNameLength = 100;
 constexpr int kMinUnit = 50;
 constexpr int kMaxUnit = 200;
-constexpr int kFallbackUnit = 100;
+constexpr int kMessageLength = 300;
+// Longer than any number that can be taken, so that what is read is what was typed.
+constexpr int kFieldLength = 64;
 
 // Swatch numbers, in the order of CSettingsDraft::swatches.
 enum Swatch { kRulerBack, kRulerCircle, kRulerMark, kScaleBack, kScaleCircle, kScaleMark };
@@ -93,6 +98,212 @@ HINSTANCE WindowModule(HWND hwnd)
     return reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
 }
 
+void PickColor(CSettingsDraft& option, HWND hwnd, const ColorButton& button)
+{
+    wchar_t name[kNameLength] = L"";
+    LoadUiString(WindowModule(hwnd), static_cast<UINT>(button.nameId), name, kNameLength);
+    CColorDialog chooser;
+    chooser.Choose(name, hwnd, &(option.*button.field), option.customColors);
+    option.swatches[button.swatch].Draw(hwnd, true);
+}
+
+// The count as typed: digits only (spaces around them allowed), within 50 to 200.
+bool ReadCount(HWND hwnd, int& count)
+{
+    wchar_t text[kFieldLength] = L"";
+    if (GetDlgItemTextW(hwnd, IDC_UNIT, text, kFieldLength) >= kFieldLength - 1)
+        return false;
+    const wchar_t* p = text;
+    while (*p == L' ')
+        ++p;
+    long value = 0;
+    int digits = 0;
+    for (; *p >= L'0' && *p <= L'9'; ++p) {
+        value = value * 10 + (*p - L'0');
+        if (++digits > 4)
+            return false;
+    }
+    while (*p == L' ')
+        ++p;
+    if (digits == 0 || *p != L'\0' || value < kMinUnit || value > kMaxUnit)
+        return false;
+    count = static_cast<int>(value);
+    return true;
+}
+
+// The bar's length as typed, with the user's separator or a point: a number above 0 of at most
+// kTypedDigits digits.
+bool ReadBarLength(const CSettingsDraft& option, HWND hwnd, double& length)
+{
+    wchar_t text[kFieldLength] = L"";
+    if (GetDlgItemTextW(hwnd, IDC_BAR_LENGTH, text, kFieldLength) >= kFieldLength - 1)
+        return false;
+    double value = 0.0;
+    if (!ParseDecimal(text, option.decimal, kTypedDigits, value) || !(value > 0.0))
+        return false;
+    length = value;
+    return true;
+}
+
+// The bar's length as the edit shows it: as few digits as give it back, the user's separator.
+void ShowBarLength(const CSettingsDraft& option, HWND hwnd)
+{
+    wchar_t plain[kDecimalTextLength];
+    FormatInvariant(option.barLength, plain);
+    wchar_t text[kFieldLength] = L"";
+    const wchar_t* separator = option.decimal[0] ? option.decimal : L".";
+    size_t n = 0;
+    for (const wchar_t* p = plain; *p && n + 4 < kFieldLength; ++p) {
+        if (*p == L'.') {
+            for (const wchar_t* q = separator; *q; ++q)
+                text[n++] = *q;
+        } else {
+            text[n++] = *p;
+        }
+    }
+    text[n] = L'\0';
+    SetDlgItemTextW(hwnd, IDC_BAR_LENGTH, text);
+}
+
+// The field's label without its mnemonic and colon ("バーの長さ(&L):" gives "バーの長さ").
+void FieldName(HWND hwnd, int labelId, wchar_t (&name)[kNameLength])
+{
+    wchar_t label[kNameLength] = L"";
+    GetDlgItemTextW(hwnd, labelId, label, kNameLength);
+    size_t n = 0;
+    for (const wchar_t* p = label; *p; ++p) {
+        if (*p == L'(' && p[1] == L'&' && p[2] && p[3] == L')') {
+            p += 3;
+            continue;
+        }
+        if (*p == L'&' || *p == L':' || *p == L'\xFF1A')
+            continue;
+        name[n++] = *p;
+    }
+    name[n] = L'\0';
+}
+
+// Says what the field takes, in a message box over the dialog, and gives the field the keyboard
+// with its text, as typed, selected.
+void Refuse(HWND hwnd, int fieldId, int labelId, UINT messageId, const wchar_t* second,
+            const wchar_t* third)
+{
+    const HINSTANCE module = WindowModule(hwnd);
+    wchar_t name[kNameLength];
+    FieldName(hwnd, labelId, name);
+    wchar_t pattern[kMessageLength] = L"";
+    wchar_t message[kMessageLength] = L"";
+    LoadUiString(module, messageId, pattern, kMessageLength);
+    DWORD_PTR inserts[3] = {reinterpret_cast<DWORD_PTR>(name), reinterpret_cast<DWORD_PTR>(second),
+                            reinterpret_cast<DWORD_PTR>(third)};
+    if (!FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY, pattern, 0, 0,
+                        message, kMessageLength, reinterpret_cast<va_list*>(inserts)))
+        message[0] = L'\0';
+    wchar_t title[kNameLength] = L"";
+    LoadUiString(module, IDS_TITLE, title, kNameLength);
+    MessageBoxW(hwnd, message, title, MB_OK | MB_ICONEXCLAMATION);
+    HWND field = GetDlgItem(hwnd, fieldId);
+    SendMessageW(hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field), TRUE);
+    SendMessageW(field, EM_SETSEL, 0, -1);
+}
+
+// OK takes the numbers of the unit in use, or refuses them and keeps the dialog open.
+bool TakeNumbers(CSettingsDraft& option, HWND hwnd)
+{
+    if (option.barUnit == LengthUnit::count) {
+        int count = 0;
+        if (!ReadCount(hwnd, count)) {
+            wchar_t low[8];
+            wchar_t high[8];
+            std::swprintf(low, 8, L"%d", kMinUnit);
+            std::swprintf(high, 8, L"%d", kMaxUnit);
+            Refuse(hwnd, IDC_UNIT, IDC_UNIT_LABEL, IDS_BAD_COUNT, low, high);
+            return false;
+        }
+        option.unit = count;
+        return true;
+    }
+    double length = 0.0;
+    if (!ReadBarLength(option, hwnd, length)) {
+        wchar_t digits[8];
+        std::swprintf(digits, 8, L"%d", kTypedDigits);
+        Refuse(hwnd, IDC_BAR_LENGTH, IDC_BAR_LENGTH_LABEL, IDS_BAD_LENGTH, digits, L"");
+        return false;
+    }
+    option.barLength = length;
+    return true;
+}
+
+// An arrow of the up-down steps from the count the edit shows, or from the count the dialog
+// opened with while the edit shows none; the step stops at the range's ends. The up-down's
+// own step is refused.
+INT_PTR OnUnitStep(CSettingsDraft& option, HWND hwnd, const NMUPDOWN& step)
+{
+    int count = option.unit;
+    ReadCount(hwnd, count);
+    const int next = count + step.iDelta;
+    option.unit = next < kMinUnit ? kMinUnit : next > kMaxUnit ? kMaxUnit : next;
+    SetDlgItemInt(hwnd, IDC_UNIT, static_cast<UINT>(option.unit), FALSE);
+    HWND edit = GetDlgItem(hwnd, IDC_UNIT);
+    const WPARAM end = static_cast<WPARAM>(GetWindowTextLengthW(edit));
+    SendMessageW(edit, EM_SETSEL, end, static_cast<LPARAM>(end));
+    SendDlgItemMessageW(hwnd, IDC_UNIT_SPIN, UDM_SETPOS32, 0, option.unit);
+    SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, TRUE);
+    return TRUE;
+}
+
+// The count's fields for the count, the length's and the unit read in for a length unit.
+void EnableByUnit(const CSettingsDraft& option, HWND hwnd)
+{
+    const bool count = option.barUnit == LengthUnit::count;
+    for (const int id : {IDC_UNIT_LABEL, IDC_UNIT, IDC_UNIT_SPIN})
+        EnableWindow(GetDlgItem(hwnd, id), count);
+    for (const int id : {IDC_BAR_LENGTH_LABEL, IDC_BAR_LENGTH, IDC_READ_UNIT_LABEL, IDC_READ_UNIT})
+        EnableWindow(GetDlgItem(hwnd, id), !count);
+    // The count reads in no length unit: its list shows none.
+    const LengthUnit read = count ? LengthUnit::count
+        : option.readUnit == LengthUnit::count ? option.barUnit : option.readUnit;
+    SendDlgItemMessageW(hwnd, IDC_READ_UNIT, CB_SETCURSEL,
+                        count ? static_cast<WPARAM>(-1) : static_cast<WPARAM>(UnitIndex(read)), 0);
+}
+
+// The lists: every unit for the bar (the count last, by its name), the length units to read in.
+void FillUnitLists(const CSettingsDraft& option, HWND hwnd)
+{
+    wchar_t countName[kNameLength] = L"";
+    LoadUiString(WindowModule(hwnd), IDS_UNIT_COUNT, countName, kNameLength);
+    for (int i = 0; i < kLengthUnitCount; ++i) {
+        const LengthUnit unit = UnitAt(i);
+        const wchar_t* name = unit == LengthUnit::count ? countName : UnitSymbol(unit);
+        SendDlgItemMessageW(hwnd, IDC_BAR_UNIT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+        if (unit != LengthUnit::count)
+            SendDlgItemMessageW(hwnd, IDC_READ_UNIT, CB_ADDSTRING, 0,
+                                reinterpret_cast<LPARAM>(name));
+    }
+    SendDlgItemMessageW(hwnd, IDC_BAR_UNIT, CB_SETCURSEL,
+                        static_cast<WPARAM>(UnitIndex(option.barUnit)), 0);
+}
+
+// A new unit for the bar; the unit read in follows it while it was the bar's own.
+void OnBarUnit(CSettingsDraft& option, HWND hwnd)
+{
+    const LRESULT index = SendDlgItemMessageW(hwnd, IDC_BAR_UNIT, CB_GETCURSEL, 0, 0);
+    if (index < 0)
+        return;
+    const LengthUnit unit = UnitAt(static_cast<int>(index));
+    if (option.readUnit == option.barUnit || option.readUnit == LengthUnit::count)
+        option.readUnit = unit == LengthUnit::count ? LengthUnit::count : unit;
+    option.barUnit = unit;
+    EnableByUnit(option, hwnd);
+}
+
+void OnReadUnit(CSettingsDraft& option, HWND hwnd)
+{
+    const LRESULT index = SendDlgItemMessageW(hwnd, IDC_READ_UNIT, CB_GETCURSEL, 0, 0);
+    if (index >= 0 && option.barUnit != LengthUnit::count)
+        option.readUnit = UnitAt(static_cast<int>(index));
+}
+
 void OnInitDialog(CSettingsDraft& option, HWND hwnd)
 {
     // The caption's icon at the system's small size, which follows its DPI.
@@ -104,70 +315,13 @@ void OnInitDialog(CSettingsDraft& option, HWND hwnd)
     CreateSwatchImages(option, hwnd);
     DrawSwatches(option, hwnd);
     SendDlgItemMessageW(hwnd, IDC_UNIT_SPIN, UDM_SETRANGE32, kMinUnit, kMaxUnit);
-    // Not yet visible, so the change notification that this sends is ignored.
     SetDlgItemInt(hwnd, IDC_UNIT, static_cast<UINT>(option.unit), FALSE);
+    ShowBarLength(option, hwnd);
+    FillUnitLists(option, hwnd);
+    EnableByUnit(option, hwnd);
     CheckDlgButton(hwnd, IDC_SHOW_SCALE, option.showScale ? BST_CHECKED : BST_UNCHECKED);
     EnableScaleButtons(hwnd, option.showScale);
     CheckDlgButton(hwnd, IDC_SHOW_MAGNIFIER, option.showMagnifier ? BST_CHECKED : BST_UNCHECKED);
-}
-
-void PickColor(CSettingsDraft& option, HWND hwnd, const ColorButton& button)
-{
-    wchar_t name[kNameLength] = L"";
-    LoadUiString(WindowModule(hwnd), static_cast<UINT>(button.nameId), name, kNameLength);
-    CColorDialog chooser;
-    chooser.Choose(name, hwnd, &(option.*button.field), option.customColors);
-    option.swatches[button.swatch].Draw(hwnd, true);
-}
-
-// Puts the unit into the edit, with the caret after it for more typing. The change this makes
-// comes back to ValidateUnit and passes.
-void ShowUnit(const CSettingsDraft& option, HWND hwnd)
-{
-    SetDlgItemInt(hwnd, IDC_UNIT, static_cast<UINT>(option.unit), FALSE);
-    HWND edit = GetDlgItem(hwnd, IDC_UNIT);
-    const WPARAM end = static_cast<WPARAM>(GetWindowTextLengthW(edit));
-    SendMessageW(edit, EM_SETSEL, end, static_cast<LPARAM>(end));
-}
-
-// Keeps the unit at a number from 50 to 200 on every change of the edit: text that does not
-// convert gives 100, a number outside the range its nearest bound. While the user types in the
-// edit, an empty field and a number below 50 may still become a valid number, so they stay as
-// typed (the unit takes 100 or 50 meanwhile) until the edit is left; a number above 200 cannot,
-// and is corrected at once.
-void ValidateUnit(CSettingsDraft& option, HWND hwnd)
-{
-    HWND edit = GetDlgItem(hwnd, IDC_UNIT);
-    const bool typing = GetFocus() == edit;
-    BOOL converted = FALSE;
-    const UINT value = GetDlgItemInt(hwnd, IDC_UNIT, &converted, FALSE);
-    if (!converted) {
-        option.unit = kFallbackUnit;
-        if (typing && GetWindowTextLengthW(edit) == 0)
-            return;
-    } else if (value > static_cast<UINT>(kMaxUnit)) {
-        option.unit = kMaxUnit;
-    } else if (value >= static_cast<UINT>(kMinUnit)) {
-        option.unit = static_cast<int>(value);
-        return;
-    } else {
-        option.unit = kMinUnit;
-        if (typing)
-            return;
-    }
-    ShowUnit(option, hwnd);
-}
-
-// An arrow of the up-down steps from the unit, not from what the edit shows while a number is
-// being typed; the up-down's own step is refused.
-INT_PTR OnUnitStep(CSettingsDraft& option, HWND hwnd, const NMUPDOWN& step)
-{
-    const int next = option.unit + step.iDelta;
-    option.unit = next < kMinUnit ? kMinUnit : next > kMaxUnit ? kMaxUnit : next;
-    ShowUnit(option, hwnd);
-    SendDlgItemMessageW(hwnd, IDC_UNIT_SPIN, UDM_SETPOS32, 0, option.unit);
-    SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, TRUE);
-    return TRUE;
 }
 
 void OnShowScaleCheck(CSettingsDraft& option, HWND hwnd)
@@ -183,9 +337,8 @@ INT_PTR OnCommand(CSettingsDraft& option, HWND hwnd, WPARAM wParam)
     const int id = LOWORD(wParam);
     switch (id) {
     case IDOK:
-        // What OK applies is what the edit shows.
-        ShowUnit(option, hwnd);
-        EndDialog(hwnd, id);
+        if (TakeNumbers(option, hwnd))
+            EndDialog(hwnd, id);
         return TRUE;
     case IDCANCEL:
         EndDialog(hwnd, id);
@@ -193,18 +346,16 @@ INT_PTR OnCommand(CSettingsDraft& option, HWND hwnd, WPARAM wParam)
     case IDC_TOPMOST:
         option.topmost = IsDlgButtonChecked(hwnd, IDC_TOPMOST) == BST_CHECKED;
         return TRUE;
-    case IDC_UNIT:
-        if (!IsWindowVisible(hwnd))
+    case IDC_BAR_UNIT:
+        if (HIWORD(wParam) != CBN_SELCHANGE)
             return FALSE;
-        if (HIWORD(wParam) == EN_CHANGE) {
-            ValidateUnit(option, hwnd);
-            return TRUE;
-        }
-        if (HIWORD(wParam) == EN_KILLFOCUS) {
-            ShowUnit(option, hwnd);
-            return TRUE;
-        }
-        return FALSE;
+        OnBarUnit(option, hwnd);
+        return TRUE;
+    case IDC_READ_UNIT:
+        if (HIWORD(wParam) != CBN_SELCHANGE)
+            return FALSE;
+        OnReadUnit(option, hwnd);
+        return TRUE;
     case IDC_SHOW_SCALE:
         OnShowScaleCheck(option, hwnd);
         return TRUE;

@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include "geometry/Units.h"
+
 // One colour swatch: a square bitmap shown by a static control of the dialog; owns the bitmap.
 class CColorSwatch {
 public:
@@ -35,6 +37,12 @@ public:
     COLORREF scaleEdge = 0;
     COLORREF scaleMark = 0;
     int unit = 100;
+    // The scale bar: the count above, or barLength of barUnit, read in readUnit (the count:
+    // in barUnit). decimal is the user's separator, which the length may be typed with.
+    double barLength = 1.0;
+    LengthUnit barUnit = LengthUnit::count;
+    LengthUnit readUnit = LengthUnit::count;
+    wchar_t decimal[4] = L".";
     bool showScale = false;
     bool showMagnifier = true;
     COLORREF* customColors = nullptr;  // the colour dialog's sixteen, edited in place

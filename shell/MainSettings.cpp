@@ -106,10 +106,14 @@ void CMainWindow::LoadSettings(HWND hwnd, const wchar_t* path)
     scale.edgeColor = record.scaleEdge;
     scale.markColor = record.scaleMark;
     scale.lock = record.lock;
+    scale.barLength = record.scaleLength;
+    scale.barUnit = record.scaleUnit;
+    scale.readUnit = record.readUnit;
     TakeHandles(scale, record.scaleHandles, PositionsDpi(hwnd, record.scaleHandlesStored));
 
     showMagnifier = record.showMagnifier;
     magnifier.SetZoom(record.magnifierZoom);
+    ruler.total = RouteTotal{record.total, record.totalPieces, record.totalUnit};
 }
 
 SettingsRecord CMainWindow::CurrentSettings(HWND hwnd) const
@@ -138,6 +142,12 @@ SettingsRecord CMainWindow::CurrentSettings(HWND hwnd) const
     record.language = language;
     record.showMagnifier = showMagnifier;
     record.magnifierZoom = magnifier.Zoom();
+    record.scaleLength = scale.barLength;
+    record.scaleUnit = scale.barUnit;
+    record.readUnit = scale.readUnit;
+    record.total = ruler.total.length;
+    record.totalPieces = ruler.total.pieces;
+    record.totalUnit = ruler.total.unit;
     return record;
 }
 
@@ -162,6 +172,10 @@ void CMainWindow::RunSettingsDialog(HWND hwnd)
     option->scaleEdge = scale.edgeColor;
     option->scaleMark = scale.markColor;
     option->unit = scale.unit;
+    option->barLength = scale.barLength;
+    option->barUnit = scale.barUnit;
+    option->readUnit = scale.readUnit;
+    ReadUserDecimal(option->decimal);
     // What the user sees now, not the stored flag: a hidden program shows no scale.
     option->showScale = scaleWindow && IsWindowVisible(scaleWindow);
     option->showMagnifier = showMagnifier;
@@ -182,6 +196,9 @@ void CMainWindow::RunSettingsDialog(HWND hwnd)
         scale.edgeColor = option->scaleEdge;
         scale.markColor = option->scaleMark;
         scale.unit = option->unit;
+        scale.barLength = option->barLength;
+        scale.barUnit = option->barUnit;
+        scale.readUnit = option->readUnit;
         ruler.showScale = option->showScale;
         showMagnifier = option->showMagnifier;
         // Handled in this order once the dialog has gone: show or hide the scale, lay the

@@ -109,11 +109,14 @@ def default_ini():
     for i, (x, y) in enumerate(RULER_HANDLES):
         ruler_pos += [("X%03x" % i, str(x)), ("Y%03x" % i, str(y))]
     scale = [("Reverse", "0"), ("Unit", "100"), ("Haikei", "16763904"), ("MaruIro", "8453888"),
-             ("FuchiIro", "8454143"), ("MemoriIro", "8388608"), ("Seigen", "0")]
+             ("FuchiIro", "8454143"), ("MemoriIro", "8388608"), ("Seigen", "0"),
+             ("Length", "1"), ("LengthUnit", "units"), ("ReadUnit", "units")]
     scale_pos = []
     for i, (x, y) in enumerate(SCALE_HANDLES):
         scale_pos += [("X%03x" % i, str(x)), ("Y%03x" % i, str(y))]
-    return [("Mirelo", mirelo), ("Scale", scale), ("MireloPos", ruler_pos), ("ScalePos", scale_pos)]
+    total = [("Length", "0"), ("Pieces", "0"), ("Unit", "units")]
+    return [("Mirelo", mirelo), ("Scale", scale), ("Total", total), ("MireloPos", ruler_pos),
+            ("ScalePos", scale_pos)]
 
 
 def parse_ini(path):

@@ -253,3 +253,56 @@ TEST_CASE("the digits shown at their boundaries")
     CHECK(LengthDecimals(Calibrate(51, 0.0, LengthUnit::count, LengthUnit::m, 100.0)) == 0);
     CHECK(LengthDecimals(Calibrate(200, 0.0, LengthUnit::count, LengthUnit::m, 10000.0)) == 1);
 }
+
+TEST_CASE("decimal numbers as typed and as stored")
+{
+    const std::wstring many(10000, L'7');
+    const struct {
+        const wchar_t* text;
+        const wchar_t* separator;
+        bool taken;
+        double value;
+    } rows[] = {
+        {L"2.5", L".", true, 2.5},        {L"2,5", L",", true, 2.5},
+        {L"2.5", L",", true, 2.5},        {L" 250 ", L".", true, 250.0},
+        {L"0.25", nullptr, true, 0.25},   {L".5", L".", true, 0.5},
+        {L"5.", L".", true, 5.0},         {L"-2", L".", true, -2.0},
+        {L"1e-05", L".", true, 1e-05},    {L"1.5E3", L".", true, 1500.0},
+        {L"2,5", L".", false, 0},         {L"2.5.1", L".", false, 0},
+        {L"2,5.1", L",", false, 0},       {L"1 000", L".", false, 0},
+        {L"", L".", false, 0},            {L"  ", L".", false, 0},
+        {L".", L".", false, 0},           {L"km", L".", false, 0},
+        {L"2 km", L".", false, 0},        {L"nan", L".", false, 0},
+        {L"inf", L".", false, 0},         {L"1e309", L".", false, 0},
+        {L"1e", L".", false, 0},          {L"1e99999", L".", false, 0},
+        {L"0x10", L".", false, 0},        {L"123456789012345", L".", true, 123456789012345.0},
+        {L"1234567890123456", L".", false, 0},
+        {L"0.000001234567890123456", L".", false, 0},
+        {L"0.00000123456789012", L".", true, 0.00000123456789012},
+        {many.c_str(), L".", false, 0},
+        {L"2\x066B" L"5", L"\x066B", true, 2.5},  // a separator of the locale's that is no comma
+    };
+    for (const auto& row : rows) {
+        CAPTURE(std::wstring(row.text).substr(0, 40));
+        double value = -99.0;
+        CHECK(ParseDecimal(row.text, row.separator, kTypedDigits, value) == row.taken);
+        CHECK(value == (row.taken ? row.value : -99.0));
+    }
+
+    // Written with a point and read back to the bit, in as few digits as that takes.
+    for (const double v : {2.5, 0.1, 250.0, 1.0 / 3.0, 1e-05, 1609.344, 12345678.9, 5e-324}) {
+        wchar_t text[kDecimalTextLength];
+        FormatInvariant(v, text);
+        CAPTURE(std::wstring(text));
+        double back = 0.0;
+        CHECK(ParseDecimal(text, nullptr, kStoredDigits, back));
+        CHECK(back == v);
+    }
+    wchar_t text[kDecimalTextLength];
+    FormatInvariant(2.5, text);
+    CHECK(std::wstring(text) == L"2.5");
+    FormatInvariant(0.1, text);
+    CHECK(std::wstring(text) == L"0.1");
+    FormatInvariant(NAN, text);
+    CHECK(std::wstring(text) == L"0");
+}

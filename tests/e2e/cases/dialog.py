@@ -65,9 +65,21 @@ def case_settings_ok(s):
     check(ini == expected, "stored settings %s, expected %s" % (ini, expected))
 
 
+def refusal(s, dlg):
+    """The message box that OK brings up over the dialog for a number it refuses: its text, once
+    it has been answered with Enter."""
+    box = s.wait("the refusal's message", lambda: s.dialog("Orvane"))
+    text = [c["text"] for c in s.children(box["hwnd"]).values() if c["id"] == 0xFFFF]
+    s.key_over(box, "Return")
+    s.wait("the message to close", lambda: s.dialog("Orvane") is None)
+    s.settle(0.3)
+    return text[0] if text else ""
+
+
 def case_unit_validation(s):
-    """The unit typed as a user types it: short numbers and an empty field stay while the edit has
-    the keyboard and become a unit from 50 to 200 when it is left; more than 200 is cut at once."""
+    """The count typed as a user types it stays as typed; OK refuses what is not a whole number
+    from 50 to 200 with a message that names the field and the range, and keeps the dialog open
+    with the text and the keyboard in the field; the arrows step within the range."""
     s.launch()
     dlg = s.open_settings()
     edit = s.children(dlg["hwnd"])[1010]
@@ -82,37 +94,29 @@ def case_unit_validation(s):
             s.key("Delete")
         s.settle(0.3)
 
-    table = [
-        # typed, shown while typing, shown after Tab has left the edit
-        ("150", "150", "150"),
-        ("7", "7", "50"),
-        ("", "", "100"),
-        ("49", "49", "50"),
-        ("201", "200", "200"),
-        ("2000", "200", "200"),
-    ]
-    for typed, while_typing, after in table:
-        with Step("typing %r" % typed):
+    for typed in ("7", "", "49", "201", "2000"):
+        with Step("typing %r and Enter" % typed):
             retype(typed)
-            check(unit() == while_typing, "the edit shows %r while typing" % unit())
             s.key("Tab")
             s.settle(0.3)
-            check(unit() == after, "the edit shows %r after leaving it" % unit())
-    with Step("pasting 250"):
-        check(s.set_unit(dlg, "250") == "200", "pasting 250 does not show 200")
-    # The arrow keys step the unit, from the number the edit would take when left.
+            check(unit() == typed, "the edit shows %r after leaving it" % unit())
+            s.key_over(dlg, "Return")
+            said = refusal(s, dlg)
+            check(said == "「目盛り数」には 50 から 200 までの整数を入力してください。",
+                  "the message says %r" % said)
+            check(s.dialog(SETTINGS_CAPTION), "the dialog closed")
+            check(unit() == typed, "the edit shows %r after the message" % unit())
     for typed, keys, shown in (("199", ("Up", "Up"), "200"), ("51", ("Down", "Down"), "50"), ("7", ("Up",), "51")):
         with Step("%s after typing %r" % ("+".join(keys), typed)):
             retype(typed)
             s.key(*keys)
             s.settle(0.3)
             check(unit() == shown, "the edit shows %r" % unit())
-    # Enter while a short number is still being typed applies the unit the edit then shows.
-    retype("8")
+    retype("150")
     s.key("Return")
     s.wait_closed(SETTINGS_CAPTION)
     check(s.escape_main() == 0, "exit code not 0")
-    check(ini_dict(s.read_ini())["Scale"]["Unit"] == "50", "stored unit is not 50")
+    check(ini_dict(s.read_ini())["Scale"]["Unit"] == "150", "stored unit is not 150")
 
 
 SCALE_BUTTONS = (1020, 1021, 1022, 1023)

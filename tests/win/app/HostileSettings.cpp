@@ -22,9 +22,11 @@
 // what was read back, saved again, is the same file byte for byte.
 #include <windows.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <deque>
 #include <new>
@@ -170,6 +172,37 @@ std::string LockValue(Rng& r)
     static const char* const locks[] = {
         "0", "1", "2", "3", "-1", "-2147483648", "2147483647", "4294967297", "1x", "0x1", " 2"};
     return r.Pick(locks);
+}
+
+std::string LongText(Rng& r, char fill);
+
+// A scale bar's length or a total: plausible decimals, then what a number must never be taken as.
+std::string DecimalValue(Rng& r)
+{
+    static const char* const decimals[] = {
+        "2",    "2.5", "0.25", "250",   "1e-05", "1e308", "1e309", "-1e309", "nan",  "-nan",
+        "inf",  "0",   "-0",   "-2.5",  "2,5",   "2.5.5", ".",     "1e",     "0x1p3", "1e-400",
+        "5e-324", "0.30000000000000004", "12345678901234567890", " 3 "};
+    const int kind = r.Below(10);
+    if (kind < 3) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", r.Between(1, 100000) / 64.0);
+        return text;
+    }
+    if (kind < 8)
+        return r.Pick(decimals);
+    if (kind < 9)
+        return std::string(static_cast<size_t>(r.Between(40, 10000)), '7');
+    return r.Pick(kJunk);
+}
+
+// A unit's symbol, the count's name, or none of them.
+std::string UnitNameValue(Rng& r)
+{
+    static const char* const names[] = {"km", "m", "cm", "mm", "mi", "yd", "ft", "in", "nmi",
+                                        "units", "KM", "Mi", "metre", "", "k m", "nm", "unit",
+                                        "km;", "\xEF\xBD\x8B\xEF\xBD\x8D"};
+    return r.Percent(85) ? std::string(r.Pick(names)) : LongText(r, 'm');
 }
 
 struct Section {
@@ -319,9 +352,17 @@ std::vector<Section> CanonicalSections(Rng& r)
     key(scale, "FuchiIro", ColorValue(r));
     key(scale, "MemoriIro", ColorValue(r));
     key(scale, "Seigen", LockValue(r));
+    key(scale, "Length", DecimalValue(r));
+    key(scale, "LengthUnit", UnitNameValue(r));
+    key(scale, "ReadUnit", UnitNameValue(r));
+
+    Section total{"Total", {}};
+    key(total, "Length", DecimalValue(r));
+    key(total, "Pieces", AnyValue(r, 0, 40));
+    key(total, "Unit", UnitNameValue(r));
 
     std::vector<Section> sections = {
-        mirelo, {"MireloPos", HandleLines(r)}, scale, {"ScalePos", HandleLines(r)}};
+        mirelo, {"MireloPos", HandleLines(r)}, scale, {"ScalePos", HandleLines(r)}, total};
     // Whole sections missing.
     for (size_t i = sections.size(); i-- > 0;)
         if (r.Percent(8))
@@ -731,6 +772,10 @@ struct Held {
     int lock;
     RulerValues ruler;
     RulerValues scale;
+    double barLength;
+    LengthUnit barUnit;
+    LengthUnit readUnit;
+    RouteTotal total;
 };
 
 Held HeldNow(bool topmost)
@@ -744,6 +789,10 @@ Held HeldNow(bool topmost)
     held.lock = g_app.scale.lock;
     held.ruler = ValuesOf(g_app.ruler);
     held.scale = ValuesOf(g_app.scale);
+    held.barLength = g_app.scale.barLength;
+    held.barUnit = g_app.scale.barUnit;
+    held.readUnit = g_app.scale.readUnit;
+    held.total = g_app.ruler.total;
     return held;
 }
 
@@ -760,6 +809,19 @@ std::string Compare(const Held& held, const Held& back)
         return "scale shown flag";
     if (held.unit != back.unit)
         return Format("unit: held %lld, read back %lld", held.unit, back.unit);
+    if (!(held.barLength > 0.0) || !std::isfinite(held.barLength))
+        return "scale bar length held that is no length";
+    if (!(held.total.length >= 0.0) || !std::isfinite(held.total.length) || held.total.pieces < 0)
+        return "total held that is no total";
+    // Numbers come back to the bit, units as they were.
+    if (std::memcmp(&held.barLength, &back.barLength, sizeof(double)) != 0)
+        return "scale bar length";
+    if (held.barUnit != back.barUnit || held.readUnit != back.readUnit)
+        return Format("scale bar units: held %lld and %lld, read back other ones",
+                      static_cast<int>(held.barUnit), static_cast<int>(held.readUnit));
+    if (std::memcmp(&held.total.length, &back.total.length, sizeof(double)) != 0 ||
+        held.total.pieces != back.total.pieces || held.total.unit != back.total.unit)
+        return "route total";
     if (held.lock != back.lock)
         return Format("lock: held %lld, read back %lld", held.lock, back.lock);
     if (!(held.ruler == back.ruler))

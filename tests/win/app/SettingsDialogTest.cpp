@@ -6,10 +6,12 @@
 #include <colordlg.h>
 #include <commctrl.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "resources/Language.h"
 #include "settings/SettingsDraft.h"
 #include "settings/Settings.h"
 #include "shell/MainWindow.h"
@@ -21,9 +23,15 @@ const COLORREF kChosen = RGB(1, 2, 3);
 
 // A settings dialog run modelessly over a recording owner, on a CSettingsDraft of distinct colours.
 struct ModelessDialog {
-    explicit ModelessDialog(bool showScale, bool visible = true, bool topmost = false)
+    explicit ModelessDialog(bool showScale, bool visible = true, bool topmost = false,
+                            LengthUnit barUnit = LengthUnit::count, double barLength = 1.0,
+                            LengthUnit readUnit = LengthUnit::count, const wchar_t* decimal = L".")
     {
         option = new CSettingsDraft;
+        option->barUnit = barUnit;
+        option->barLength = barLength;
+        option->readUnit = readUnit;
+        std::wcscpy(option->decimal, decimal);
         option->topmost = topmost;
         option->rulerBack = RGB(200, 0, 0);
         option->rulerCircle = RGB(0, 200, 0);
@@ -36,8 +44,8 @@ struct ModelessDialog {
         option->showScale = showScale;
         option->customColors = g_app.customColors;
         g_app.draft = option;
-        hwnd = CreateDialogParamW(g_module, MAKEINTRESOURCEW(IDD_SETTINGS), owner.hwnd,
-                                  SettingsDlgProc, reinterpret_cast<LPARAM>(option));
+        hwnd = CreateUiDialog(g_module, IDD_SETTINGS, owner.hwnd, SettingsDlgProc,
+                              reinterpret_cast<LPARAM>(option));
         if (visible)
             ShowWindow(hwnd, SW_SHOW);
     }
@@ -50,11 +58,37 @@ struct ModelessDialog {
     ModelessDialog(const ModelessDialog&) = delete;
     ModelessDialog& operator=(const ModelessDialog&) = delete;
 
-    std::wstring UnitText() const
+    std::wstring Text(int id) const
     {
-        wchar_t text[32] = L"";
-        GetDlgItemTextW(hwnd, IDC_UNIT, text, 32);
+        HWND control = GetDlgItem(hwnd, id);
+        std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+        text.resize(static_cast<size_t>(
+            GetWindowTextW(control, &text[0], static_cast<int>(text.size()))));
         return text;
+    }
+    std::vector<std::wstring> Items(int id) const
+    {
+        std::vector<std::wstring> items;
+        const LRESULT n = SendDlgItemMessageW(hwnd, id, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            wchar_t text[64] = L"";
+            if (SendDlgItemMessageW(hwnd, id, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) < 64)
+                SendDlgItemMessageW(hwnd, id, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                                    reinterpret_cast<LPARAM>(text));
+            items.push_back(text);
+        }
+        return items;
+    }
+    int Selected(int id) const
+    {
+        return static_cast<int>(SendDlgItemMessageW(hwnd, id, CB_GETCURSEL, 0, 0));
+    }
+    // Chooses item i of a list as the user would, with the notification the dialog gets.
+    void Choose(int id, int i) const
+    {
+        SendDlgItemMessageW(hwnd, id, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(hwnd, id)));
     }
     bool Enabled(int id) const
     {
@@ -133,85 +167,199 @@ ModalScript::Step AnswerChooser(std::wstring caption, const COLORREF* color, int
 
 }  // namespace
 
-TEST_CASE("the unit edit: a number from 50 to 200 once left, short numbers stay while typed")
+// What the message box over the dialog says, once it is up; it is then answered with OK.
+ModalScript::Step AnswerRefusal(std::wstring& said)
 {
-    ModelessDialog dialog(true);
-    REQUIRE(dialog.hwnd != nullptr);
-    CHECK(dialog.UnitText() == L"100");
-    HWND edit = GetDlgItem(dialog.hwnd, IDC_UNIT);
-    HWND elsewhere = GetDlgItem(dialog.hwnd, IDC_TOPMOST);
+    return [&said] {
+        HWND box = FindThreadDialog(L"Orvane");
+        if (!box)
+            return false;
+        said = WindowText(GetDlgItem(box, 0xFFFF));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        return true;
+    };
+}
 
+// OK with a number that cannot be taken: a message that names the field and what it takes, and
+// the dialog stays open with the text as typed, the field holding the keyboard; nothing is
+// taken into the draft.
+TEST_CASE("OK refuses a count or a bar length that cannot be taken, and says why")
+{
+    const std::wstring many(10000, L'7');
     struct Case {
+        LengthUnit unit;
         const wchar_t* typed;
-        const wchar_t* whileTyping;  // shown while the edit has the keyboard
-        const wchar_t* settled;      // shown once left, and after a change from elsewhere
-        int unit;
     };
     const Case cases[] = {
-        {L"", L"", L"100", 100},   {L"250", L"200", L"200", 200},
-        {L"7", L"7", L"50", 50},   {L"120", L"120", L"120", 120},
-        {L"50", L"50", L"50", 50}, {L"200", L"200", L"200", 200},
-        {L"49", L"49", L"50", 50}, {L"201", L"200", L"200", 200},
-        {L"0", L"0", L"50", 50},   {L"99999999999", L"100", L"100", 100},
+        {LengthUnit::count, L""},        {LengthUnit::count, L"7"},
+        {LengthUnit::count, L"49"},      {LengthUnit::count, L"201"},
+        {LengthUnit::count, L"0"},       {LengthUnit::count, L"99999999999"},
+        {LengthUnit::count, L"-100"},    {LengthUnit::count, L"1e2"},
+        {LengthUnit::count, L"12.5"},    {LengthUnit::km, L""},
+        {LengthUnit::km, L"abc"},        {LengthUnit::km, L"0"},
+        {LengthUnit::km, L"0,000"},      {LengthUnit::km, L"-2"},
+        {LengthUnit::km, L"2..5"},       {LengthUnit::km, L"2,5,0"},
+        {LengthUnit::km, L"nan"},        {LengthUnit::km, L"inf"},
+        {LengthUnit::km, L"1e309"},      {LengthUnit::km, L"2 km"},
+        {LengthUnit::km, L"1 000"},      {LengthUnit::km, L"1234567890123456"},
+        {LengthUnit::mi, many.c_str()},
     };
     for (const Case& c : cases) {
-        CAPTURE(std::wstring(c.typed).size());
-        CAPTURE(c.unit);
-        SetFocus(edit);
-        REQUIRE(GetFocus() == edit);
-        dialog.option->unit = -1;
-        SetDlgItemTextW(dialog.hwnd, IDC_UNIT, c.typed);
-        CHECK(dialog.UnitText() == c.whileTyping);
-        CHECK(dialog.option->unit == c.unit);
-        SetFocus(elsewhere);
-        CHECK(dialog.UnitText() == c.settled);
-        CHECK(dialog.option->unit == c.unit);
-
-        dialog.option->unit = -1;
-        SetDlgItemTextW(dialog.hwnd, IDC_UNIT, c.typed);
-        CHECK(dialog.UnitText() == c.settled);
-        CHECK(dialog.option->unit == c.unit);
-    }
-
-    SUBCASE("the arrow keys step the unit and stop at the bounds")
-    {
-        SetFocus(edit);
-        SetDlgItemTextW(dialog.hwnd, IDC_UNIT, L"199");
-        for (const wchar_t* expected : {L"200", L"200"}) {
-            SendMessageW(edit, WM_KEYDOWN, VK_UP, 0);
-            SendMessageW(edit, WM_KEYUP, VK_UP, 0);
-            CHECK(dialog.UnitText() == expected);
-        }
-        SetDlgItemTextW(dialog.hwnd, IDC_UNIT, L"51");
-        for (const wchar_t* expected : {L"50", L"50"}) {
-            SendMessageW(edit, WM_KEYDOWN, VK_DOWN, 0);
-            SendMessageW(edit, WM_KEYUP, VK_DOWN, 0);
-            CHECK(dialog.UnitText() == expected);
-        }
-        CHECK(dialog.option->unit == 50);
-        // A short number still being typed: the step starts from the unit it stands for.
-        SetDlgItemTextW(dialog.hwnd, IDC_UNIT, L"7");
-        SendMessageW(edit, WM_KEYDOWN, VK_UP, 0);
-        SendMessageW(edit, WM_KEYUP, VK_UP, 0);
-        CHECK(dialog.UnitText() == L"51");
-        CHECK(dialog.option->unit == 51);
-    }
-    SUBCASE("OK with a short number still being typed shows and keeps the unit it applies")
-    {
-        SetFocus(edit);
-        SetDlgItemTextW(dialog.hwnd, IDC_UNIT, L"8");
+        CAPTURE(std::wstring(c.typed).substr(0, 20));
+        ModelessDialog dialog(true, true, false, c.unit);
+        std::wcscpy(dialog.option->decimal, L",");
+        const bool count = c.unit == LengthUnit::count;
+        const int field = count ? IDC_UNIT : IDC_BAR_LENGTH;
+        SetDlgItemTextW(dialog.hwnd, field, c.typed);
+        std::wstring said;
+        ModalScript script({AnswerRefusal(said)});
         SendMessageW(dialog.hwnd, WM_COMMAND, IDOK, 0);
-        CHECK(dialog.UnitText() == L"50");
-        CHECK(dialog.option->unit == 50);
+        CHECK(script.finished());
+        if (count) {
+            CHECK(said == L"「目盛り数」には 50 から 200 までの整数を入力してください。");
+        } else {
+            CHECK(said ==
+                  L"「バーの長さ」には 0 より大きい数を、15 桁までで入力してください (例: 2.5)。");
+        }
+        CHECK(IsWindowVisible(dialog.hwnd));
+        CHECK(dialog.Text(field) == c.typed);
+        CHECK(GetFocus() == GetDlgItem(dialog.hwnd, field));
+        CHECK(dialog.option->unit == 100);
+        CHECK(dialog.option->barLength == 1.0);
     }
 }
 
-TEST_CASE("changes to the unit edit before the dialog is shown are not checked")
+// A count from 50 to 200 and a length above 0 with the user's separator or a point are taken
+// as typed, at OK and not before.
+TEST_CASE("OK takes counts and decimals typed with either separator")
 {
-    ModelessDialog dialog(true, false);
+    struct Case {
+        LengthUnit unit;
+        const wchar_t* separator;
+        const wchar_t* typed;
+        int count;
+        double length;
+    };
+    const Case cases[] = {
+        {LengthUnit::count, L",", L"50", 50, 1.0},    {LengthUnit::count, L".", L"200", 200, 1.0},
+        {LengthUnit::count, L".", L" 120 ", 120, 1.0}, {LengthUnit::count, L".", L"077", 77, 1.0},
+        {LengthUnit::km, L",", L"2,5", 100, 2.5},     {LengthUnit::km, L",", L"2.5", 100, 2.5},
+        {LengthUnit::km, L".", L"2.5", 100, 2.5},     {LengthUnit::m, L",", L"0,25", 100, 0.25},
+        {LengthUnit::m, L".", L"250", 100, 250.0},    {LengthUnit::ft, L".", L".5", 100, 0.5},
+        {LengthUnit::nmi, L".", L"123456789012345", 100, 123456789012345.0},
+        {LengthUnit::mm, L".", L"0.000001", 100, 0.000001},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(std::wstring(c.typed));
+        CAPTURE(std::wstring(c.separator));
+        ModelessDialog dialog(true, true, false, c.unit);
+        std::wcscpy(dialog.option->decimal, c.separator);
+        SetDlgItemTextW(dialog.hwnd, c.unit == LengthUnit::count ? IDC_UNIT : IDC_BAR_LENGTH,
+                        c.typed);
+        CHECK(dialog.option->unit == 100);
+        CHECK(dialog.option->barLength == 1.0);
+        SendMessageW(dialog.hwnd, WM_COMMAND, IDOK, 0);
+        CHECK_FALSE(IsWindowVisible(dialog.hwnd));
+        CHECK(dialog.option->unit == c.count);
+        CHECK(dialog.option->barLength == c.length);
+        CHECK(dialog.option->barUnit == c.unit);
+    }
+}
+
+TEST_CASE("the count's arrows step from the count shown and stop at the bounds")
+{
+    ModelessDialog dialog(true);
+    HWND edit = GetDlgItem(dialog.hwnd, IDC_UNIT);
+    SetFocus(edit);
+    auto press = [edit](WPARAM key) {
+        SendMessageW(edit, WM_KEYDOWN, key, 0);
+        SendMessageW(edit, WM_KEYUP, key, 0);
+    };
+    SetDlgItemTextW(dialog.hwnd, IDC_UNIT, L"199");
+    for (const wchar_t* expected : {L"200", L"200"}) {
+        press(VK_UP);
+        CHECK(dialog.Text(IDC_UNIT) == expected);
+    }
+    SetDlgItemTextW(dialog.hwnd, IDC_UNIT, L"51");
+    for (const wchar_t* expected : {L"50", L"50"}) {
+        press(VK_DOWN);
+        CHECK(dialog.Text(IDC_UNIT) == expected);
+    }
+    // Text that is no count: the arrows step from the count the dialog holds.
     SetDlgItemTextW(dialog.hwnd, IDC_UNIT, L"7");
-    CHECK(dialog.UnitText() == L"7");
-    CHECK(dialog.option->unit == 100);
+    press(VK_UP);
+    CHECK(dialog.Text(IDC_UNIT) == L"51");
+}
+
+// The bar's unit list holds every unit, the count last by its name, and the list to read in the
+// length units; the count's fields and the length's take turns, and the unit read in follows
+// the bar's until another is chosen.
+TEST_CASE("the unit lists in both languages, and what each unit enables")
+{
+    const struct {
+        UiLanguage language;
+        const wchar_t* countName;
+        const wchar_t* labels[4];
+    } languages[] = {
+        {UiLanguage::japanese, L"目盛り",
+         {L"バーの単位(&A):", L"バーの長さ(&L):", L"目盛り数(&U):", L"読む単位(&R):"}},
+        {UiLanguage::english, L"units", {L"B&ar's unit:", L"Bar's &length:", L"Co&unt:", L"&Read in:"}},
+    };
+    const UiLanguage before = CurrentUiLanguage();
+    for (const auto& language : languages) {
+        CAPTURE(static_cast<int>(language.language));
+        SetUiLanguage(language.language);
+        ModelessDialog dialog(true);
+        const int labelIds[] = {IDC_BAR_UNIT_LABEL, IDC_BAR_LENGTH_LABEL, IDC_UNIT_LABEL,
+                                IDC_READ_UNIT_LABEL};
+        for (int i = 0; i < 4; ++i)
+            CHECK(dialog.Text(labelIds[i]) == language.labels[i]);
+        const std::vector<std::wstring> lengths = {L"km", L"m",  L"cm", L"mm", L"mi",
+                                                   L"yd", L"ft", L"in", L"nmi"};
+        std::vector<std::wstring> all = lengths;
+        all.push_back(language.countName);
+        CHECK(dialog.Items(IDC_BAR_UNIT) == all);
+        CHECK(dialog.Items(IDC_READ_UNIT) == lengths);
+
+        // The count: its fields on, the length's and the unit read in greyed.
+        CHECK(dialog.Selected(IDC_BAR_UNIT) == 9);
+        CHECK(dialog.Selected(IDC_READ_UNIT) == -1);
+        for (const int id : {IDC_UNIT, IDC_UNIT_SPIN})
+            CHECK(dialog.Enabled(id));
+        for (const int id : {IDC_BAR_LENGTH, IDC_READ_UNIT})
+            CHECK_FALSE(dialog.Enabled(id));
+
+        dialog.Choose(IDC_BAR_UNIT, 4);  // mi
+        CHECK(dialog.option->barUnit == LengthUnit::mi);
+        CHECK(dialog.option->readUnit == LengthUnit::mi);
+        CHECK(dialog.Selected(IDC_READ_UNIT) == 4);
+        for (const int id : {IDC_UNIT, IDC_UNIT_SPIN})
+            CHECK_FALSE(dialog.Enabled(id));
+        for (const int id : {IDC_BAR_LENGTH, IDC_READ_UNIT})
+            CHECK(dialog.Enabled(id));
+        dialog.Choose(IDC_READ_UNIT, 0);  // km
+        CHECK(dialog.option->readUnit == LengthUnit::km);
+        // Another bar unit leaves a unit read in that was chosen apart from it.
+        dialog.Choose(IDC_BAR_UNIT, 8);  // nmi
+        CHECK(dialog.option->readUnit == LengthUnit::km);
+        CHECK(dialog.Selected(IDC_READ_UNIT) == 0);
+        dialog.Choose(IDC_BAR_UNIT, 9);
+        CHECK(dialog.Selected(IDC_READ_UNIT) == -1);
+        CHECK_FALSE(dialog.Enabled(IDC_READ_UNIT));
+    }
+    SetUiLanguage(before);
+}
+
+TEST_CASE("the dialog opens on the bar's length and units, with the user's separator")
+{
+    ModelessDialog dialog(true, true, false, LengthUnit::yd, 2.5, LengthUnit::cm, L",");
+    CHECK(dialog.Text(IDC_BAR_LENGTH) == L"2,5");
+    CHECK(dialog.Text(IDC_UNIT) == L"100");
+    CHECK(dialog.Selected(IDC_BAR_UNIT) == 5);
+    CHECK(dialog.Selected(IDC_READ_UNIT) == 2);
+    ModelessDialog plain(true);
+    CHECK(plain.Text(IDC_BAR_LENGTH) == L"1");
+    CHECK(plain.Selected(IDC_BAR_UNIT) == 9);
 }
 
 TEST_CASE("the dialog opens on the values of its copy")
@@ -465,7 +613,7 @@ TEST_CASE("Cancel, the close box and Escape apply nothing")
             AnswerChooser(L"背景 - Orvane", &kChosen, IDOK),
             OnSettingsDialog([ending](HWND dialog) {
                 CHECK(g_app.draft->rulerBack == kChosen);
-                CHECK(g_app.draft->unit == 150);
+                CHECK(WindowText(GetDlgItem(dialog, IDC_UNIT)) == L"150");
                 if (ending == kCancelButton) {
                     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
                 } else if (ending == kCloseBox) {

@@ -394,7 +394,9 @@ TEST_CASE_FIXTURE(IniFixture, "a fresh file is written in the order that every l
           "FuchiIro=8454143",  "MemoriIro=8388608", "ScaleShow=1",     "Kakudai=1",
           "KakudaiBai=8",      "[Scale]",           "Reverse=0",       "Unit=100",
           "Haikei=16763904",   "MaruIro=8453888",   "FuchiIro=8454143", "MemoriIro=8388608",
-          "Seigen=2",          "[MireloPos]",
+          "Seigen=2",          "Length=1",          "LengthUnit=units", "ReadUnit=units",
+          "[Total]",           "Length=0",          "Pieces=0",        "Unit=units",
+          "[MireloPos]",
           "X000=64",           "Y000=96",           "X001=164",        "Y001=96",
           "X002=264",          "Y002=96",           "[ScalePos]",      "X000=64",
           "Y000=64",           "X001=164",          "Y001=64"})
@@ -424,7 +426,9 @@ TEST_CASE_FIXTURE(IniFixture, "a file in write order survives a read and a write
             "Kakudai=0\nKakudaiBai=4\n[MireloPos]\nX000=-1500\nY000=-20\nX001=-2147483648\nY001=2147483646\n"
             "X002=0\nY002=-1\nX003=300\nY003=400\n"
             "[Scale]\nReverse=1\nUnit=175\nHaikei=5\nMaruIro=6\nFuchiIro=7\nMemoriIro=16777215\n"
-            "Seigen=1\n[ScalePos]\nX000=-300\nY000=-400\nX001=-200\nY001=-400\n";
+            "Seigen=1\nLength=2.5\nLengthUnit=mi\nReadUnit=km\n"
+            "[ScalePos]\nX000=-300\nY000=-400\nX001=-200\nY001=-400\n"
+            "[Total]\nLength=0.30000000000000004\nPieces=2\nUnit=km\n";
     Load(text);
     CHECK(Topmost());
     CHECK(g_app.customColors[15] == 16777200u);
@@ -434,6 +438,12 @@ TEST_CASE_FIXTURE(IniFixture, "a file in write order survives a read and a write
     CHECK(g_app.magnifier.Zoom() == 4);
     CHECK(g_app.scale.markColor == 16777215u);
     CHECK(Row(g_app.scale) == "-300,-400 -200,-400");
+    CHECK(g_app.scale.barLength == 2.5);
+    CHECK(g_app.scale.barUnit == LengthUnit::mi);
+    CHECK(g_app.scale.readUnit == LengthUnit::km);
+    CHECK(g_app.ruler.total.length == 0.1 + 0.2);
+    CHECK(g_app.ruler.total.pieces == 2);
+    CHECK(g_app.ruler.total.unit == LengthUnit::km);
 
     REQUIRE(Save());
     // The position sections are deleted and written anew, so they move to the file's end;
@@ -444,7 +454,7 @@ TEST_CASE_FIXTURE(IniFixture, "a file in write order survives a read and a write
     const std::vector<std::string> written = ReadLines(path);
     RemoveFile(expectedPath);
     CHECK(written.size() == expected.size());
-    for (const char* name : {"Mirelo", "MireloPos", "Scale", "ScalePos"}) {
+    for (const char* name : {"Mirelo", "MireloPos", "Scale", "ScalePos", "Total"}) {
         CAPTURE(std::string(name));
         CHECK(Joined(Section(written, name)) == Joined(Section(expected, name)));
     }

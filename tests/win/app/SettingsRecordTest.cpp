@@ -4,6 +4,8 @@
 #include <doctest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +53,17 @@ std::string Text(const SettingsRecord& r)
     add("language", static_cast<int>(r.language));
     add("showMagnifier", r.showMagnifier);
     add("magnifierZoom", r.magnifierZoom);
+    auto real = [&out](const char* name, double value) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%s=%.17g ", name, value);
+        out += text;
+    };
+    real("scaleLength", r.scaleLength);
+    add("scaleUnit", static_cast<int>(r.scaleUnit));
+    add("readUnit", static_cast<int>(r.readUnit));
+    real("total", r.total);
+    add("totalPieces", r.totalPieces);
+    add("totalUnit", static_cast<int>(r.totalUnit));
     return out;
 }
 
@@ -79,6 +92,12 @@ SettingsRecord Distinct()
     r.language = LanguageSetting::english;
     r.showMagnifier = false;
     r.magnifierZoom = 16;
+    r.scaleLength = 0.1 + 0.2;  // no short decimal: every digit must come back
+    r.scaleUnit = LengthUnit::nmi;
+    r.readUnit = LengthUnit::ft;
+    r.total = 12345.678901234567;
+    r.totalPieces = 3;
+    r.totalUnit = LengthUnit::mi;
     return r;
 }
 
@@ -172,7 +191,8 @@ TEST_CASE("a file of the earlier program reads to the same record and is written
     CHECK(Text(record) == Text(expected));
 
     // Written over a copy of itself, the file keeps every byte: same names, same values, with
-    // the magnifier's keys, which it did not have, at the end of its section.
+    // the magnifier's keys, which it did not have, at the end of its section, the scale bar's
+    // length and units at the end of its scale and the total before the positions.
     TempIni copy;
     REQUIRE(CopyFileW(fixture.c_str(), copy.path.c_str(), FALSE));
     REQUIRE(SaveSettingsFile(copy.path.c_str(), record));
@@ -182,7 +202,18 @@ TEST_CASE("a file of the earlier program reads to the same record and is written
     REQUIRE(at != std::string::npos);
     CHECK(written.compare(at + magnifier.size(), 7, "[Scale]") == 0);
     written.erase(at, magnifier.size());
+    const std::string added = "Length=1\r\nLengthUnit=units\r\nReadUnit=units\r\n";
+    const size_t scale = written.find(added);
+    REQUIRE(scale != std::string::npos);
+    written.erase(scale, added.size());
+    // The total, a new section, before the position sections, which the save writes anew.
+    const std::string total = "[Total]\r\nLength=0\r\nPieces=0\r\nUnit=units\r\n[MireloPos]";
+    const size_t totalAt = written.find(total);
+    REQUIRE(totalAt != std::string::npos);
+    written.erase(totalAt, total.size() - 11);
     CHECK(written == ReadBytes(fixture));
+    // And the earlier program, which knows only the unit number, still finds it there.
+    CHECK(GetPrivateProfileIntW(L"Scale", L"Unit", -1, copy.path.c_str()) == record.unit);
 }
 
 TEST_CASE("a hostile file written over holds every stored name once, read without the program")
@@ -225,6 +256,12 @@ TEST_CASE("a hostile file written over holds every stored name once, read withou
     stored["Scale"]["MemoriIro"] = "7";
     stored["Scale"]["Seigen"] = "2";
     stored["Option"]["Language"] = "en";
+    stored["Scale"]["Length"] = "0.30000000000000004";
+    stored["Scale"]["LengthUnit"] = "nmi";
+    stored["Scale"]["ReadUnit"] = "ft";
+    stored["Total"]["Length"] = "12345.678901234567";
+    stored["Total"]["Pieces"] = "3";
+    stored["Total"]["Unit"] = "mi";
     const char* positions[] = {"MireloPos", "ScalePos"};
     const std::vector<POINT>* rows[] = {&record.rulerHandles, &record.scaleHandles};
     for (int s = 0; s < 2; ++s)
@@ -264,4 +301,68 @@ TEST_CASE("a hostile file written over holds every stored name once, read withou
     // What is not the program's stays.
     REQUIRE(file.count("Other") == 1);
     CHECK(file.at("Other").at("x") == "y");
+}
+
+// Each value is put under one of the new keys of a file whose other keys are all away from
+// their defaults: the key reads as its default, and every other key as written.
+TEST_CASE("hostile values of the scale bar's and the total's keys give that key's default")
+{
+    const std::string many(10000, '9');
+    const std::string longDecimal = "1." + std::string(10000, '5');
+    const char* common[] = {"", " ", "nan", "NaN", "inf", "-inf", "1e309", "-1e309", "0x10", "1,5",
+                            "2 km", "--1", "1e", "\xEF\xBC\x92"};
+    struct Field {
+        const char* section;
+        const char* key;
+        bool decimal;  // a number, or a unit
+        bool zeroTaken;
+    };
+    const Field fields[] = {{"Scale", "Length", true, false},  {"Total", "Length", true, true},
+                            {"Scale", "LengthUnit", false, false}, {"Scale", "ReadUnit", false, false},
+                            {"Total", "Unit", false, false},   {"Total", "Pieces", false, false}};
+    const SettingsRecord written = Distinct();
+    const SettingsRecord defaults = DefaultSettings();
+    for (const Field& field : fields) {
+        std::vector<std::string> values(std::begin(common), std::end(common));
+        values.push_back(many);
+        values.push_back(longDecimal);
+        if (field.decimal) {
+            values.insert(values.end(), {"-2.5", "-0.0001", "1e-400", "km"});
+            if (!field.zeroTaken)
+                values.insert(values.end(), {"0", "0.0", "-0"});
+        } else if (std::string(field.key) == "Pieces") {
+            values = {"-1", "-2147483648"};
+        } else {
+            values.insert(values.end(), {"KM", "Km", "kilometre", "metre", "m2", "unit", "k m"});
+        }
+        for (const std::string& value : values) {
+            const std::string shown =
+                std::string(field.section) + "." + field.key + "=" + value.substr(0, 40);
+            CAPTURE(shown);
+            TempIni ini;
+            REQUIRE(SaveSettingsFile(ini.path.c_str(), written));
+            const std::wstring section(field.section, field.section + std::strlen(field.section));
+            const std::wstring key(field.key, field.key + std::strlen(field.key));
+            std::wstring text;
+            for (const char c : value)
+                text += static_cast<wchar_t>(static_cast<unsigned char>(c));
+            REQUIRE(WritePrivateProfileStringW(section.c_str(), key.c_str(), text.c_str(),
+                                               ini.path.c_str()));
+            SettingsRecord expected = written;
+            const std::string name = std::string(field.section) + "." + field.key;
+            if (name == "Scale.Length")
+                expected.scaleLength = defaults.scaleLength;
+            else if (name == "Total.Length")
+                expected.total = defaults.total;
+            else if (name == "Scale.LengthUnit")
+                expected.scaleUnit = defaults.scaleUnit;
+            else if (name == "Scale.ReadUnit")
+                expected.readUnit = defaults.readUnit;
+            else if (name == "Total.Unit")
+                expected.totalUnit = defaults.totalUnit;
+            else
+                expected.totalPieces = 0;
+            CHECK(Text(LoadSettingsFile(ini.path.c_str())) == Text(expected));
+        }
+    }
 }
