@@ -167,7 +167,19 @@ DialogTemplate ReadDialog(int id)
 // Control kinds: the template's class, the whole style of the kind and the class name that the
 // created control reports. Every control is also a visible child; nothing else may be set, so
 // that a stray bit (a scrolling edit, a missing tab stop) shows.
-enum Kind { CheckBox, GroupBox, Bitmap, PushButton, DefButton, NumberEdit, UpDown, Icon, Text };
+enum Kind {
+    CheckBox,
+    GroupBox,
+    Bitmap,
+    PushButton,
+    DefButton,
+    NumberEdit,
+    UpDown,
+    Icon,
+    Text,
+    TextEdit,
+    DropList
+};
 
 struct KindInfo {
     WORD atom;            // predefined class in the template, 0 for a named class
@@ -187,6 +199,8 @@ const KindInfo& Info(Kind kind)
         {0, L"msctls_updown32", UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS},
         {0x0082, L"Static", SS_ICON},
         {0x0082, L"Static", SS_LEFT | WS_GROUP},
+        {0x0081, L"Edit", ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+        {0x0085, L"ComboBox", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
     };
     return table[kind];
 }
@@ -210,19 +224,26 @@ const Control kSettingsControls[] = {
     {IDC_RULER_CIRCLE_PIC, Bitmap, L"", 15, 108, 14, 15},
     {IDC_RULER_CIRCLE_BTN, PushButton, L"●", 35, 108, 19, 15},
     {IDC_RULER_EDGE_BTN, PushButton, L"○", 57, 108, 19, 15},
-    {-1, GroupBox, L"基準", 94, 7, 78, 126},
-    {IDC_UNIT, NumberEdit, L"", 101, 23, 42, 12},
-    {IDC_UNIT_SPIN, UpDown, L"", 148, 23, 10, 12},
-    {IDC_SHOW_SCALE, CheckBox, L"表示する(&S)", 101, 44, 53, 9},
-    {IDC_SCALE_BACK_PIC, Bitmap, L"", 100, 64, 14, 15},
-    {IDC_SCALE_BACK_BTN, PushButton, L"背景(&D)...", 120, 64, 40, 15},
-    {IDC_SCALE_MARK_PIC, Bitmap, L"", 100, 86, 14, 15},
-    {IDC_SCALE_MARK_BTN, PushButton, L"数字(&N)...", 120, 86, 40, 15},
-    {IDC_SCALE_CIRCLE_PIC, Bitmap, L"", 100, 108, 14, 15},
-    {IDC_SCALE_CIRCLE_BTN, PushButton, L"●", 120, 108, 19, 15},
-    {IDC_SCALE_EDGE_BTN, PushButton, L"○", 142, 108, 19, 15},
-    {IDOK, DefButton, L"&OK", 81, 140, 40, 15},
-    {IDCANCEL, PushButton, L"キャンセル", 132, 140, 40, 15},
+    {-1, GroupBox, L"基準", 94, 7, 150, 178},
+    {IDC_BAR_UNIT_LABEL, Text, L"バーの単位(&A):", 101, 22, 62, 8},
+    {IDC_BAR_UNIT, DropList, L"", 166, 20, 48, 120},
+    {IDC_BAR_LENGTH_LABEL, Text, L"バーの長さ(&L):", 101, 38, 62, 8},
+    {IDC_BAR_LENGTH, TextEdit, L"", 166, 36, 48, 12},
+    {IDC_UNIT_LABEL, Text, L"目盛り数(&U):", 101, 54, 62, 8},
+    {IDC_UNIT, NumberEdit, L"", 166, 52, 36, 12},
+    {IDC_UNIT_SPIN, UpDown, L"", 204, 52, 10, 12},
+    {IDC_READ_UNIT_LABEL, Text, L"読む単位(&R):", 101, 70, 62, 8},
+    {IDC_READ_UNIT, DropList, L"", 166, 68, 48, 120},
+    {IDC_SHOW_SCALE, CheckBox, L"表示する(&S)", 101, 90, 53, 9},
+    {IDC_SCALE_BACK_PIC, Bitmap, L"", 100, 110, 14, 15},
+    {IDC_SCALE_BACK_BTN, PushButton, L"背景(&D)...", 120, 110, 40, 15},
+    {IDC_SCALE_MARK_PIC, Bitmap, L"", 100, 132, 14, 15},
+    {IDC_SCALE_MARK_BTN, PushButton, L"数字(&N)...", 120, 132, 40, 15},
+    {IDC_SCALE_CIRCLE_PIC, Bitmap, L"", 100, 154, 14, 15},
+    {IDC_SCALE_CIRCLE_BTN, PushButton, L"●", 120, 154, 19, 15},
+    {IDC_SCALE_EDGE_BTN, PushButton, L"○", 142, 154, 19, 15},
+    {IDOK, DefButton, L"&OK", 153, 192, 40, 15},
+    {IDCANCEL, PushButton, L"キャンセル", 204, 192, 40, 15},
 };
 
 // About box; the icon's text is the number of icon 130.
@@ -245,7 +266,7 @@ struct DialogCase {
 const DialogCase kDialogs[] = {
     {IDD_ABOUT, L"バージョン情報", DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
      0, 155, 62, kAboutControls, sizeof kAboutControls / sizeof kAboutControls[0]},
-    {IDD_SETTINGS, L"設定 - Orvane", 0x80c800c0, 0, 179, 162, kSettingsControls,
+    {IDD_SETTINGS, L"設定 - Orvane", 0x80c800c0, 0, 251, 214, kSettingsControls,
      sizeof kSettingsControls / sizeof kSettingsControls[0]},
     {IDD_SCALE, L"", 0x80000040, WS_EX_TOOLWINDOW, 10, 10, nullptr, 0},
 };
