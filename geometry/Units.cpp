@@ -263,6 +263,15 @@ void FormatInvariant(double value, wchar_t* text)
         std::wcscpy(text, L"0");
         return;
     }
+    // Plain decimals where they stay short; the exponent form only far from 1.
+    const double size = std::fabs(value);
+    if (size == 0.0 || (size >= 1e-5 && size < 1e15)) {
+        for (int decimals = 0; decimals <= 20; ++decimals) {
+            std::swprintf(text, kDecimalTextLength, L"%.*f", decimals, value);
+            if (std::wcstod(text, nullptr) == value)
+                return;
+        }
+    }
     for (int precision = 1; precision <= 17; ++precision) {
         std::swprintf(text, kDecimalTextLength, L"%.*g", precision, value);
         if (std::wcstod(text, nullptr) == value)

@@ -89,7 +89,7 @@ constexpr int kDecimalTextLength = 40;
 // not finite.
 bool ParseDecimal(const wchar_t* text, const wchar_t* separator, int maxDigits, double& value);
 
-// Writes value with a point, in as few significant digits as read back to the same double
-// ("2.5", "0.1", "1e-05"), into text of kDecimalTextLength characters; "0" for what is not
-// finite.
+// Writes value with a point, in as few decimals as read back to the same double ("2.5", "250",
+// "0.1"; far from 1 in as few significant digits with an exponent: "1e-07"), into text of
+// kDecimalTextLength characters; "0" for what is not finite.
 void FormatInvariant(double value, wchar_t* text);

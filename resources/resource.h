@@ -84,6 +84,7 @@
 #define ID_SHOW_SCALE        32785
 #define ID_REFRESH           32786
 #define ID_COPY              32787   // Ctrl+C: the measured length to the clipboard
+#define ID_COPY_WITH_UNIT    32800   // Ctrl+Shift+C: the same with its unit
 #define ID_INSERT_HANDLE     32788   // a handle on the curve where the band was right-clicked
 #define ID_FIT_LINE          32789   // the handles laid on the line under the ruler
 #define ID_UNDO              32790   // Ctrl+Z: the ruler's last change undone

@@ -12,61 +12,32 @@
 #include "geometry/Outline.h"
 #include "resources/resource.h"
 #include "rulers/Scale.h"
+#include "view/ReadoutText.h"
 
 CCurveRuler::CCurveRuler(const CScale& reference)
-    : showScale(false), majorStep(100), midStep(50), minorStep(10), scaleFactor(1.0),
-      scale(reference), total{0.0, 0, LengthUnit::count}
+    : showScale(false), majorStep(100), midStep(50), minorStep(10), labelDecimals(0),
+      calibration{1.0, -2, LengthUnit::count}, scaleFactor(1.0), scale(reference),
+      route{0.0, 0, LengthUnit::count}
 {
 }
 
 CCurveRuler::~CCurveRuler() { }
 
-// scaleFactor is hundredths of a unit per pixel of curve. Each decade of it scales the three
-// steps by ten, so that minor graduations stay 2.86 to 7.14 pixels apart at 96 DPI, and as many
-// times that as the DPI is 96 elsewhere: the numbers, whose font grows with the DPI, keep apart.
-//
-// A unit of 0 or below, or a length that makes the factor infinite or NaN (only a hand-edited
-// settings file or a scale that was never laid out brings these), is no calibration at all: the
-// factor becomes 0 and the steps the first row, so the ruler shows only its start. Past the
-// decades whose steps fit in 32 bits the largest steps that fit stay (1000000000, 500000000,
-// 100000000); the graduations are then simply closer together.
+// scaleFactor is quanta of the unit read in (hundredths of the count) per pixel of curve; the
+// steps follow it and the DPI (ChooseSteps). A count of 0 or below, or a length that makes the
+// factor infinite or NaN (only a hand-edited settings file or a scale that was never laid out
+// brings these), is no calibration at all: the factor becomes 0 and the steps the first row, so
+// the ruler shows only its start.
 void CCurveRuler::UpdateSteps()
 {
-    scaleFactor = CalibrationFactor(scale.unit, scale.length);
-    if (scaleFactor == 0.0) {
-        majorStep = 100;
-        midStep = 50;
-        minorStep = 10;
-        return;
-    }
-
-    double a = scaleFactor * (sizes.dpi / static_cast<double>(kBaseDpi));
-    int b = 1;
-    for (;;) {
-        // A decade whose 500 b would not fit (b = 10^7) keeps its first row whatever a is, so
-        // b never grows past it.
-        if (a <= 2.8 || b > INT_MAX / 500) {
-            majorStep = 100 * b;
-            midStep = 50 * b;
-            minorStep = 10 * b;
-            return;
-        }
-        const double q = a / 5.0;
-        if (q <= 1.4) {
-            majorStep = 500 * b;
-            midStep = 100 * b;
-            minorStep = 20 * b;
-            return;
-        }
-        if (q <= 2.8) {
-            majorStep = 500 * b;
-            midStep = 100 * b;
-            minorStep = 50 * b;
-            return;
-        }
-        a = q * 0.5;
-        b = b * 10;
-    }
+    calibration = scale.GetCalibration();
+    scaleFactor = calibration.factor;
+    const GraduationSteps steps =
+        ChooseSteps(calibration, sizes.dpi / static_cast<double>(kBaseDpi));
+    majorStep = steps.major;
+    midStep = steps.mid;
+    minorStep = steps.minor;
+    labelDecimals = steps.labelDecimals;
 }
 
 void CCurveRuler::ReserveMarks(int samples, int factor)
@@ -166,11 +137,22 @@ bool CCurveRuler::MakeMarks(int samples)
     return true;
 }
 
+// The count's numbers are whole units; a length unit's carry the decimals of the major step.
 void CCurveRuler::DrawNumbers(HDC dc)
 {
+    const bool whole = calibration.unit == LengthUnit::count;
+    const double quantum = Quantum(calibration);
     for (int i = 0; i < numberCount; ++i) {
-        const int value = static_cast<int>(static_cast<long long>(i) * majorStep / 100);
-        DrawNumber(numberAngles.data[i], dc, numberPoints.data[i].x, numberPoints.data[i].y, value);
+        const POINT at = numberPoints.data[i];
+        if (whole) {
+            const int value = static_cast<int>(static_cast<long long>(i) * majorStep / 100);
+            DrawNumber(numberAngles.data[i], dc, at.x, at.y, value);
+            continue;
+        }
+        wchar_t text[kReadoutNumberLength];
+        FormatNumber(static_cast<double>(static_cast<long long>(i) * majorStep) * quantum,
+                     labelDecimals, text, kReadoutNumberLength, decimal);
+        DrawNumber(numberAngles.data[i], dc, at.x, at.y, text);
     }
 }
 
@@ -190,7 +172,7 @@ void CCurveRuler::ReadoutText(HWND hwnd, bool atPointer, wchar_t* text, int cap)
 {
     const bool calibrated = scaleFactor > 0.0;
     wchar_t total[kReadoutNumberLength];
-    FormatLength(arc.Total(), scaleFactor, total, kReadoutNumberLength, decimal);
+    FormatCalibrated(arc.Total(), calibration, true, total, kReadoutNumberLength, decimal);
     if (!atPointer) {
         FormatReadoutString(hwnd, calibrated ? IDS_READOUT_TOTAL : IDS_READOUT_PX_TOTAL, text, cap,
                             total);
@@ -198,7 +180,8 @@ void CCurveRuler::ReadoutText(HWND hwnd, bool atPointer, wchar_t* text, int cap)
     }
     const double pixels = PixelsAtPointer(hwnd);
     wchar_t at[kReadoutNumberLength];
-    FormatLength(pixels < 0 ? 0.0 : pixels, scaleFactor, at, kReadoutNumberLength, decimal);
+    FormatCalibrated(pixels < 0 ? 0.0 : pixels, calibration, false, at, kReadoutNumberLength,
+                     decimal);
     FormatReadoutString(hwnd, calibrated ? IDS_READOUT_AT : IDS_READOUT_PX_AT, text, cap, at,
                         total);
 }
@@ -212,12 +195,12 @@ void CCurveRuler::ShowReadout(HWND hwnd, bool atPointer)
 
 // Without a usable calibration the pixels go with their unit, so that a paste never passes them
 // off as a length in the unit, nor leaves what the clipboard held before.
-bool CCurveRuler::CopyLength(HWND hwnd) const
+bool CCurveRuler::CopyLength(HWND hwnd, bool withUnit) const
 {
     if (arc.Samples() < 0)
         return false;
     wchar_t number[kReadoutNumberLength];
-    FormatLength(arc.Total(), scaleFactor, number, kReadoutNumberLength, decimal);
+    FormatCalibrated(arc.Total(), calibration, withUnit, number, kReadoutNumberLength, decimal);
     if (scaleFactor > 0.0)
         return CopyTextToClipboard(hwnd, number);
     wchar_t text[kReadoutTextLength];

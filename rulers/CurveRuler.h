@@ -26,23 +26,27 @@ public:
     // The steps follow the DPI.
     void SizesChanged() override;
 
-    // Graduation steps from the reference scale's unit and length, as far apart as the DPI
-    // scales them.
+    // Graduation steps from the reference scale's calibration, as far apart as the DPI scales
+    // them.
     void UpdateSteps();
 
-    // Read-out in the unit of scaleFactor, or in pixels without a usable calibration: the
-    // length to the pointer and the total (atPointer), or the total alone.
+    // Read-out in the calibration's unit (the total with its symbol: "1.27 / Total 4.85 km"),
+    // or in pixels without a usable calibration: the length to the pointer and the total
+    // (atPointer), or the total alone.
     void ReadoutText(HWND hwnd, bool atPointer, wchar_t* text, int cap) const;
     void ShowReadout(HWND hwnd, bool atPointer);
-    // Ctrl+C: the total as plain text ("214.6"), or its pixels with their unit ("400.0 px")
-    // without a usable calibration.
-    bool CopyLength(HWND hwnd) const;
+    // Ctrl+C: the total as plain text ("214.6"), or, withUnit (Ctrl+Shift+C), followed by the
+    // unit's symbol ("4.85 km"); its pixels with their unit ("400.0 px") without a usable
+    // calibration.
+    bool CopyLength(HWND hwnd, bool withUnit = false) const;
 
     bool showScale;
     int majorStep;
     int midStep;
     int minorStep;
-    double scaleFactor;
+    int labelDecimals;        // of the numbers, in the unit read in
+    Calibration calibration;  // the reference scale's, at the last UpdateSteps
+    double scaleFactor;       // calibration.factor: quanta of the unit read in per pixel
     const CScale& scale;
-    RouteTotal total;
+    RouteTotal route;  // the running total of the pieces added
 };

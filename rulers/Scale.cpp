@@ -50,10 +50,25 @@ Calibration CScale::GetCalibration() const
 
 CScale::~CScale() { }
 
+void CScale::StandsFor(wchar_t* text, int cap) const
+{
+    if (barUnit == LengthUnit::count)
+        std::swprintf(text, static_cast<size_t>(cap), L"%d", unit);
+    else
+        FormatInUnit(barLength, barUnit, text, cap, decimal);
+}
+
 void CScale::DrawNumbers(HDC dc)
 {
-    if (numberCount > 0)
+    if (numberCount <= 0)
+        return;
+    if (barUnit == LengthUnit::count) {
         DrawNumber(numberAngles.data[0], dc, numberPoints.data[0].x, numberPoints.data[0].y, unit);
+        return;
+    }
+    wchar_t text[kReadoutNumberLength];
+    StandsFor(text, kReadoutNumberLength);
+    DrawNumber(numberAngles.data[0], dc, numberPoints.data[0].x, numberPoints.data[0].y, text);
 }
 
 // The content is fixed: two graduations and one label, whatever the number of samples.
@@ -164,12 +179,12 @@ void CScale::ReadoutText(HWND window, wchar_t* text, int cap) const
 {
     wchar_t pixels[kReadoutNumberLength];
     FormatReadout(length, pixels, kReadoutNumberLength, decimal);
-    if (CalibrationFactor(unit, length) == 0.0) {
+    if (GetCalibration().factor == 0.0) {
         FormatReadoutString(window, IDS_READOUT_PX, text, cap, pixels);
         return;
     }
     wchar_t number[kReadoutNumberLength];
-    std::swprintf(number, std::size(number), L"%d", unit);
+    StandsFor(number, kReadoutNumberLength);
     FormatReadoutString(window, IDS_READOUT_SCALE, text, cap, number, pixels);
 }
 

@@ -19,8 +19,12 @@ public:
     void StraightenHorizontal(double L);
     void StraightenVertical(double L);
 
-    // Read-out of what calibrates the unit, "100 = 312.4 px", or the pixels alone when unit
-    // and length are no calibration.
+    // What the scale stands for, as its middle number shows it: the count ("100"), or the bar's
+    // length with its unit ("2.5 km").
+    void StandsFor(wchar_t* text, int cap) const;
+
+    // Read-out of what calibrates the unit, "100 = 312.4 px" or "2.5 km = 312.4 px", or the
+    // pixels alone when the scale is no calibration.
     void ReadoutText(HWND window, wchar_t* text, int cap) const;
     void ShowReadout(HWND window);
     // Ctrl+C: the pixel length as plain text.

@@ -113,7 +113,7 @@ void CMainWindow::LoadSettings(HWND hwnd, const wchar_t* path)
 
     showMagnifier = record.showMagnifier;
     magnifier.SetZoom(record.magnifierZoom);
-    ruler.total = RouteTotal{record.total, record.totalPieces, record.totalUnit};
+    ruler.route = RouteTotal{record.total, record.totalPieces, record.totalUnit};
 }
 
 SettingsRecord CMainWindow::CurrentSettings(HWND hwnd) const
@@ -145,9 +145,9 @@ SettingsRecord CMainWindow::CurrentSettings(HWND hwnd) const
     record.scaleLength = scale.barLength;
     record.scaleUnit = scale.barUnit;
     record.readUnit = scale.readUnit;
-    record.total = ruler.total.length;
-    record.totalPieces = ruler.total.pieces;
-    record.totalUnit = ruler.total.unit;
+    record.total = ruler.route.length;
+    record.totalPieces = ruler.route.pieces;
+    record.totalUnit = ruler.route.unit;
     return record;
 }
 

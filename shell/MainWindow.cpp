@@ -104,10 +104,10 @@ void ShowScaleDragReadout(CMainWindow& program)
         wchar_t number[kReadoutNumberLength];
         wchar_t pixels[kReadoutNumberLength];
         wchar_t total[kReadoutNumberLength];
-        std::swprintf(number, std::size(number), L"%d", scale.unit);
+        scale.StandsFor(number, kReadoutNumberLength);
         FormatReadout(scale.length, pixels, kReadoutNumberLength, scale.decimal);
-        FormatLength(program.ruler.arc.Total(), program.ruler.scaleFactor, total,
-                     kReadoutNumberLength, program.ruler.decimal);
+        FormatCalibrated(program.ruler.arc.Total(), program.ruler.calibration, true, total,
+                         kReadoutNumberLength, program.ruler.decimal);
         FormatReadoutString(window, IDS_READOUT_SCALE_DRAG, text, kReadoutTextLength, number, pixels,
                             total);
     } else {
@@ -244,6 +244,9 @@ bool RunCommand(CMainWindow& program, HWND hwnd, WORD id)
         return true;
     case ID_COPY:
         ruler.CopyLength(hwnd);
+        return true;
+    case ID_COPY_WITH_UNIT:
+        ruler.CopyLength(hwnd, true);
         return true;
     default:
         return false;  // ID_HORIZONTAL and ID_VERTICAL belong to the scale window

@@ -48,11 +48,55 @@ void FormatFixed(double value, int decimals, wchar_t* text, int cap, const wchar
     Localise(plain, decimal, text, cap);
 }
 
+// Puts " symbol" after the number in text; empty when it does not fit.
+void AppendUnit(LengthUnit unit, wchar_t* text, int cap)
+{
+    const wchar_t* symbol = UnitSymbol(unit);
+    if (!symbol[0] || !text[0])
+        return;
+    const std::size_t n = std::wcslen(text);
+    const std::size_t room = static_cast<std::size_t>(cap);
+    if (n + 1 + std::wcslen(symbol) >= room) {
+        text[0] = L'\0';
+        return;
+    }
+    text[n] = L' ';
+    std::wcscpy(text + n + 1, symbol);
+}
+
 }  // namespace
 
 void FormatReadout(double value, wchar_t* text, int cap, const wchar_t* decimal)
 {
     FormatFixed(value, 1, text, cap, decimal);
+}
+
+void FormatNumber(double value, int decimals, wchar_t* text, int cap, const wchar_t* decimal)
+{
+    FormatFixed(value, decimals, text, cap, decimal);
+}
+
+void FormatCalibrated(double pixels, const Calibration& calibration, bool withUnit, wchar_t* text,
+                      int cap, const wchar_t* decimal)
+{
+    if (calibration.unit == LengthUnit::count || !(calibration.factor > 0.0)) {
+        FormatLength(pixels, calibration.unit == LengthUnit::count ? calibration.factor : 0.0, text,
+                     cap, decimal);
+        return;
+    }
+    FormatFixed(ToReadUnit(pixels, calibration), LengthDecimals(calibration), text, cap, decimal);
+    if (withUnit && cap > 0)
+        AppendUnit(calibration.unit, text, cap);
+}
+
+void FormatInUnit(double value, LengthUnit unit, wchar_t* text, int cap, const wchar_t* decimal)
+{
+    if (cap <= 0)
+        return;
+    wchar_t plain[kDecimalTextLength];
+    FormatInvariant(value, plain);
+    Localise(plain, decimal, text, cap);
+    AppendUnit(unit, text, cap);
 }
 
 void FormatLength(double pixels, double factor, wchar_t* text, int cap, const wchar_t* decimal)

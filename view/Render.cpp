@@ -490,9 +490,16 @@ NumberPose PoseForAngle(int angle)
 
 void CRuler::DrawNumber(int angle, HDC dc, int x, int y, int value)
 {
-    const NumberPose pose = PoseForAngle(angle);
     wchar_t text[16];
-    const int length = std::swprintf(text, std::size(text), L"%d", value);
+    if (std::swprintf(text, std::size(text), L"%d", value) <= 0)
+        return;
+    DrawNumber(angle, dc, x, y, text);
+}
+
+void CRuler::DrawNumber(int angle, HDC dc, int x, int y, const wchar_t* text)
+{
+    const NumberPose pose = PoseForAngle(angle);
+    const int length = static_cast<int>(std::wcslen(text));
     if (length <= 0)
         return;
     if (!labels.Draw(dc, font, pose.escapement, pose.alignment, x, y, text, length, markColor))

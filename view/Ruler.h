@@ -99,6 +99,7 @@ public:
     // picture the handles and graduations anti-aliased straight into its pixels.
     void DrawBody(HDC dc);
     void DrawNumber(int angle, HDC dc, int x, int y, int value);
+    void DrawNumber(int angle, HDC dc, int x, int y, const wchar_t* text);
 
     // Mouse and keyboard
     int HitTest(int x, int y) const;

@@ -169,18 +169,18 @@ TEST_CASE("a curved ruler's total is the spline's arc length")
 // differ by one in the last digit, and no more than the graduation itself is off its value.
 TEST_CASE("the read-out at every graduation shows the graduation's number")
 {
-    struct Calibration {
+    struct Scale {
         int unit;
         double length;
         int minorStep;
         bool tenthExact;
     };
-    const Calibration calibrations[] = {{50, 1000.0, 20, true},   {100, 1000.0, 50, true},
+    const Scale calibrations[] = {{50, 1000.0, 20, true},   {100, 1000.0, 50, true},
                                         {100, 400.0, 100, true},  {100, 250.0, 200, false},
                                         {100, 100.0, 500, false}, {200, 10.0, 10000, false}};
     for (const Row& row : CurvedRows()) {
         Measured m(row.xs, row.ys);
-        for (const Calibration& c : calibrations) {
+        for (const Scale& c : calibrations) {
             CAPTURE(row.name);
             CAPTURE(c.length);
             const double factor = CalibrationFactor(c.unit, c.length);
@@ -354,4 +354,42 @@ TEST_CASE("the read-out shows only the decimals that the calibration resolves")
     const double inf = std::numeric_limits<double>::infinity();
     CHECK(ReadoutDecimals(inf) == 1);
     CHECK(ReadoutDecimals(std::numeric_limits<double>::quiet_NaN()) == 1);
+}
+
+// Lengths under a calibration in a length unit, with and without the unit, in either separator;
+// the count and no calibration as FormatLength writes them.
+TEST_CASE("lengths formatted under a calibration, with their unit")
+{
+    const Calibration km = Calibrate(0, 2.0, LengthUnit::km, LengthUnit::km, 200.0);
+    const Calibration count = Calibrate(100, 0.0, LengthUnit::count, LengthUnit::km, 200.0);
+    const Calibration none = Calibrate(0, 0.0, LengthUnit::km, LengthUnit::km, 200.0);
+    const struct {
+        double pixels;
+        const Calibration* calibration;
+        bool withUnit;
+        const wchar_t* decimal;
+        const wchar_t* expected;
+    } rows[] = {
+        {485.0, &km, true, L".", L"4.85 km"},   {485.0, &km, false, L".", L"4.85"},
+        {485.0, &km, true, L",", L"4,85 km"},   {0.0, &km, true, L".", L"0.00 km"},
+        {429.2, &count, true, L".", L"214.6"},  {400.0, &none, true, L".", L"400.0"},
+    };
+    for (const auto& row : rows) {
+        wchar_t text[kReadoutNumberLength];
+        FormatCalibrated(row.pixels, *row.calibration, row.withUnit, text, kReadoutNumberLength,
+                         row.decimal);
+        CHECK(std::wstring(text) == row.expected);
+    }
+    // No room for the unit: nothing rather than a number without it.
+    wchar_t small[6];
+    FormatCalibrated(485.0, km, true, small, 6, L".");
+    CHECK(std::wstring(small).empty());
+
+    wchar_t text[kReadoutNumberLength];
+    FormatInUnit(2.5, LengthUnit::km, text, kReadoutNumberLength, L",");
+    CHECK(std::wstring(text) == L"2,5 km");
+    FormatInUnit(250.0, LengthUnit::nmi, text, kReadoutNumberLength, L".");
+    CHECK(std::wstring(text) == L"250 nmi");
+    FormatInUnit(150.0, LengthUnit::count, text, kReadoutNumberLength, L".");
+    CHECK(std::wstring(text) == L"150");
 }

@@ -290,7 +290,8 @@ TEST_CASE("decimal numbers as typed and as stored")
     }
 
     // Written with a point and read back to the bit, in as few digits as that takes.
-    for (const double v : {2.5, 0.1, 250.0, 1.0 / 3.0, 1e-05, 1609.344, 12345678.9, 5e-324}) {
+    for (const double v : {2.5, 0.1, 250.0, 1.0 / 3.0, 1e-05, 1609.344, 12345678.9, 5e-324, 1e300,
+                           0.1 + 0.2, -2.5, 9.999999999999999e14}) {
         wchar_t text[kDecimalTextLength];
         FormatInvariant(v, text);
         CAPTURE(std::wstring(text));
@@ -303,6 +304,12 @@ TEST_CASE("decimal numbers as typed and as stored")
     CHECK(std::wstring(text) == L"2.5");
     FormatInvariant(0.1, text);
     CHECK(std::wstring(text) == L"0.1");
+    FormatInvariant(250.0, text);
+    CHECK(std::wstring(text) == L"250");
+    FormatInvariant(123456789012345.0, text);
+    CHECK(std::wstring(text) == L"123456789012345");
+    FormatInvariant(1e-07, text);
+    CHECK(std::wstring(text) == L"1e-07");
     FormatInvariant(NAN, text);
     CHECK(std::wstring(text) == L"0");
 }

@@ -122,7 +122,7 @@ def saving_ini(filler_lines=0):
     scale = [(k, "150" if k == "Unit" else v) for k, v in sections["Scale"]]
     other = [("Key%07d" % i, "value of another program's key number %d" % i) for i in range(filler_lines)]
     return [("Other", other + [("foo", "bar")]), ("Mirelo", sections["Mirelo"]), ("Scale", scale),
-            ("MireloPos", ruler_pos), ("ScalePos", sections["ScalePos"])]
+            ("Total", sections["Total"]), ("MireloPos", ruler_pos), ("ScalePos", sections["ScalePos"])]
 
 
 def nudged(sections):

@@ -792,7 +792,7 @@ Held HeldNow(bool topmost)
     held.barLength = g_app.scale.barLength;
     held.barUnit = g_app.scale.barUnit;
     held.readUnit = g_app.scale.readUnit;
-    held.total = g_app.ruler.total;
+    held.total = g_app.ruler.route;
     return held;
 }
 

@@ -441,9 +441,9 @@ TEST_CASE_FIXTURE(IniFixture, "a file in write order survives a read and a write
     CHECK(g_app.scale.barLength == 2.5);
     CHECK(g_app.scale.barUnit == LengthUnit::mi);
     CHECK(g_app.scale.readUnit == LengthUnit::km);
-    CHECK(g_app.ruler.total.length == 0.1 + 0.2);
-    CHECK(g_app.ruler.total.pieces == 2);
-    CHECK(g_app.ruler.total.unit == LengthUnit::km);
+    CHECK(g_app.ruler.route.length == 0.1 + 0.2);
+    CHECK(g_app.ruler.route.pieces == 2);
+    CHECK(g_app.ruler.route.unit == LengthUnit::km);
 
     REQUIRE(Save());
     // The position sections are deleted and written anew, so they move to the file's end;

@@ -533,25 +533,26 @@ TEST_CASE("menu 128 has the three context menus item by item")
     DestroyMenu(menu);
 }
 
-TEST_CASE("Alt+? and Alt+/ are character accelerators for the About box, Ctrl+C copies, Ctrl+Z "
-          "undoes, Ctrl+Y and Ctrl+Shift+Z redo")
+TEST_CASE("Alt+? and Alt+/ are character accelerators for the About box, Ctrl+C copies (with "
+          "Shift with the unit), Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo")
 {
     HACCEL table = LoadAcceleratorsW(Module(), MAKEINTRESOURCEW(IDR_ACCELERATORS));
     REQUIRE(table != nullptr);
-    REQUIRE(CopyAcceleratorTableW(table, nullptr, 0) == 6);
-    ACCEL entries[6] = {};
-    REQUIRE(CopyAcceleratorTableW(table, entries, 6) == 6);
+    REQUIRE(CopyAcceleratorTableW(table, nullptr, 0) == 7);
+    ACCEL entries[7] = {};
+    REQUIRE(CopyAcceleratorTableW(table, entries, 7) == 7);
     const struct {
         WORD key;
         BYTE modifiers;
         WORD command;
-    } expected[6] = {{'?', FALT, ID_ABOUT},
+    } expected[7] = {{'?', FALT, ID_ABOUT},
                      {'/', FALT, ID_ABOUT},
                      {'C', FVIRTKEY | FCONTROL, ID_COPY},
+                     {'C', FVIRTKEY | FCONTROL | FSHIFT, ID_COPY_WITH_UNIT},
                      {'Z', FVIRTKEY | FCONTROL, ID_UNDO},
                      {'Y', FVIRTKEY | FCONTROL, ID_REDO},
                      {'Z', FVIRTKEY | FCONTROL | FSHIFT, ID_REDO}};
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
         CAPTURE(i);
         CHECK(entries[i].key == expected[i].key);
         CHECK((entries[i].fVirt & (FVIRTKEY | FSHIFT | FCONTROL | FALT)) == expected[i].modifiers);
@@ -575,6 +576,7 @@ TEST_CASE("Alt+? and Alt+/ are character accelerators for the About box, Ctrl+C 
         {WM_CHAR, '?', false, false, 0},          {WM_CHAR, '/', false, false, 0},
         {WM_SYSCHAR, 'a', true, false, 0},        {WM_SYSKEYDOWN, VK_OEM_2, true, false, 0},
         {WM_KEYDOWN, 'C', false, true, ID_COPY},  {WM_KEYDOWN, 'C', false, false, 0},
+        {WM_KEYDOWN, 'C', false, true, ID_COPY_WITH_UNIT, true},
         {WM_SYSKEYDOWN, 'C', true, false, 0},     {WM_CHAR, 'c', false, false, 0},
         {WM_KEYDOWN, 'Z', false, true, ID_UNDO},  {WM_KEYDOWN, 'Z', false, true, ID_REDO, true},
         {WM_KEYDOWN, 'Y', false, true, ID_REDO},  {WM_KEYDOWN, 'Z', false, false, 0},

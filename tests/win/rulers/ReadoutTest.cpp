@@ -27,6 +27,16 @@ std::wstring Clipboard()
     return text;
 }
 
+// UTF-8, for the messages of failed checks.
+std::string Utf8(const std::wstring& text)
+{
+    std::string out(text.size() * 3 + 1, '\0');
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0],
+                                      static_cast<int>(out.size()), nullptr, nullptr);
+    out.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
+    return out;
+}
+
 std::wstring TextOf(HWND window)
 {
     wchar_t text[128] = L"";
@@ -288,4 +298,56 @@ TEST_CASE("the tooltip stays on the monitor and off the band near every edge")
         DeleteObject(covered);
         ruler.readout.Destroy();
     }
+}
+
+// A scale bar in a length unit: the read-out shows the total with its unit and the digits the
+// calibration resolves, Ctrl+C the number alone, Ctrl+Shift+C the number with its unit, the
+// scale its length with its unit; another unit to read in converts.
+TEST_CASE("lengths in the scale bar's unit, read in it or in another")
+{
+    const struct {
+        double barLength;
+        LengthUnit barUnit;
+        LengthUnit readUnit;
+        const wchar_t* curve;    // at the pointer and the total
+        const wchar_t* plain;    // Ctrl+C
+        const wchar_t* withUnit; // Ctrl+Shift+C
+        const wchar_t* scale;
+    } cases[] = {
+        // 200 pixels for 2 km: 0.01 km a pixel, two decimals.
+        {2.0, LengthUnit::km, LengthUnit::km, L"4.00 / 全長 8.00 km", L"8.00", L"8.00 km",
+         L"2 km = 200.0 px"},
+        {2.0, LengthUnit::km, LengthUnit::m, L"4000 / 全長 8000 m", L"8000", L"8000 m",
+         L"2 km = 200.0 px"},
+        // A mile bar read in km: 1.609344 km over 200 pixels, to the hundredth.
+        {1.0, LengthUnit::mi, LengthUnit::km, L"3.22 / 全長 6.44 km", L"6.44", L"6.44 km",
+         L"1 mi = 200.0 px"},
+        // 0.0125 cm a pixel: a thousandth would be finer than a fifth of a pixel.
+        {2.5, LengthUnit::cm, LengthUnit::cm, L"5.00 / 全長 10.00 cm", L"10.00", L"10.00 cm",
+         L"2.5 cm = 200.0 px"},
+        // 250 ft over 200 pixels is 0.42 yd a pixel: tenths.
+        {250.0, LengthUnit::ft, LengthUnit::yd, L"166.7 / 全長 333.3 yd", L"333.3", L"333.3 yd",
+         L"250 ft = 200.0 px"},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(Utf8(c.scale));
+        CAPTURE(Utf8(UnitSymbol(c.readUnit)));
+        StraightRuler f(100, 200.0);
+        f.scale.barLength = c.barLength;
+        f.scale.barUnit = c.barUnit;
+        f.scale.readUnit = c.readUnit;
+        f.ruler.UpdateSteps();
+        const HWND hwnd = f.window.hwnd;
+        CHECK(Utf8(CurveText(f.ruler, hwnd, true)) == Utf8(c.curve));
+        CHECK(f.ruler.CopyLength(hwnd));
+        CHECK(Utf8(Clipboard()) == Utf8(c.plain));
+        CHECK(f.ruler.CopyLength(hwnd, true));
+        CHECK(Utf8(Clipboard()) == Utf8(c.withUnit));
+        CHECK(Utf8(ScaleText(f.scale, hwnd)) == Utf8(c.scale));
+    }
+
+    // The count copies its number alone either way.
+    StraightRuler f(100, 200.0);
+    CHECK(f.ruler.CopyLength(f.window.hwnd, true));
+    CHECK(Clipboard() == L"400.0");
 }
