@@ -5,17 +5,23 @@
 #include <deque>
 #include <vector>
 
-// What an undo brings back: every handle's screen position, the band's side and the axis lock.
+// What an undo brings back: every handle's screen position, the band's side, the axis lock and
+// the running total of a route measured in pieces (its length, pieces and unit, as the ruler
+// keeps them).
 struct RulerState {
     std::vector<int> xs;
     std::vector<int> ys;
     bool reversed = false;
     int lock = 0;
+    double total = 0.0;
+    int pieces = 0;
+    int totalUnit = 0;
 
     bool operator==(const RulerState& other) const
     {
         return reversed == other.reversed && lock == other.lock && xs == other.xs &&
-            ys == other.ys;
+            ys == other.ys && total == other.total && pieces == other.pieces &&
+            totalUnit == other.totalUnit;
     }
     bool operator!=(const RulerState& other) const
     {

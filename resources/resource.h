@@ -46,6 +46,8 @@
 #define IDS_UNIT_COUNT       310   // the unitless count in the unit lists
 #define IDS_BAD_COUNT        311   // a count refused at OK: %1 the field, %2 and %3 the range
 #define IDS_BAD_LENGTH       312   // a bar length refused at OK: %1 the field, %2 the digits
+#define IDS_READOUT_SUM      313   // read-out with a running total: %1 it, %2 pieces, %3 their sum
+#define IDS_CLEAR_TOTAL_ASK  314   // a calibration whose unit the total cannot be converted into
 
 // Dialogs, menu, accelerators
 #define IDD_ABOUT            105
@@ -85,6 +87,8 @@
 #define ID_REFRESH           32786
 #define ID_COPY              32787   // Ctrl+C: the measured length to the clipboard
 #define ID_COPY_WITH_UNIT    32800   // Ctrl+Shift+C: the same with its unit
+#define ID_ADD_TO_TOTAL      32801   // the measured length added to the running total (+)
+#define ID_CLEAR_TOTAL       32802   // the running total emptied
 #define ID_INSERT_HANDLE     32788   // a handle on the curve where the band was right-clicked
 #define ID_FIT_LINE          32789   // the handles laid on the line under the ruler
 #define ID_UNDO              32790   // Ctrl+Z: the ruler's last change undone

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cwchar>
 
 #include "geometry/ArcLength.h"
 #include "geometry/Numeric.h"
@@ -168,7 +169,7 @@ void CCurveRuler::SizesChanged()
 
 // Lengths in the calibrated unit show only the decimals the calibration resolves; without a
 // usable calibration they are pixels.
-void CCurveRuler::ReadoutText(HWND hwnd, bool atPointer, wchar_t* text, int cap) const
+void CCurveRuler::LengthText(HWND hwnd, bool atPointer, wchar_t* text, int cap) const
 {
     const bool calibrated = scaleFactor > 0.0;
     wchar_t total[kReadoutNumberLength];
@@ -186,6 +187,83 @@ void CCurveRuler::ReadoutText(HWND hwnd, bool atPointer, wchar_t* text, int cap)
                         total);
 }
 
+// With pieces in the total, their count and sum follow the length: "... km   Σ 3: 12.40 km".
+void CCurveRuler::ReadoutText(HWND hwnd, bool atPointer, wchar_t* text, int cap) const
+{
+    LengthText(hwnd, atPointer, text, cap);
+    if (route.pieces <= 0)
+        return;
+    wchar_t length[kReadoutTextLength];
+    wchar_t pieces[16];
+    wchar_t sum[kReadoutNumberLength];
+    std::wcsncpy(length, text, kReadoutTextLength - 1);
+    length[kReadoutTextLength - 1] = L'\0';
+    std::swprintf(pieces, 16, L"%d", route.pieces);
+    TotalText(sum, kReadoutNumberLength);
+    FormatReadoutString(hwnd, IDS_READOUT_SUM, text, cap, length, pieces, sum);
+}
+
+// The total in its unit, with the digits of the calibration when it is in the calibration's
+// unit, and a hundredth otherwise.
+void CCurveRuler::TotalText(wchar_t* text, int cap) const
+{
+    const bool same = route.unit == calibration.unit && scaleFactor > 0.0;
+    FormatAmount(route.length, same ? LengthDecimals(calibration) : 2, route.unit, text, cap,
+                 decimal);
+}
+
+bool CCurveRuler::CanAddToTotal() const
+{
+    if (!(scaleFactor > 0.0) || arc.Samples() < 0)
+        return false;
+    if (route.pieces <= 0 || route.unit == calibration.unit)
+        return true;
+    return route.unit != LengthUnit::count && calibration.unit != LengthUnit::count;
+}
+
+void CCurveRuler::AddToTotal()
+{
+    if (!CanAddToTotal())
+        return;
+    if (route.pieces <= 0)
+        route = RouteTotal{0.0, 0, calibration.unit};
+    ConvertTotal();
+    route.length += ToReadUnit(arc.Total(), calibration);
+    ++route.pieces;
+}
+
+void CCurveRuler::ClearTotal()
+{
+    route = RouteTotal{0.0, 0, calibration.unit};
+}
+
+bool CCurveRuler::ConvertTotal()
+{
+    if (route.unit == calibration.unit)
+        return true;
+    if (route.pieces <= 0) {
+        route = RouteTotal{0.0, 0, calibration.unit};
+        return true;
+    }
+    if (route.unit == LengthUnit::count || calibration.unit == LengthUnit::count)
+        return false;
+    route.length = ConvertLength(route.length, route.unit, calibration.unit);
+    route.unit = calibration.unit;
+    return true;
+}
+
+void CCurveRuler::KeepInState(RulerState& state) const
+{
+    state.total = route.length;
+    state.pieces = route.pieces;
+    state.totalUnit = UnitIndex(route.unit);
+}
+
+void CCurveRuler::TakeFromState(const RulerState& state)
+{
+    route = RouteTotal{state.total, state.pieces, UnitAt(state.totalUnit)};
+}
+
 void CCurveRuler::ShowReadout(HWND hwnd, bool atPointer)
 {
     wchar_t text[kReadoutTextLength];
@@ -197,6 +275,11 @@ void CCurveRuler::ShowReadout(HWND hwnd, bool atPointer)
 // off as a length in the unit, nor leaves what the clipboard held before.
 bool CCurveRuler::CopyLength(HWND hwnd, bool withUnit) const
 {
+    if (withUnit && route.pieces > 0) {
+        wchar_t sum[kReadoutNumberLength];
+        TotalText(sum, kReadoutNumberLength);
+        return CopyTextToClipboard(hwnd, sum);
+    }
     if (arc.Samples() < 0)
         return false;
     wchar_t number[kReadoutNumberLength];

@@ -35,10 +35,26 @@ public:
     // (atPointer), or the total alone.
     void ReadoutText(HWND hwnd, bool atPointer, wchar_t* text, int cap) const;
     void ShowReadout(HWND hwnd, bool atPointer);
+    // The read-out's length part, without the total's pieces.
+    void LengthText(HWND hwnd, bool atPointer, wchar_t* text, int cap) const;
+    // The running total with its unit ("12.40 km").
+    void TotalText(wchar_t* text, int cap) const;
     // Ctrl+C: the total as plain text ("214.6"), or, withUnit (Ctrl+Shift+C), followed by the
-    // unit's symbol ("4.85 km"); its pixels with their unit ("400.0 px") without a usable
-    // calibration.
+    // unit's symbol ("4.85 km"), and with pieces in the running total that total instead; its
+    // pixels with their unit ("400.0 px") without a usable calibration.
     bool CopyLength(HWND hwnd, bool withUnit = false) const;
+
+    // The running total: the measured length is added to it in the calibration's unit (a total
+    // in another length unit is converted first), which only a usable calibration and a total
+    // in the count, in no unit or in a length unit allow as the calibration's unit is.
+    bool CanAddToTotal() const;
+    void AddToTotal();
+    void ClearTotal();
+    // The total after a change of calibration: converted into the new unit when both are length
+    // units; false when it cannot be (the count against a length), and the total is kept.
+    bool ConvertTotal();
+    void KeepInState(RulerState& state) const override;
+    void TakeFromState(const RulerState& state) override;
 
     bool showScale;
     int majorStep;

@@ -156,6 +156,25 @@ SaveResult CMainWindow::SaveSettings(HWND hwnd, const wchar_t* path) const
     return SaveSettingsFile(path, CurrentSettings(hwnd));
 }
 
+// A new calibration converts the running total into its unit when both are length units; the
+// count against a length cannot be, and the user is asked whether the total goes (as a step to
+// undo) or stays as it is, in its own unit, until it is cleared.
+void CMainWindow::KeepTotalThrough(HWND hwnd)
+{
+    ruler.UpdateSteps();
+    if (ruler.ConvertTotal())
+        return;
+    const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
+    wchar_t sum[kReadoutNumberLength];
+    ruler.TotalText(sum, kReadoutNumberLength);
+    wchar_t question[kReadoutTextLength * 2];
+    FormatReadoutString(hwnd, IDS_CLEAR_TOTAL_ASK, question, kReadoutTextLength * 2, sum);
+    wchar_t title[100] = L"";
+    LoadUiString(instance, IDS_TITLE, title, 100);
+    if (MessageBoxW(hwnd, question, title, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        ruler.Step(hwnd, [this] { ruler.ClearTotal(); });
+}
+
 void CMainWindow::RunSettingsDialog(HWND hwnd)
 {
     CSettingsDraft* option = new (std::nothrow) CSettingsDraft;
@@ -201,6 +220,7 @@ void CMainWindow::RunSettingsDialog(HWND hwnd)
         scale.readUnit = option->readUnit;
         ruler.showScale = option->showScale;
         showMagnifier = option->showMagnifier;
+        KeepTotalThrough(hwnd);
         // Handled in this order once the dialog has gone: show or hide the scale, lay the
         // scale out with its new colours and unit, then recompute the ruler's steps.
         PostMessageW(hwnd, WM_COMMAND, ruler.showScale ? ID_SHOW_SCALE : ID_HIDE_SCALE, 0);

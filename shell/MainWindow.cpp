@@ -182,6 +182,23 @@ void TellSaveFailure(HWND hwnd, const wchar_t* path, const SaveResult& result, b
     MessageBoxW(hwnd, text.c_str(), title, MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
 }
 
+// The running total takes the measured length, or is emptied, as one step to undo; the read-out
+// then shows it.
+void ChangeTotal(CMainWindow& program, HWND hwnd, bool add)
+{
+    CCurveRuler& ruler = program.ruler;
+    if (add ? !ruler.CanAddToTotal() : ruler.route.pieces <= 0)
+        return;
+    ruler.Step(hwnd, [&ruler, add] {
+        if (add)
+            ruler.AddToTotal();
+        else
+            ruler.ClearTotal();
+    });
+    if (!ruler.fitTipShown && program.ReadoutAllowed(0))
+        ruler.ShowReadout(hwnd, true);
+}
+
 // The main window's commands; false for a number it does not act on.
 bool RunCommand(CMainWindow& program, HWND hwnd, WORD id)
 {
@@ -248,6 +265,12 @@ bool RunCommand(CMainWindow& program, HWND hwnd, WORD id)
     case ID_COPY_WITH_UNIT:
         ruler.CopyLength(hwnd, true);
         return true;
+    case ID_ADD_TO_TOTAL:
+        ChangeTotal(program, hwnd, true);
+        return true;
+    case ID_CLEAR_TOTAL:
+        ChangeTotal(program, hwnd, false);
+        return true;
     default:
         return false;  // ID_HORIZONTAL and ID_VERTICAL belong to the scale window
     }
@@ -296,6 +319,10 @@ bool RunKey(CMainWindow& program, HWND hwnd, WPARAM key)
     case VK_INSERT:
         ruler.Step(hwnd, [&ruler, hwnd] { ruler.InsertAtPointer(hwnd); });
         break;
+    case VK_ADD:
+    case VK_OEM_PLUS:
+        ChangeTotal(program, hwnd, true);
+        return true;
     case VK_DELETE:
         ruler.Step(hwnd, [&ruler, hwnd] { ruler.DeleteAtPointer(hwnd); });
         break;
@@ -514,6 +541,10 @@ void CMainWindow::OnInitMenuPopup(HMENU hmenu, HWND hwnd)
     }
     if (aboutOpen)
         EnableMenuItem(hmenu, ID_ABOUT, MF_BYCOMMAND | MF_GRAYED);
+    if (!ruler.CanAddToTotal())
+        EnableMenuItem(hmenu, ID_ADD_TO_TOTAL, MF_BYCOMMAND | MF_GRAYED);
+    if (ruler.route.pieces <= 0)
+        EnableMenuItem(hmenu, ID_CLEAR_TOTAL, MF_BYCOMMAND | MF_GRAYED);
 }
 
 void CMainWindow::WatchDisplays(HWND hwnd)

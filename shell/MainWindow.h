@@ -54,6 +54,9 @@ public:
     // The notification-area menu at a point on the screen.
     void ShowTrayMenu(HWND hwnd, POINT point);
     void RunSettingsDialog(HWND hwnd);
+    // After a new calibration: the running total converted into its unit, or cleared if the
+    // user so chooses where it cannot be.
+    void KeepTotalThrough(HWND hwnd);
 
     // The file at path into both rulers, the custom colours, hwnd's topmost style and the
     // interface language of the process (SetUiLanguage); an empty path gives every default.

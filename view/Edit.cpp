@@ -32,6 +32,7 @@ RulerState CRuler::State(HWND window)
     }
     state.reversed = reversed;
     state.lock = lock;
+    KeepInState(state);
     return state;
 }
 
@@ -52,6 +53,7 @@ void CRuler::Restore(HWND window, const RulerState& state)
     selected = SelectedInRow(selected, n);
     reversed = state.reversed;
     lock = state.lock;
+    TakeFromState(state);
     // The monitors may have changed since the state was taken.
     ClampToWorkArea(window);
     Rebuild(window);

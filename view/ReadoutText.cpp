@@ -99,6 +99,14 @@ void FormatInUnit(double value, LengthUnit unit, wchar_t* text, int cap, const w
     AppendUnit(unit, text, cap);
 }
 
+void FormatAmount(double value, int decimals, LengthUnit unit, wchar_t* text, int cap,
+                  const wchar_t* decimal)
+{
+    FormatFixed(value, decimals, text, cap, decimal);
+    if (cap > 0)
+        AppendUnit(unit, text, cap);
+}
+
 void FormatLength(double pixels, double factor, wchar_t* text, int cap, const wchar_t* decimal)
 {
     const bool calibrated = factor > 0.0;

@@ -33,3 +33,7 @@ void FormatCalibrated(double pixels, const Calibration& calibration, bool withUn
 // A value in a unit as typed: as few digits as give the value back, then the unit's symbol
 // ("2.5 km"); the count's value alone. The separator as for FormatReadout.
 void FormatInUnit(double value, LengthUnit unit, wchar_t* text, int cap, const wchar_t* decimal);
+
+// value with `decimals` decimals and the unit's symbol ("12.40 km"; the count's value alone).
+void FormatAmount(double value, int decimals, LengthUnit unit, wchar_t* text, int cap,
+                  const wchar_t* decimal);

@@ -79,6 +79,9 @@ public:
     virtual int GetMenuIndex() = 0;
     // After UseDpi changed the DPI, before the layout at the new sizes.
     virtual void SizesChanged() { }
+    // What a ruler keeps in its undo states beyond the handles, the side and the lock.
+    virtual void KeepInState(RulerState&) const { }
+    virtual void TakeFromState(const RulerState&) { }
 
     // Model
     void Normalize(HWND window);

@@ -488,8 +488,11 @@ TEST_CASE("menu 128 has the three context menus item by item")
     const Item exit = {ID_EXIT, L"終了(&X)"};
     const Item horizontal = {ID_HORIZONTAL, L"水平(&O)"};
     const Item vertical = {ID_VERTICAL, L"垂直(&V)"};
+    const Item addToTotal = {ID_ADD_TO_TOTAL, L"区間を加える(&T)\t+"};
+    const Item clearTotal = {ID_CLEAR_TOTAL, L"合計をクリア(&C)"};
     const std::vector<Item> submenus[3] = {
-        {settings, kSep, add, insert, remove, fit, flip, marks, kSep, show, hide, kSep, about, exit},
+        {settings, kSep, add, insert, remove, fit, flip, marks, kSep, addToTotal, clearTotal, kSep,
+         show, hide, kSep, about, exit},
         {settings, kSep, horizontal, vertical, kSep, add, insert, remove, fit, flip, kSep, show,
          hide},
         {settings, kSep, show, hide, kSep, about, exit},

@@ -351,3 +351,73 @@ TEST_CASE("lengths in the scale bar's unit, read in it or in another")
     CHECK(f.ruler.CopyLength(f.window.hwnd, true));
     CHECK(Clipboard() == L"400.0");
 }
+
+// Pieces added to the running total sum in the calibration's unit, show beside the read-out and
+// go to the clipboard with Ctrl+Shift+C; each addition and the clearing are steps to undo; a
+// change of length unit converts the total, the count cannot take it.
+TEST_CASE("the running total of a route measured in pieces")
+{
+    StraightRuler f(100, 200.0);
+    f.scale.barLength = 2.0;
+    f.scale.barUnit = LengthUnit::km;
+    f.scale.readUnit = LengthUnit::km;
+    f.ruler.UpdateSteps();
+    const HWND hwnd = f.window.hwnd;
+    CCurveRuler& ruler = f.ruler;
+    REQUIRE(ruler.CanAddToTotal());
+    const auto add = [&] { ruler.Step(hwnd, [&] { ruler.AddToTotal(); }); };
+
+    add();
+    // A second piece of another length: the ruler's end moved in by 100 pixels (1 km).
+    ruler.Step(hwnd, [&] {
+        ruler.xs.data[1] -= 100;
+        ruler.Rebuild(hwnd);
+    });
+    add();
+    add();
+    CHECK(ruler.route.pieces == 3);
+    CHECK(ruler.route.length == doctest::Approx(8.0 + 7.0 + 7.0).epsilon(1e-12));
+    CHECK(Utf8(CurveText(ruler, hwnd, true)) == "4.00 / 全長 7.00 km   Σ 3: 22.00 km");
+    CHECK(ruler.CopyLength(hwnd));
+    CHECK(Utf8(Clipboard()) == "7.00");
+    CHECK(ruler.CopyLength(hwnd, true));
+    CHECK(Utf8(Clipboard()) == "22.00 km");
+
+    CHECK(ruler.Undo(hwnd));
+    CHECK(ruler.route.pieces == 2);
+    CHECK(ruler.route.length == doctest::Approx(15.0).epsilon(1e-12));
+    CHECK(ruler.Redo(hwnd));
+    CHECK(ruler.route.pieces == 3);
+
+    ruler.Step(hwnd, [&] { ruler.ClearTotal(); });
+    CHECK(ruler.route.pieces == 0);
+    CHECK(Utf8(CurveText(ruler, hwnd, true)) == "4.00 / 全長 7.00 km");
+    CHECK(ruler.CopyLength(hwnd, true));
+    CHECK(Utf8(Clipboard()) == "7.00 km");
+    CHECK(ruler.Undo(hwnd));
+    CHECK(ruler.route.pieces == 3);
+    CHECK(ruler.route.length == doctest::Approx(22.0).epsilon(1e-12));
+
+    // Read in miles: the total follows, exactly converted.
+    f.scale.readUnit = LengthUnit::mi;
+    ruler.UpdateSteps();
+    CHECK(ruler.ConvertTotal());
+    CHECK(ruler.route.unit == LengthUnit::mi);
+    CHECK(ruler.route.length == doctest::Approx(22000.0 / 1609.344).epsilon(1e-12));
+    add();
+    CHECK(ruler.route.length == doctest::Approx(29000.0 / 1609.344).epsilon(1e-12));
+
+    // The count: no conversion, nothing added, the total kept in its own unit.
+    f.scale.barUnit = LengthUnit::count;
+    ruler.UpdateSteps();
+    CHECK_FALSE(ruler.ConvertTotal());
+    CHECK_FALSE(ruler.CanAddToTotal());
+    CHECK(ruler.route.unit == LengthUnit::mi);
+    CHECK(ruler.route.pieces == 4);
+    // Once cleared, the count's own total starts.
+    ruler.ClearTotal();
+    CHECK(ruler.CanAddToTotal());
+    add();
+    CHECK(ruler.route.unit == LengthUnit::count);
+    CHECK(ruler.route.length == doctest::Approx(350.0).epsilon(1e-12));
+}

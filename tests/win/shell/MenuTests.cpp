@@ -121,7 +121,7 @@ TEST_CASE("menu rules grey and remove items of a freshly loaded menu")
             CHECK(Name(StateOf(submenu, kItems[i])) == Name(c.expected[i]));
         }
         // Only removals change the length: one of show and hide goes.
-        const int loaded = c.submenu == MENU_RULER ? 14 : 7;
+        const int loaded = c.submenu == MENU_RULER ? 17 : 7;
         CHECK(GetMenuItemCount(submenu) == loaded - 1);
         DestroyMenu(menu);
     }
