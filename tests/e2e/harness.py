@@ -43,12 +43,13 @@ ID_ADD_HANDLE, ID_DELETE_HANDLE = 32774, 32776
 ID_HORIZONTAL, ID_VERTICAL, ID_FLIP, ID_REVERSE_MARKS = 32777, 32778, 32779, 32780
 ID_HIDE, ID_SHOW = 32782, 32783
 ID_COPY, ID_INSERT_HANDLE, ID_FIT_LINE, ID_UNDO, ID_REDO = 32787, 32788, 32789, 32790, 32791
+ID_ADD_TO_TOTAL, ID_CLEAR_TOTAL = 32801, 32802
 MENU_TEXT = {
     ID_ABOUT: "バージョン情報(&A)...", ID_EXIT: "終了(&X)", ID_SETTINGS: "設定(&S)...",
     ID_ADD_HANDLE: "半円の追加(&E)", ID_DELETE_HANDLE: "半円の削除(&D)", ID_HORIZONTAL: "水平(&O)",
     ID_VERTICAL: "垂直(&V)", ID_FLIP: "反転(&R)", ID_REVERSE_MARKS: "目盛りを反転(&M)",
     ID_HIDE: "表示しない(&H)", ID_SHOW: "表示する(&N)", ID_INSERT_HANDLE: "半円の挿入(&I)",
-    ID_FIT_LINE: "線に合わせる(&L)",
+    ID_FIT_LINE: "線に合わせる(&L)", ID_ADD_TO_TOTAL: "区間を加える(&T)\t+", ID_CLEAR_TOTAL: "合計をクリア(&C)",
 }
 SEP = "-"
 MFT_SEPARATOR, MFS_GRAYED, MFS_CHECKED = 0x800, 0x3, 0x8
@@ -69,6 +70,7 @@ MENU_TEXT_EN = {
     ID_ADD_HANDLE: "&Add Handle", ID_DELETE_HANDLE: "&Delete Handle", ID_HORIZONTAL: "Hori&zontal",
     ID_VERTICAL: "&Vertical", ID_FLIP: "&Flip", ID_REVERSE_MARKS: "&Reverse Numbering",
     ID_HIDE: "&Hide", ID_SHOW: "Sh&ow", ID_INSERT_HANDLE: "&Insert Handle", ID_FIT_LINE: "Fit to &Line",
+    ID_ADD_TO_TOTAL: "Add to &Total\t+", ID_CLEAR_TOTAL: "&Clear Total",
 }
 SETTINGS_CAPTION_EN = "Settings - Orvane"
 SCALE_TITLE_EN = "Orvane - reference scale"
@@ -1010,8 +1012,10 @@ def visible(w):
     return bool(w and w["visible"])
 
 
+# With no pieces in the running total, its clearing is greyed.
 RULER_MENU_SHOWN = [ID_SETTINGS, SEP, ID_ADD_HANDLE, ID_INSERT_HANDLE, ID_DELETE_HANDLE, ID_FIT_LINE,
-                    ID_FLIP, ID_REVERSE_MARKS, SEP, ID_HIDE, SEP, ID_ABOUT, ID_EXIT]
+                    ID_FLIP, ID_REVERSE_MARKS, SEP, ID_ADD_TO_TOTAL, "~%d" % ID_CLEAR_TOTAL, SEP, ID_HIDE,
+                    SEP, ID_ABOUT, ID_EXIT]
 SCALE_MENU_SHOWN = [ID_SETTINGS, SEP, ID_HORIZONTAL, ID_VERTICAL, SEP, ID_ADD_HANDLE, ID_INSERT_HANDLE,
                     ID_DELETE_HANDLE, ID_FIT_LINE, ID_FLIP, SEP, ID_HIDE]
 

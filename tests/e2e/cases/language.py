@@ -92,7 +92,8 @@ def case_english_interface(s):
     s.shot("menu_ruler")
     check([i for i, _, _ in items_of(menu, MENU_TEXT_EN)] ==
           [ID_SETTINGS, SEP, ID_ADD_HANDLE, ID_INSERT_HANDLE, ID_DELETE_HANDLE, ID_FIT_LINE, ID_FLIP,
-           ID_REVERSE_MARKS, SEP, ID_HIDE, SEP, ID_ABOUT, ID_EXIT], "curve ruler menu")
+           ID_REVERSE_MARKS, SEP, ID_ADD_TO_TOTAL, ID_CLEAR_TOTAL, SEP, ID_HIDE, SEP, ID_ABOUT, ID_EXIT],
+          "curve ruler menu")
     s.close_menu()
     menu = s.right_click(*scale_point(s))
     check([i for i, _, _ in items_of(menu, MENU_TEXT_EN)] == SCALE_MENU_SHOWN, "scale menu")
