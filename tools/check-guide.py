@@ -22,7 +22,8 @@ LEFT_OUT = {"Show"}
 
 
 def menu_items(rc):
-    """The English item texts of each popup of the context menu, by its name, without '&'."""
+    """The English item texts of each popup of the context menu, by its name, without '&' and
+    the key shown after a tab."""
     menus, current = {}, None
     for line in rc.splitlines():
         popup = re.match(r'\s*POPUP "(\d)"', line)
@@ -31,7 +32,8 @@ def menu_items(rc):
             continue
         item = re.match(r'\s*MENUITEM "([^"]*)"', line)
         if item and current is not None:
-            current.append(item.group(1).replace("&", ""))
+            # The key shown after a tab is no part of the item's name.
+            current.append(item.group(1).split("\\t")[0].replace("&", ""))
         if re.match(r"\s*END\b", line) and current is not None and menus and line.startswith("    END"):
             current = None
     return menus
@@ -70,7 +72,7 @@ def check(guide, menus):
 
 
 def self_test():
-    rc = 'POPUP "0"\n    BEGIN\n        MENUITEM "&Settings...", 1\n        MENUITEM "E&xit", 2\n    END\n'
+    rc = 'POPUP "0"\n    BEGIN\n        MENUITEM "&Settings...\\tF2", 1\n        MENUITEM "E&xit", 2\n    END\n'
     menus = {"0": ["Settings...", "Exit"], "1": [], "2": []}
     assert menu_items(rc)["0"] == ["Settings...", "Exit"]
     good = "Right-click a ruler for its menu: Settings... then Exit. The reference scale's menu holds " \
