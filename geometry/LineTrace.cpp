@@ -967,6 +967,11 @@ void TellCasing(const ImageView& image, double x, double y, double radius, int m
         if (ColourDistance(sides[0], sides[1]) < 30 && ColourDistance(casing, anchor.line) >= kMinContrast)
             readings.push_back(Reading{casing, anchor.line, ground});
     }
+    // A fill that lies part way between the ground and the casing in colour (yellow between
+    // cream and brown) joins the casings into one wide run of the casing's colour: the fill is
+    // then what its middle shows.
+    readings.push_back(Reading{anchor.line, at(0.0),
+                               (at(-(hw + kWidestCasing + 2.5)) + at(hw + kWidestCasing + 2.5)) * 0.5});
     if (anchor.width <= kWidestCasing) {
         const Rgb left = at(-(hw + 1.5)), right = at(hw + 1.5);
         readings.push_back(Reading{anchor.line, left, right});

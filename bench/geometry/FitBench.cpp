@@ -347,6 +347,31 @@ void BarStyles(bool verbose)
     std::printf("Bars with a label over an end: %d of %d refused\n", refused, covered);
 }
 
+// A clean 2-pixel spiral of about 20,000 pixels in a 1,600 x 1,200 picture, with a handle laid
+// every `every` pixels along it: the fit's status, handle count and time.
+void Spiral(double every)
+{
+    const Road road = MakeRoad([](double u, double* x, double* y) {
+        const double a = 2 * kPi * (1.0 + 12.2 * u);
+        const double r = 60 + 40 * (a / (2 * kPi) - 1);
+        *x = 800.3 + r * std::cos(a);
+        *y = 600.2 + 0.72 * r * std::sin(a);
+    });
+    Picture picture(1600, 1200, kLooks[0].ground, Ground::kFlat, 3);
+    picture.Draw(road, 2, kLooks[0].line, true);
+    std::vector<POINT> laid;
+    for (double along = 10; along < road.Length() - 10; along += every)
+        laid.push_back(LayHandle(road, along, 1));
+    laid.push_back(LayHandle(road, road.Length() - 10, -1));
+    const Clock::time_point start = Clock::now();
+    const FitResult fit = FitCurveToLine(picture.View(), POINT{0, 0}, laid.data(),
+                                         static_cast<int>(laid.size()));
+    const double ms = Milliseconds(Clock::now() - start);
+    std::printf("Spiral of %.0f px, %zu handles laid: status %d, %zu handles, traced %.1f px, "
+                "%.1f ms\n",
+                road.Length(), laid.size(), fit.status, fit.handles.size(), fit.tracedLength, ms);
+}
+
 // A wavy road of about `length` pixels: its fit from two end handles, best of five.
 void Timing(double length)
 {
@@ -398,5 +423,7 @@ int main(int argc, char** argv)
     Timing(2000);
     Timing(4000);
     Timing(8000);
+    Spiral(400);
+    Spiral(2000);
     return 0;
 }

@@ -350,3 +350,27 @@ TEST_CASE("the fit follows the map styles of the gallery, or refuses")
         CHECK(m.fit.handles.size() <= 20);
     });
 }
+
+// A line as long as the monitors show: a spiral of 20,000 pixels with a handle every 2,000 is
+// walked handle by handle, and fitted as exactly as a short road.
+TEST_CASE("a spiral of 20,000 pixels is fitted through its handles")
+{
+    const Road road = MakeRoad([](double u, double* x, double* y) {
+        const double a = 2 * kPi * (1.0 + 12.2 * u);
+        const double r = 60 + 40 * (a / (2 * kPi) - 1);
+        *x = 800.3 + r * std::cos(a);
+        *y = 600.2 + 0.72 * r * std::sin(a);
+    });
+    REQUIRE(road.Length() > 20000);
+    Picture picture(1600, 1200, kLooks[0].ground, Ground::kFlat, 3);
+    picture.Draw(road, 2, kLooks[0].line, true);
+    std::vector<POINT> laid;
+    for (double along = 10; along < road.Length() - 10; along += 2000)
+        laid.push_back(LayHandle(road, along, 1));
+    laid.push_back(LayHandle(road, road.Length() - 10, -1));
+    const Measured m = FitAndMeasure(picture, road, laid);
+    REQUIRE(m.fit.status == kFitOk);
+    CHECK(std::fabs(m.total - m.exact) <= LengthTolerance(m.exact));
+    CHECK(m.curveOff <= 1.0);
+    CHECK(static_cast<int>(m.fit.handles.size()) <= kMaxFitHandles);
+}
