@@ -679,3 +679,63 @@ TEST_CASE("OK applies the copy and posts show or hide, then both refreshes")
         CHECK(g_commandLog == expected);
     }
 }
+
+// OK with another length unit to read in converts the running total; with the count, which no
+// length converts into, a question comes first: Yes clears the total as a step to undo, No
+// keeps it in its own unit.
+TEST_CASE("a new calibration converts the running total, or asks before clearing it")
+{
+    enum Choice { kReadInMetres, kCountYes, kCountNo };
+    for (const Choice choice : {kReadInMetres, kCountYes, kCountNo}) {
+        CAPTURE(choice);
+        RunFixture fixture(true);
+        g_app.scale.barUnit = LengthUnit::km;
+        g_app.scale.barLength = 2.0;
+        g_app.scale.readUnit = LengthUnit::km;
+        g_app.ruler.UpdateSteps();
+        g_app.ruler.route = RouteTotal{5.0, 2, LengthUnit::km};
+        std::wstring asked;
+        std::vector<ModalScript::Step> steps = {OnSettingsDialog([choice](HWND dialog) {
+            const int list = choice == kReadInMetres ? IDC_READ_UNIT : IDC_BAR_UNIT;
+            SendDlgItemMessageW(dialog, list, CB_SETCURSEL, choice == kReadInMetres ? 1 : 9, 0);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(list, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, list)));
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        })};
+        if (choice != kReadInMetres) {
+            steps.push_back([&asked, choice] {
+                HWND box = FindThreadDialog(L"Orvane");
+                if (!box)
+                    return false;
+                asked = WindowText(GetDlgItem(box, 0xFFFF));
+                PostMessageW(box, WM_COMMAND, choice == kCountYes ? IDYES : IDNO, 0);
+                return true;
+            });
+        }
+        ModalScript script(steps);
+        g_app.RunSettingsDialog(fixture.main.hwnd);
+        CHECK(script.finished());
+        const RouteTotal& route = g_app.ruler.route;
+        switch (choice) {
+        case kReadInMetres:
+            CHECK(route.unit == LengthUnit::m);
+            CHECK(route.length == 5000.0);
+            CHECK(route.pieces == 2);
+            break;
+        case kCountYes:
+            CHECK(asked == L"区間の合計 (5.00 km) は新しい単位に換算できません。合計をクリアしますか?");
+            CHECK(route.pieces == 0);
+            CHECK(g_app.ruler.Undo(fixture.main.hwnd));
+            CHECK(g_app.ruler.route.pieces == 2);
+            CHECK(g_app.ruler.route.length == 5.0);
+            break;
+        case kCountNo:
+            CHECK_FALSE(asked.empty());
+            CHECK(route.pieces == 2);
+            CHECK(route.unit == LengthUnit::km);
+            CHECK(route.length == 5.0);
+            break;
+        }
+        PumpMessages();
+    }
+}
