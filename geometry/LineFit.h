@@ -31,7 +31,6 @@ enum FitStatus {
     kFitLost,           // the trace cannot reach `handle` from the handle before it
     kFitTooShort,       // the traced stretch is too short to lay a ruler on
     kFitTooFar,         // the line runs on too far between the handle before `handle` and it
-    kFitTooWide,        // the line under `handle` is wider than a road is drawn
 };
 
 // Largest number of handles a ruler keeps; a fit never returns more, and no more are read.
