@@ -97,6 +97,7 @@
 // Timers of the ruler windows
 #define IDT_FIT_TIP          1       // takes a fit's failure text away
 #define IDT_DISPLAY_WATCH    2       // the main window's look at the monitors
+#define IDT_KEYBOARD_BACK    3       // the keyboard given again to a curve ruler shown from hiding
 #define IDT_MAGNIFIER        5       // the magnifier's look once a drag rests, its end after a step
 
 // Notification-area icon

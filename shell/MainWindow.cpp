@@ -149,6 +149,10 @@ void OnLeftButtonDown(CMainWindow& program, CCurveRuler& ruler, HWND hwnd)
     }
 }
 
+// How often, and how far apart, a curve ruler shown from hiding is looked at for the keyboard.
+constexpr int kKeyboardChecks = 5;
+constexpr UINT kKeyboardCheckPeriod = 150;
+
 // Wine's display driver sends no WM_DISPLAYCHANGE when an output is switched off or on, so the
 // monitors are also looked at every two seconds (timer IDT_DISPLAY_WATCH); on Windows the
 // message comes first.
@@ -572,20 +576,38 @@ void CMainWindow::PlaceRulersAgain(HWND hwnd)
     Refresh(ruler, hwnd);
 }
 
-// Both shown without activation, then the keyboard to the curve ruler. Let go first, so that
-// taking it is a change of the focus: under Wine only such a change moves the X keyboard focus,
-// which a hidden ruler lost.
+// The curve ruler shown without activation and then given the keyboard, and only then the scale,
+// so that a window manager's offer of the keyboard to the scale finds it with the curve ruler.
+// Let go first, so that taking it is a change of the focus: under Wine only such a change moves
+// the X keyboard focus, which a hidden ruler lost.
 void CMainWindow::ShowAll(HWND hwnd)
 {
     ShowWindow(hwnd, SW_SHOWNA);
     InvalidateRect(hwnd, nullptr, FALSE);
+    SetFocus(nullptr);
+    GiveKeyboardTo(hwnd);
     if (ruler.showScale) {
         ShowWindow(scaleWindow, SW_SHOWNA);
         InvalidateRect(scaleWindow, nullptr, FALSE);
     }
+    tray.ModifyIcon(hwnd, 0);
+    // Under Wine the keyboard can go elsewhere while the windows come back: for a moment after,
+    // it is given again while the curve ruler does not have it.
+    keyboardChecks = kKeyboardChecks;
+    SetTimer(hwnd, IDT_KEYBOARD_BACK, kKeyboardCheckPeriod, nullptr);
+}
+
+void CMainWindow::CheckKeyboard(HWND hwnd)
+{
+    if (--keyboardChecks <= 0)
+        KillTimer(hwnd, IDT_KEYBOARD_BACK);
+    // None of the program's windows is active, or a window manager gave the keyboard to the
+    // scale: it went elsewhere as they came back.
+    const HWND active = GetActiveWindow();
+    if (!IsWindowVisible(hwnd) || (active != nullptr && active != scaleWindow))
+        return;
     SetFocus(nullptr);
     GiveKeyboardTo(hwnd);
-    tray.ModifyIcon(hwnd, 0);
 }
 
 void CMainWindow::HideAll(HWND hwnd)
@@ -735,6 +757,10 @@ LRESULT CMainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
         }
         if (wParam == IDT_DISPLAY_WATCH) {
             CheckDisplays(hwnd);
+            return 0;
+        }
+        if (wParam == IDT_KEYBOARD_BACK) {
+            CheckKeyboard(hwnd);
             return 0;
         }
         if (wParam == IDT_MAGNIFIER) {

@@ -43,6 +43,8 @@ public:
     void ReadNumberFormat();
     void ShowAll(HWND hwnd);
     void HideAll(HWND hwnd);
+    // After ShowAll: the keyboard to the curve ruler again while nobody has it.
+    void CheckKeyboard(HWND hwnd);
     // A monitor came or went, or a work area changed: both rulers are placed again as at the
     // start, so that neither is left where no monitor shows it, and the curve ruler follows
     // the scale's calibration.
@@ -87,6 +89,7 @@ public:
     bool saveFailed = false;  // the last save of the settings did not reach the file
     bool saved = false;       // the settings were written since the exit began
     bool exiting = false;     // Exit has begun
+    int keyboardChecks = 0;   // looks left at whether the keyboard came to the shown curve ruler
     Desktop knownDesktop;     // the monitors the rulers were last placed on
     // The language the settings file asks for, kept for the save: only the file sets it.
     LanguageSetting language = LanguageSetting::system;
