@@ -58,6 +58,10 @@ constexpr double kEndGap = 2.0;
 // Rows whose ink inside the end falls short of this share of the best row's are left out of the
 // face: a row half on the bar's edge ends where the pixel grid puts it.
 constexpr double kFaceRowContrast = 0.6;
+// Lines up to this thick end where their ink summed across them falls to half, over their rows
+// and this far beside them: a slanting line on whole pixels ends in a different pixel each row.
+constexpr double kThinLine = 3.0;
+constexpr double kThinMargin = 1.5;
 // A row whose ink just inside the face rises above this multiple of its level ends in a frame.
 constexpr double kFrameRise = 1.2;
 // The rows' ends that agree this closely mark one end face.
@@ -407,6 +411,8 @@ public:
             double contrast, inside, outside;
             int j;
         };
+        if (body_.thickness <= kThinLine)
+            return ThinFace(coarse, sense, face);
         std::vector<RowEnd> rows;
         double most = 0;
         for (int j = body_.lo; j <= body_.hi; ++j) {
@@ -452,6 +458,41 @@ public:
         if (!even.empty() && Agreed(even, &evenFace) && std::fabs(evenFace - *face) <= kEndSpread)
             *face = evenFace;
         return true;
+    }
+
+    // The end face of a thin line: where its ink summed across the line falls to halfway
+    // between the line's and the paper's, which neither the slant nor the pixel grid moves.
+    bool ThinFace(double coarse, int sense, double* face) const
+    {
+        const double t0 = Grid::T(body_.lo) - kThinMargin, t1 = Grid::T(body_.hi) + kThinMargin;
+        auto across = [&](double s) {
+            double sum = 0;
+            for (double t = t0; t <= t1 + 1e-9; t += kStep)
+                sum += Value(s, t);
+            return sum;
+        };
+        double inside = 0, outside = 0;
+        int ni = 0, no = 0;
+        for (double d = 1.0; d <= 3.5; d += kStep, ++ni)
+            inside += across(coarse - sense * d);
+        for (double d = 1.5; d <= 3.0; d += kStep, ++no)
+            outside += across(coarse + sense * d);
+        inside /= ni;
+        outside /= no;
+        if (!(inside - outside > 0.5))
+            return false;
+        const double level = (inside + outside) / 2;
+        double previous = across(coarse - sense * 3.0);
+        for (double d = -3.0 + kFineStep; d <= 3.0; d += kFineStep) {
+            const double value = across(coarse + sense * d);
+            if (value < level && previous >= level) {
+                const double f = (previous - level) / (previous - value);
+                *face = coarse + sense * (d - kFineStep + kFineStep * f);
+                return true;
+            }
+            previous = value;
+        }
+        return false;
     }
 
     // The mean of the crossings that agree with their median, when enough of them do.
