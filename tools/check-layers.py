@@ -44,6 +44,7 @@ FOLDERS = {
     'tests/win/app': 'program',
     'tests/win/shell': 'program',
     'tests/e2e': 'program',
+    'bench': 'geometry',  # the benchmarks' shared clock and figures, portable
     'bench/geometry': 'geometry',
     'bench/layout': 'rulers',
     'bench/drag': 'rulers',
@@ -60,6 +61,7 @@ INCLUDE_ROOTS = {
     'shell': 'program',
     'settings': 'settings',
     'support': 'view',  # the Windows tests' shared windows (tests/win/support)
+    'bench': 'geometry',
 }
 
 SOURCE = re.compile(r'\.(h|hpp|c|cpp|rc)$')

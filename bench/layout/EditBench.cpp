@@ -15,28 +15,14 @@
 #include "support/RulerSetUp.h"
 #include "support/TestWindow.h"
 #include "view/ScreenPicture.h"
+#include "bench/Timing.h"
 
 namespace {
 
+using bench::Now;
+using bench::Median;
+
 CScale reference;
-
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
 
 struct Scenario {
     const char* name;

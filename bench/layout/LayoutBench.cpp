@@ -16,30 +16,15 @@
 #include "rulers/Scale.h"
 #include "support/RulerSetUp.h"
 #include "support/TestWindow.h"
+#include "bench/Timing.h"
 
 namespace {
 
+using bench::Now;
+using bench::Median;
+
 // The reference scale that the curve rulers read their calibration from.
 CScale reference;
-
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
-}
 
 // The blocks of every growable array that the ruler and its curve solver keep between layouts.
 using Blocks = std::array<const void*, 18>;

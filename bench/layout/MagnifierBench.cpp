@@ -11,35 +11,15 @@
 
 #include "view/Magnifier.h"
 #include "view/Ruler.h"
+#include "bench/Timing.h"
 
 namespace {
 
+using bench::Now;
+using bench::Median;
+using bench::Percentile90;
+
 long long g_allocations = 0;
-
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
-}
-
-double Percentile90(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() * 9 / 10];
-}
 
 }  // namespace
 

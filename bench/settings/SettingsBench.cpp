@@ -10,20 +10,11 @@
 
 #include "settings/IniCompose.h"
 #include "settings/SafeFile.h"
+#include "bench/Timing.h"
 
 namespace {
 
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using bench::Now;
 
 bool WriteBytes(const std::wstring& path, const std::string& bytes)
 {
