@@ -18,6 +18,12 @@ constexpr double kOffAxis = 0.45;
 constexpr double kMinContrast = 28.0;
 // The walk's step along the line, in pixels.
 constexpr double kWalkStep = 1.0;
+// A line measured wider than this share of its mean width has something close beside it; where
+// the walk loses the line it goes back at most this many points, to before that began.
+constexpr double kOwnWidth = 1.15;
+constexpr int kLongestRetreat = 24;
+// A stretch measured between two gaps shorter than this (a dash) gives no way of its own.
+constexpr int kShortStretch = 16;
 // The longest stretch over which the walk guesses its way where the line does not show (a gap
 // of a dashed line, a crossing, a label), beyond twice the line's width.
 constexpr double kLongestGap = 160.0;
@@ -362,6 +368,7 @@ public:
     {
         xs.push_back(anchor.x);
         ys.push_back(anchor.y);
+        PushWidth(anchor.width);
         Refill();
     }
 
@@ -410,6 +417,12 @@ public:
         double width = 0;
         bool seen = skip_ == 0 &&
             MeasureCentre(image_, anchor_, qx, qy, pdx, pdy, reach, scratch_, &offset, &width);
+        // A stroke found again where something covered it (not across bare ground) must be this
+        // line alone, once the walk has a stretch of it to compare with: past a crossing at a
+        // shallow angle the other line still lies near, and the two measure as one wider line.
+        const bool strict = covered_ > 0 && !anchor_.cased && bare_ == 0 && widths_.size() >= 16;
+        if (seen && strict && OtherRunWithin(offset, reach))
+            seen = false;
         // A line found again after a gap must run the way the walk does: three pixels on, it
         // lies within 25 degrees of that way. Another line that the walk runs into does not.
         if (seen && covered_ > 0) {
@@ -417,6 +430,18 @@ public:
             seen = MeasureCentre(image_, anchor_, qx - pdy * offset + 3 * pdx,
                                  qy + pdx * offset + 3 * pdy, pdx, pdy, 1.4, scratch_, &ahead,
                                  &aheadWidth);
+            // Where another line still runs close beside it, the two measure as one wide line
+            // whose centre lies between them: the walk goes on guessing until the line has its
+            // own width again, here and six pixels on.
+            if (seen && strict) {
+                const double own = OwnWidth();
+                double further = 0, furtherWidth = 0;
+                seen = width <= own && aheadWidth <= own &&
+                    MeasureCentre(image_, anchor_, qx - pdy * offset + 6 * pdx,
+                                  qy + pdx * offset + 6 * pdy, pdx, pdy, 1.8, scratch_, &further,
+                                  &furtherWidth) &&
+                    furtherWidth <= own;
+            }
         }
         if (!seen) {
             const bool retreated = covered_ == 0 && skip_ == 0 && Retreat();
@@ -431,6 +456,7 @@ public:
             bare_ = Bare(qx, qy) ? bare_ + kWalkStep : 0.0;
             xs.push_back(qx);
             ys.push_back(qy);
+            PushWidth(bare_ > 0 ? kBareGuess : kGuess);
             dx_ = pdx;
             dy_ = pdy;
             omega_ *= fading_ ? kFadingTurn : kKeptTurn;
@@ -451,6 +477,7 @@ public:
         }
         xs.push_back(cx);
         ys.push_back(cy);
+        PushWidth(width);
         lastGood_ = static_cast<int>(xs.size()) - 1;
         covered_ = 0;
         bare_ = 0;
@@ -496,16 +523,72 @@ public:
     }
 
 private:
+    // The widest the line measures alone: a little over its mean width so far.
+    double OwnWidth() const
+    {
+        const double mean = measured_ > 0 ? widthSum_ / measured_ : 0.0;
+        return kOwnWidth * std::max(anchor_.width, mean) + 0.3;
+    }
+
+    void PushWidth(double width)
+    {
+        widths_.push_back(width);
+        if (width > 0) {
+            widthSum_ += width;
+            ++measured_;
+        }
+    }
+
+    void DropWidths(std::size_t size)
+    {
+        while (widths_.size() > size) {
+            if (widths_.back() > 0) {
+                widthSum_ -= widths_.back();
+                --measured_;
+            }
+            widths_.pop_back();
+        }
+    }
+
+    // Whether the last cross-section holds, besides the run at `offset`, another run of the
+    // line's own width within reach of the guessed way: past a crossing at a shallow angle both
+    // lines lie near it, and the walk cannot tell yet which is its own.
+    bool OtherRunWithin(double offset, double reach) const
+    {
+        const double own = OwnWidth();
+        for (const Run& run : scratch_.runs)
+            if (std::fabs(run.offset) <= reach && std::fabs(run.offset - offset) > 1.0 &&
+                run.width >= 0.6 * anchor_.width - 0.2 && run.width <= own)
+                return true;
+        return false;
+    }
+
     // Where the line is lost, the last few points measured may already lean towards what covers
     // it: goes back a few points, to go on from there with the direction and the rate of turning
     // of the stretch behind, from the two halves of a chord over 16 points, and guesses the next
     // few points without measuring them. False when the walk is too short to look back on.
     bool Retreat()
     {
-        const int back = 3 + static_cast<int>(anchor_.width);
-        const int end = lastGood_ - back;
+        int end = lastGood_ - 3 - static_cast<int>(anchor_.width);
         if (end < 8)
             return false;
+        // A line that another one meets at a shallow angle widens as the other comes near, and
+        // its centre leans towards it well before the two merge: back to where the line had its
+        // own width.
+        const double own = OwnWidth();
+        for (int k = 0; k < kLongestRetreat && end > 8 &&
+             widths_[static_cast<std::size_t>(end)] > own;
+             ++k)
+            --end;
+        // A stretch measured since the last gap of bare ground that is too short to give a way of
+        // its own (a dash) is left out too: the way then comes from the bridge over that gap.
+        int measured = 0;
+        while (end - measured > 0 && widths_[static_cast<std::size_t>(end - measured)] > 0)
+            ++measured;
+        if (end - measured > 8 && measured + (lastGood_ - end) < kShortStretch &&
+            widths_[static_cast<std::size_t>(end - measured)] == kBareGuess)
+            end -= measured;
+        const int back = lastGood_ - end;
         const int start = std::max(0, end - 16);
         const int mid = (start + end) / 2;
         const auto at = [](int k) { return static_cast<std::size_t>(k); };
@@ -521,6 +604,7 @@ private:
         omega_ = std::max(-0.3, std::min(0.3, rate));
         xs.resize(at(end) + 1);
         ys.resize(at(end) + 1);
+        DropWidths(at(end) + 1);
         lastGood_ = end;
         skip_ = back;
         return true;
@@ -590,6 +674,7 @@ private:
         lost = true;
         xs.resize(static_cast<std::size_t>(lastGood_) + 1);
         ys.resize(static_cast<std::size_t>(lastGood_) + 1);
+        DropWidths(static_cast<std::size_t>(lastGood_) + 1);
     }
 
     const ImageView& image_;
@@ -605,6 +690,13 @@ private:
     bool fading_ = false;  // the turn of this gap fades, for want of a stretch behind
     int budget_ = 0;
     int gapFrom_ = 0, gapTo_ = 0;  // the last gap bridged, until its far side is measured
+    // Per point, the width measured there, or where the point was guessed, kGuess or (over
+    // bare ground) kBareGuess.
+    static constexpr double kGuess = -1.0;
+    static constexpr double kBareGuess = -2.0;
+    std::vector<double> widths_;
+    double widthSum_ = 0;         // over the points measured
+    int measured_ = 0;
     SectionScratch scratch_;
 };
 

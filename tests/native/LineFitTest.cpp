@@ -182,6 +182,48 @@ TEST_CASE("the fit keeps to its line past crossings, labels and gaps")
             }
 }
 
+// Below 25 degrees a line of the road's own colour and width runs beside it for tens of pixels
+// on either side of the crossing, and the two measure as one wider line: the fit keeps to the
+// road beyond it (within a pixel and a half where it bridges the stretch they share), or
+// refuses, but never goes on along the other line. Not covered: 5 degrees, where the two share
+// more than 60 pixels.
+TEST_CASE("past a crossing at a shallow angle the fit keeps to its road or refuses")
+{
+    int applied = 0;
+    for (Shape shape : {Shape::kGentle, Shape::kHairpin})
+        for (double angle : {10.0, 15.0, 20.0})
+            for (int width : {1, 3}) {
+                const Road road = MakeShape(shape);
+                CAPTURE(std::string(Name(shape)));
+                CAPTURE(angle);
+                CAPTURE(width);
+                const Look& look = kLooks[width % 2];
+                Picture picture(640, 640, look.ground, Ground::kNoisy, 23);
+                picture.Draw(road, width, look.line, true);
+                double x, y, tx, ty;
+                road.At(road.Length() / 3, &x, &y);
+                road.Tangent(road.Length() / 3, &tx, &ty);
+                const double a = angle * kPi / 180;
+                const double dx = tx * std::cos(a) - ty * std::sin(a);
+                const double dy = tx * std::sin(a) + ty * std::cos(a);
+                picture.Draw(Straight(x - 120 * dx, y - 120 * dy, x + 120 * dx, y + 120 * dy),
+                             width, look.line, true);
+                const Measured m = FitAndMeasure(picture, road, LayEnds(road, shape, width));
+                if (m.fit.status != kFitOk) {
+                    CHECK(m.fit.handles.empty());
+                    continue;
+                }
+                ++applied;
+                CAPTURE(m.total);
+                CAPTURE(m.exact);
+                CHECK(std::fabs(m.total - m.exact) <= LengthTolerance(m.exact));
+                CHECK(m.handleOff <= 1.5);
+                CHECK(m.curveOff <= 1.5);
+            }
+    // Most of them are followed: refusing every shallow crossing would pass the checks above.
+    CHECK(applied >= 8);
+}
+
 TEST_CASE("a fit that cannot follow a line changes nothing and says why")
 {
     const Road road = MakeShape(Shape::kGentle);
