@@ -657,6 +657,65 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Whether (x, y) lies inside a road wider than the fit follows: a band of one colour, wider
+// than kMaxLineWidth and at most kWidestBand, edged on both sides by another colour that runs
+// on along the band, beyond which lies no more of the band's colour (as it would between two
+// thin lines on the ground, or in the gap of a dashed line).
+bool InWideBand(const ImageView& image, double x, double y)
+{
+    constexpr double kWidestBand = 64;
+    constexpr double kEdgeContrast = 28;
+    constexpr double kSameColour = 10;
+    Rgb band;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            band = band + Sample(image, x + dx, y + dy);
+    band = band * (1.0 / 9);
+    auto differs = [&](double px, double py) {
+        return ColourDistance(Sample(image, px, py), band) > kEdgeContrast;
+    };
+    // The distance from (px, py) along (ux, uy) to the band's edge, where two samples in a row
+    // differ from it; and whether the band's colour comes back within 8 pixels beyond it.
+    auto edge = [&](double px, double py, double ux, double uy, bool* comesBack) {
+        for (double t = 1; t <= kWidestBand; t += 1)
+            if (differs(px + ux * t, py + uy * t) && differs(px + ux * (t + 1), py + uy * (t + 1))) {
+                *comesBack = false;
+                for (double b = t + 2; b <= t + 8; b += 1)
+                    *comesBack = *comesBack ||
+                        ColourDistance(Sample(image, px + ux * b, py + uy * b), band) < kSameColour;
+                return t;
+            }
+        return -1.0;
+    };
+    const double pi = 3.141592653589793;
+    for (int o = 0; o < 16; ++o) {
+        const double ux = std::cos(o * pi / 16), uy = std::sin(o * pi / 16);
+        double first = -1;
+        bool isBand = true;
+        for (const double along : {-8.0, 0.0, 8.0}) {
+            const double px = x - uy * along, py = y + ux * along;
+            bool backA = false, backB = false;
+            const double a = edge(px, py, ux, uy, &backA);
+            const double b = edge(px, py, -ux, -uy, &backB);
+            const double width = a + b - 1;
+            if (a < 0 || b < 0 || backA || backB || width <= kMaxLineWidth ||
+                width > kWidestBand || (first >= 0 && std::fabs(width - first) > 3)) {
+                isBand = false;
+                break;
+            }
+            if (first < 0)
+                first = width;
+        }
+        if (isBand)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 FitResult FitCurveToLine(const ImageView& image, POINT imageOffset, const POINT* handles,
                          int count, int spacing)
 {
@@ -684,6 +743,10 @@ FitResult FitCurveToLine(const ImageView& image, POINT imageOffset, const POINT*
                 firstWays.assign(ways.begin() + 1, ways.end());
             if (k == count - 1 && anchors[0].blind)
                 firstWays.assign(ways.begin() + 1, ways.end());
+        } else if (InWideBand(image, static_cast<double>(x), static_cast<double>(y))) {
+            result.status = kFitTooWide;
+            result.handle = k;
+            return result;
         } else {
             anchor.x = anchor.hx = static_cast<double>(x);
             anchor.y = anchor.hy = static_cast<double>(y);

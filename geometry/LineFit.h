@@ -31,6 +31,7 @@ enum FitStatus {
     kFitLost,           // the trace cannot reach `handle` from the handle before it
     kFitTooShort,       // the traced stretch is too short to lay a ruler on
     kFitTooFar,         // the line runs on too far between the handle before `handle` and it
+    kFitTooWide,        // `handle` lies inside a road wider than any line the fit follows
 };
 
 // Largest number of handles a ruler keeps; a fit never returns more, and no more are read.

@@ -36,6 +36,7 @@
 #define IDS_FIT_BAR_RAGGED   305   // ... whose bar's rows end at different places
 #define IDS_FIT_LOST_AT      290   // ... a fit whose trace lost the line at the mark it shows
 #define IDS_FIT_TOO_FAR      291   // ... a fit whose line ran on too far between two handles
+#define IDS_FIT_TOO_WIDE     292   // ... a fit whose handle lies on a road wider than it follows
 #define IDS_SAVE_FAILED      260   // a save that did not reach the file: %1 file, %2 reason
 #define IDS_SAVE_FAILED_BACKUP 261 // ... whose old content waits in the backup %3
 #define IDS_SAVE_READ_ONLY   262   // reasons: the file is read-only

@@ -22,6 +22,8 @@ UINT FailureText(int status, bool marked)
         return marked ? IDS_FIT_LOST_AT : IDS_FIT_LOST;
     case kFitTooFar:
         return IDS_FIT_TOO_FAR;
+    case kFitTooWide:
+        return IDS_FIT_TOO_WIDE;
     case kFitTooShort:
         return IDS_FIT_SHORT;
     default:

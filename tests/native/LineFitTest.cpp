@@ -275,6 +275,24 @@ TEST_CASE("a fit that cannot follow a line changes nothing and says why")
         }
     }
 
+    SUBCASE("a road wider than the fit follows")
+    {
+        const LineStyle wides[] = {LineStyle{{178, 170, 160}, {255, 255, 255}, 26, 22},
+                                   LineStyle{{200, 158, 80}, {247, 222, 125}, 40, 34},
+                                   LineStyle{{60, 60, 70}, {60, 60, 70}, 30, 0}};
+        for (const LineStyle& style : wides) {
+            CAPTURE(style.total);
+            Picture picture(640, 640, kMapGround, Ground::kNoisy, 7);
+            DrawStyled(picture, road, style);
+            const std::vector<POINT> screen =
+                ToScreen({LayHandle(road, 30, 2), LayHandle(road, road.Length() - 30, -1)});
+            const FitResult fit = FitCurveToLine(picture.View(), kOffset, screen.data(), 2);
+            CHECK(fit.status == kFitTooWide);
+            CHECK(fit.handle == 0);
+            CHECK(fit.handles.empty());
+        }
+    }
+
     SUBCASE("no picture, too few or too many handles")
     {
         Picture picture(64, 64, kLooks[0].ground, Ground::kFlat, 1);
