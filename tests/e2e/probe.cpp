@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -88,6 +89,35 @@ void Fail(const std::string& why)
 HWND ParseHwnd(const wchar_t* s)
 {
     return reinterpret_cast<HWND>(static_cast<UINT_PTR>(_wcstoui64(s, nullptr, 0)));
+}
+
+// The timing of the program's answers to messages sent to one of its windows.
+struct Answers {
+    HANDLE thread = nullptr;
+    HWND window = nullptr;
+    volatile LONG stop = 0;
+    double longest = 0;  // milliseconds
+    int count = 0;
+    int failed = 0;
+} g_answers;
+
+DWORD WINAPI TimeAnswers(void*)
+{
+    LARGE_INTEGER frequency, sent, answered;
+    QueryPerformanceFrequency(&frequency);
+    while (!g_answers.stop) {
+        QueryPerformanceCounter(&sent);
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutW(g_answers.window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result))
+            ++g_answers.failed;
+        QueryPerformanceCounter(&answered);
+        g_answers.longest = std::max(
+            g_answers.longest,
+            static_cast<double>(answered.QuadPart - sent.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart));
+        ++g_answers.count;
+        Sleep(1);
+    }
+    return 0;
 }
 
 std::vector<std::wstring> Split(const std::wstring& line)
@@ -314,6 +344,33 @@ void Command(const std::vector<std::wstring>& w)
         for (HWND k = GetWindow(parent, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT))
             kids.push_back(k);
         Reply(List(kids));
+    } else if (cmd == L"answers" && w.size() >= 2) {
+        // answers <hwnd>: from now on, sends the window an empty message every millisecond or
+        // so, timing each answer, until "answered".
+        if (g_answers.thread)
+            return Fail("already timing answers");
+        g_answers.window = ParseHwnd(w[1].c_str());
+        g_answers.stop = 0;
+        g_answers.longest = 0;
+        g_answers.count = 0;
+        g_answers.failed = 0;
+        g_answers.thread = CreateThread(nullptr, 0, TimeAnswers, nullptr, 0, nullptr);
+        if (!g_answers.thread)
+            return Fail("CreateThread failed " + Int(GetLastError()));
+        Reply("{\"ok\":true}");
+    } else if (cmd == L"answered") {
+        // answered: the longest wait for an answer since "answers", in milliseconds, and how
+        // many messages were answered.
+        if (!g_answers.thread)
+            return Fail("not timing answers");
+        InterlockedExchange(&g_answers.stop, 1);
+        WaitForSingleObject(g_answers.thread, INFINITE);
+        CloseHandle(g_answers.thread);
+        g_answers.thread = nullptr;
+        char text[128];
+        std::snprintf(text, sizeof text, "{\"ok\":true,\"longest\":%.1f,\"count\":%d,\"failed\":%d}",
+                      g_answers.longest, g_answers.count, g_answers.failed);
+        Reply(text);
     } else if (cmd == L"rgn" && w.size() >= 2) {
         // rgn <hwnd> [x y]...: the window's region box and whether each screen point lies in it.
         HWND h = ParseHwnd(w[1].c_str());

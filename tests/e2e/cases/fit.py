@@ -130,9 +130,18 @@ def case_fit_road(s):
         middle = ((start[0] + end[0]) // 2, (start[1] + end[1]) // 2 - 6)
         menu = s.right_click(*middle)
         check_menu(menu, grey(RULER_MENU_SHOWN, ID_ADD_HANDLE, ID_DELETE_HANDLE), "ruler menu on the band")
-        s.choose_key("l")
+        # While the screen is taken and the line traced, the program goes on answering: the
+        # longest wait for an answer to a message sent to it, as a figure.
+        check(s.ask("answers %d" % s.main()["hwnd"]).get("ok"), "cannot time the program's answers")
+        s.key("l")
+        s.wait("the menu to close", lambda: s.menu() is None)
         fitted = s.wait("the fitted ruler", lambda: (lambda b: b if b != laid else None)(
             s.region(s.main()["hwnd"])["box"]), timeout=10)
+        answers = s.ask("answered")
+        check(answers.get("ok") and answers["failed"] == 0, "the program did not answer during the fit: %s"
+              % answers)
+        print("during the fit the program answered %d messages, the longest after %.1f ms"
+              % (answers["count"], answers["longest"]))
         check(fitted[1] < laid[1] - 100, "the ruler does not follow the road's bend: %s" % fitted)
         # The picture of the guide: the fitted ruler, its read-out resting near the end.
         near_end = [(end[0] - k, end[1] - d) for k in (30, 40, 50) for d in range(2, 16)]
