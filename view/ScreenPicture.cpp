@@ -10,10 +10,8 @@ constexpr int kMaxOwnWindows = 4;
 constexpr DWORD kFrameMilliseconds = 16;
 // A busy program under a ruler may take longer to paint what the ruler uncovered: the picture
 // is taken again, a few milliseconds apart, until the ruler's pixels are gone from it, or this
-// long at most. On a loaded machine the paint beneath took longer than 150 ms, and a picture
-// that still held the ruler's band was traced as lines of its own; the wait ends as soon as
-// the pixels change, so a quick repaint costs no more.
-constexpr DWORD kRepaintWaitMilliseconds = 1000;
+// long at most.
+constexpr DWORD kRepaintWaitMilliseconds = 150;
 constexpr DWORD kRetryMilliseconds = 4;
 
 // The whole monitor, not the part of it that the enumeration was clipped to.
