@@ -127,15 +127,14 @@ bool CRuler::Rebuild(HWND window)
     return ShowLayout(window, newRegion);
 }
 
-// Phase 2 of a layout: the window takes the new region's box (during a drag, a frame with room
-// around it, kept while the box stays within), its image and the region. A step that fails
-// leaves the window as it stands and frees what this made.
-bool CRuler::ShowLayout(HWND window, HRGN newRegion)
+// The window's place on the screen for a band whose pixels fill the box (window coordinates
+// of the model): the box itself, or during a drag a frame with room around it, kept while the
+// box stays within; `roomy` tells whether the frame is larger than the box.
+ScreenRect CRuler::WindowFrame(HWND window, int left, int top, int right, int bottom,
+                               bool& roomy) const
 {
-    RECT box;
-    GetRgnBox(newRegion, &box);
-    const ScreenRect boxOnScreen = {box.left + screenOrigin.x, box.top + screenOrigin.y,
-                                    box.right + screenOrigin.x, box.bottom + screenOrigin.y};
+    const ScreenRect boxOnScreen = {left + screenOrigin.x, top + screenOrigin.y,
+                                    right + screenOrigin.x, bottom + screenOrigin.y};
     ScreenRect frame = boxOnScreen;
     if (dragging) {
         RECT now;
@@ -144,6 +143,20 @@ bool CRuler::ShowLayout(HWND window, HRGN newRegion)
             current = ScreenRect{now.left, now.top, now.right, now.bottom};
         frame = FrameAround(current, boxOnScreen, sizes.frameSlack);
     }
+    roomy = frame.left != boxOnScreen.left || frame.top != boxOnScreen.top ||
+        frame.right != boxOnScreen.right || frame.bottom != boxOnScreen.bottom;
+    return frame;
+}
+
+// Phase 2 of a layout: the window takes the new region's box (during a drag, a frame with room
+// around it, kept while the box stays within), its image and the region. A step that fails
+// leaves the window as it stands and frees what this made.
+bool CRuler::ShowLayout(HWND window, HRGN newRegion)
+{
+    RECT box;
+    GetRgnBox(newRegion, &box);
+    bool roomy = false;
+    const ScreenRect frame = WindowFrame(window, box.left, box.top, box.right, box.bottom, roomy);
     originX = screenOrigin.x - frame.left;
     originY = screenOrigin.y - frame.top;
     const int width = frame.right - frame.left;
@@ -198,8 +211,7 @@ bool CRuler::ShowLayout(HWND window, HRGN newRegion)
         region = newRegion;
     else
         DeleteObject(newRegion);
-    loose = frame.left != boxOnScreen.left || frame.top != boxOnScreen.top ||
-        frame.right != boxOnScreen.right || frame.bottom != boxOnScreen.bottom;
+    loose = roomy;
     return false;
 }
 
@@ -217,16 +229,8 @@ bool CRuler::ShowPicture(HWND window)
         KeepWindowOrigin(window);
         return false;
     }
-    const ScreenRect boxOnScreen = {box.left + screenOrigin.x, box.top + screenOrigin.y,
-                                    box.right + screenOrigin.x, box.bottom + screenOrigin.y};
-    ScreenRect frame = boxOnScreen;
-    if (dragging) {
-        RECT now;
-        ScreenRect current = {0, 0, 0, 0};
-        if (bitmap && !IsIconic(window) && GetWindowRect(window, &now))
-            current = ScreenRect{now.left, now.top, now.right, now.bottom};
-        frame = FrameAround(current, boxOnScreen, sizes.frameSlack);
-    }
+    bool roomy = false;
+    const ScreenRect frame = WindowFrame(window, box.left, box.top, box.right, box.bottom, roomy);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
     const long long area = static_cast<long long>(width) * height;
@@ -313,8 +317,7 @@ bool CRuler::ShowPicture(HWND window)
         KeepWindowOrigin(window);
         return false;
     }
-    loose = frame.left != boxOnScreen.left || frame.top != boxOnScreen.top ||
-        frame.right != boxOnScreen.right || frame.bottom != boxOnScreen.bottom;
+    loose = roomy;
     return false;
 }
 

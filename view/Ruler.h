@@ -95,6 +95,10 @@ public:
     bool ShowLayout(HWND window, HRGN newRegion);
     // The same for a layered window: its picture, shown with its place and size in one step.
     bool ShowPicture(HWND window);
+    // Where the window stands for a band filling the box: the box, or during a drag a frame
+    // with room around it; roomy tells whether it is larger than the box.
+    ScreenRect WindowFrame(HWND window, int left, int top, int right, int bottom,
+                           bool& roomy) const;
     // After a layout that ended before moving the window.
     void KeepWindowOrigin(HWND window);
     void Paint(HDC dc);
